@@ -1,0 +1,4 @@
+// (stub: to be written)
+#include "common/help.h"
+
+void show_help(const char*) {}

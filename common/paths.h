@@ -1,0 +1,22 @@
+// Path and quoting helpers shared by the command line and run preparation.
+#pragma once
+
+#include <string>
+
+// 1 when the path exists (file or directory), 0 otherwise.
+int file_exists(const std::string& path);
+
+// The absolute form of path in FullPathBuffer, or the path itself when no
+// absolute form can be had. Valid until the next call.
+const std::string& full_path_of(const std::string& path);
+
+// The position of the last "\\", "/" or ":" of path, or std::string::npos.
+std::string::size_type last_path_separator(const std::string& path);
+
+// The text in QuoteBuffer, in double quotes when it holds a blank. Valid
+// until the next quoting: two results asked for in a row share one buffer.
+const std::string& quote_if_spaced(const std::string& text);
+
+// The capacity of QuoteBuffer in characters: 0 before the first quoting,
+// then 256, grown to n + 100 when a text of n characters needs n + 3.
+int quote_buffer_capacity();

@@ -1,0 +1,10 @@
+// The installation tops of the product and of the base system, read from the
+// registry value "kortop".
+#pragma once
+
+#include <string>
+
+// 0 when the top was read into buffer (at most size - 1 characters), else 1
+// with buffer empty.
+int read_product_top(std::string& buffer, int size);
+int read_base_top(std::string& buffer, int size);

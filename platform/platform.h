@@ -1,0 +1,123 @@
+// The operations korva needs from the operating system. Everything above this
+// header is portable; platform-posix.cc and platform-win32.cc (and the other
+// -posix/-win32 files of this directory) are the only places that include
+// <windows.h>, <unistd.h> and their kin.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The separator of installation file names and of the paths korva composes.
+#ifdef _WIN32
+constexpr char kNativeSeparator = '\\';
+#else
+constexpr char kNativeSeparator = '/';
+#endif
+
+// MAX_PATH (260) on Windows, PATH_MAX (4096) on posix, terminator included.
+std::size_t path_limit();
+
+// --- Files and directories -------------------------------------------------
+
+// True when the file-status query on the path succeeds (a directory counts).
+bool file_status_ok(const std::string& path);
+
+// The absolute form of a path: relative paths joined to the working
+// directory, "." and ".." folded, the path need not exist. False when no
+// absolute form of fewer than path_limit() characters can be had.
+bool absolute_path(const std::string& path, std::string& absolute);
+
+// The process's current directory; false when it cannot be read within
+// path_limit() characters.
+bool current_directory(std::string& directory);
+
+// Copies a file, replacing the target (written beside it and renamed into
+// place on posix; CopyFileA on Windows). False when the copy failed.
+bool copy_file_replace(const std::string& from, const std::string& to);
+
+// Writes the parts that exist, in order and byte for byte, into target
+// (created or emptied). False, with errno set, when target cannot be written.
+bool concatenate_files(const std::vector<std::string>& parts, const std::string& target);
+
+// Renames a file, replacing an existing target. False on failure.
+bool rename_replace(const std::string& from, const std::string& to);
+
+// --- Environment -----------------------------------------------------------
+
+// The value of an environment variable; false when it is not defined.
+bool get_env(const std::string& name, std::string& value);
+
+// --- Registry (HKEY_LOCAL_MACHINE, read only) --------------------------------
+
+// Reads the string value value_name of key_path under HKEY_LOCAL_MACHINE,
+// offering size bytes as RegQueryValueExA does: a value that needs more
+// (terminator included) fails. On posix the registry is the export file named
+// by KORVA_REGISTRY (default /etc/korva/registry.reg).
+bool registry_read_hklm(const std::string& key_path, const std::string& value_name,
+                        std::size_t size, std::string& value);
+
+// --- User and host ----------------------------------------------------------
+
+// The logon name of the user running korva; false when there is none.
+bool user_name(std::string& name);
+// The name of this host; "localhost" when it cannot be had.
+std::string host_name();
+long long process_id();
+// True when a process of that id exists on this host.
+bool process_alive(long long pid);
+
+// --- Processes --------------------------------------------------------------
+
+// SIGINT and SIGTERM ignored for the life of the process (Ctrl-C and Ctrl-Break
+// on Windows).
+void ignore_interrupts();
+
+// Starts program with argv and waits for it (_spawnvp(_P_WAIT) semantics):
+// the child receives what a Windows C runtime parses from argv joined by
+// single blanks. Standard streams are flushed first and shared with the
+// child. Returns the exit status, or -1 with errno set when the program
+// cannot be started. A program named without a directory is looked for
+// along PATH.
+int spawn_wait(const std::string& program, const std::vector<std::string>& argv);
+
+// _searchenv along PATH: the full path of the first hit, or empty.
+std::string search_path(const std::string& file_name);
+
+// --- Low-level binary files (the time file) ---------------------------------
+
+enum class OpenMode {
+  read_write,             // existing file, read and write
+  write_create_truncate,  // write only, created with read/write permission, emptied
+  write_create_append,    // write only, created with read/write permission, appended to
+};
+// A descriptor, or -1.
+int file_open(const std::string& path, OpenMode mode);
+long long file_read(int fd, void* buffer, std::size_t count);
+long long file_write(int fd, const void* buffer, std::size_t count);
+// The new position, or -1. whence is SEEK_SET or SEEK_END.
+long long file_seek(int fd, long long offset, int whence);
+bool file_truncate(int fd, long long size);
+void file_close(int fd);
+
+// Creates path exclusively (fails when it exists) and writes content to it.
+enum class CreateResult { created, exists, failed };
+CreateResult create_exclusive(const std::string& path, const std::string& content);
+
+// Seconds since the file was last modified; false when its status cannot be
+// read.
+bool file_age_seconds(const std::string& path, long long& age);
+
+// --- Time -------------------------------------------------------------------
+
+// Seconds since 1970-01-01 00:00:00 UTC (_time64).
+std::int64_t time_now();
+// Local calendar time of a time value (_localtime64); false when it cannot be
+// converted.
+bool local_time(std::int64_t time_value, std::tm& local);
+
+}  // namespace platform

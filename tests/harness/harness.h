@@ -1,0 +1,84 @@
+// Test harness: scratch directories, a scratch installation and registry, and
+// running the real programs with their streams captured.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace harness {
+
+struct ProcessResult {
+  int status = -999;  // exit status as the parent sees it (fatal: kFatalStatus)
+  std::string out;    // standard output, bytes as written
+  std::string err;    // standard error
+};
+
+// The fatal exit status as a parent sees it: -1 on Windows, 255 on posix.
+extern const int kFatalStatus;
+
+// Environment changes for a child: a value sets the variable, none unsets it.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Runs program with args (argv[1..]) in cwd, feeding stdin_text, capturing both
+// streams. On Windows the arguments are quoted so that the child receives
+// them unchanged.
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& cwd, const EnvChanges& env = {},
+                          const std::string& stdin_text = "");
+
+// Paths of the built programs, in the platform's own form.
+std::string korva_exe();
+std::string kstime_exe();
+std::string standin_exe();
+std::string source_dir();
+
+// A fresh empty directory below the build's scratch area, named after the
+// running test plus suffix.
+std::string make_scratch_dir(const std::string& suffix = "");
+
+// Joins with the native separator.
+std::string join(const std::string& dir, const std::string& name);
+void write_file(const std::string& path, const std::string& bytes);  // binary
+std::string read_file(const std::string& path);                       // binary; empty if missing
+bool exists(const std::string& path);
+void make_dir(const std::string& path);
+void remove_tree(const std::string& path);
+std::vector<std::string> list_dir(const std::string& dir);  // sorted names
+
+// The registry contents a test wants: each top is set when it has a value.
+struct Registry {
+  std::optional<std::string> product_top;    // Korvasim 38.0 kortop
+  std::optional<std::string> companion_top;  // Korvamix 38.0 kortop
+  std::optional<std::string> base_top;       // Korvabase 38.0 kortop
+};
+
+// Makes the registry hold exactly these tops, for this process and the
+// programs it starts (posix: a scratch registry file named by KORVA_REGISTRY
+// in this process's environment; Windows: keys under HKEY_LOCAL_MACHINE in
+// the test's Wine prefix). clear_registry removes them again.
+void set_registry(const Registry& registry);
+void clear_registry();
+
+// Lays out an installation top in dir: xeq/ksmain.exe (the stand-in engine),
+// xeq/getridof.exe (the stand-in agent), xeq/korva.help, xeq/iks.scp, each
+// when asked for.
+struct InstallParts {
+  bool engine = true;
+  bool agent = true;
+  bool help = true;
+  bool script = true;
+};
+void make_installation(const std::string& top, const InstallParts& parts = {});
+
+// Runs korva in cwd with env, feeding stdin_text.
+ProcessResult run_korva(const std::vector<std::string>& args, const std::string& cwd,
+                        const EnvChanges& env = {}, const std::string& stdin_text = "");
+
+// "\n" on posix, "\r\n" on Windows: what a text-mode "\n" becomes on disk.
+extern const char* const kTextLineEnd;
+// Replaces each "\n" of text by kTextLineEnd.
+std::string text_mode(const std::string& text);
+
+}  // namespace harness

@@ -1,0 +1,2 @@
+// (stub: to be written)
+int main() { return 0; }

@@ -1,0 +1,23 @@
+// The first stage of run_driver: the help request, the positional words and
+// the options.
+#pragma once
+
+#include <string>
+
+#include "xeq/run_options.h"
+
+struct CommandLine {
+  RunOptions options = make_run_options();
+  RunNames names;
+  std::string echo;  // the arguments after the input, each after a blank, quoted when spaced
+};
+
+// True for no argument, "?", "/?" or "/help" as argument 1.
+bool is_help_request(int argc, const char* const* argv);
+
+// Splits the input path into input_stem and input_ext.
+void split_input(const std::string& input, RunNames& names);
+
+// Parses arguments 2 onward (after split_input of argument 1). False after an
+// error, its message written and the help shown where that error asks for it.
+bool parse_command_line(int argc, const char* const* argv, CommandLine& command);

@@ -1,0 +1,9 @@
+// Expansion of option values: "$$", "${kortop}", "${korbase}" and
+// "${VARIABLE}".
+#pragma once
+
+#include <string>
+
+// True with the expanded text (at most 1023 characters) in expanded; false
+// after writing the failure's messages to the standard error stream.
+bool expand_value(const std::string& text, std::string& expanded);

@@ -1,0 +1,13 @@
+// Run preparation and the engine run: the run definition file, the status
+// files, the engine launch and the result files.
+#pragma once
+
+#include <string>
+
+#include "xeq/run_options.h"
+
+// 0 when the run went through its steps (whatever the engine did), -1 when
+// it was refused. Ends the process on the fatal conditions.
+int prepare_and_run(const std::string& input_stem, const std::string& runid,
+                    const std::string& old_runid, const RunOptions& options,
+                    const std::string& input_ext);
