@@ -28,6 +28,10 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
                           const std::string& cwd, const EnvChanges& env = {},
                           const std::string& stdin_text = "");
 
+// Sets (a value) or unsets (none) a variable in this process's environment,
+// which the programs it starts inherit.
+void set_env(const std::string& name, const std::optional<std::string>& value);
+
 // Paths of the built programs, in the platform's own form.
 std::string korva_exe();
 std::string kstime_exe();
