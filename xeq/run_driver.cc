@@ -1,9 +1,80 @@
-// (stub: to be written)
 #include "xeq/run_driver.h"
+
+#include <cstdio>
+#include <string>
 
 #include "common/exit_status.h"
 #include "common/help.h"
+#include "common/paths.h"
+#include "timer/run_timer.h"
+#include "xeq/cleanup_agent.h"
 #include "xeq/command_line.h"
+#include "xeq/prepare_and_run.h"
+#include "xeq/run_lock.h"
+#include "xeq/validation.h"
+
+namespace {
+
+bool is_logged(const RunOptions& options) {
+  return options[OPT_LOG].set || options[OPT_BATCH].set;
+}
+
+// Standard output goes to <runid>.log2. When the log cannot be created (a
+// read-only directory) standard output stays where it was rather than being
+// lost; the probe of the validation then refuses the runid.
+void open_log(const std::string& runid) {
+  const std::string log2 = runid + ".log2";
+  if (std::FILE* probe = std::fopen(log2.c_str(), "w")) {
+    std::fclose(probe);
+    std::freopen(log2.c_str(), "w", stdout);
+  }
+}
+
+void close_log(const std::string& runid, const RunOptions& options) {
+  std::fclose(stdout);
+  const std::string log2 = runid + ".log2";
+  const std::string log = runid + ".log";
+  if (options[OPT_GETRIDOF].set && !options[OPT_LOG].set) {
+    std::remove(log2.c_str());
+  } else {
+    std::remove(log.c_str());
+    std::rename(log2.c_str(), log.c_str());
+  }
+}
+
+// The run from the log's opening to its end; the run lock is held throughout.
+int run_request(CommandLine& command) {
+  RunOptions& options = command.options;
+  const RunNames& names = command.names;
+  if (is_logged(options)) open_log(names.runid);
+
+  if (validate_request(command) != 0) return kExitRefused;
+
+  // /uniqueappid reaches the engine only for a multicase or embedded run.
+  if (options[OPT_UNIQUEAPPID].set && !options[OPT_MULTICASE].set && !options[OPT_EMBEDDEDAI].set)
+    options[OPT_UNIQUEAPPID].set = 0;
+
+  write_command_file(command);
+
+  const std::string time_file = "/f" + names.runid + ".fil";
+  const char* start[] = {"kstime", "start", "/q", time_file.c_str()};
+  run_timer(4, start);
+
+  if (prepare_and_run(names.input_stem, names.runid, names.old_runid, options, names.input_ext) < 0)
+    return kExitRefused;
+
+  if (options[OPT_GETRIDOF].set) launch_cleanup_agent(names.runid, options);
+
+  std::printf("Total problem time for: korva %s%s\n", quote_if_spaced(names.input_stem).c_str(),
+              command.echo.c_str());
+  const char* stop[] = {"kstime", "stop", "/l", time_file.c_str()};
+  run_timer(4, stop);
+
+  if (is_logged(options)) close_log(names.runid, options);
+  return kExitDone;
+}
+
+}  // namespace
 
 int run_driver(int argc, const char* const* argv) {
   if (is_help_request(argc, argv)) {
@@ -13,5 +84,10 @@ int run_driver(int argc, const char* const* argv) {
   CommandLine command;
   split_input(argv[1], command.names);
   if (!parse_command_line(argc, argv, command)) return kExitRefused;
-  return kExitDone;
+  derive_runid(command.names);
+
+  if (take_run_lock(command.names.runid) != 0) return kExitRefused;
+  const int status = run_request(command);
+  release_run_lock();
+  return status;
 }
