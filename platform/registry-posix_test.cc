@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "install/product_tops.h"
 #include "platform/platform.h"
 
 namespace {
@@ -33,16 +34,18 @@ struct RegistryFileRead : ::testing::Test {
     rmdir(dir.c_str());
   }
   bool read(std::size_t size, std::string& value) { return platform::registry_read_hklm(kKey, "kortop", size, value); }
+  void use_registry(const char* text) {
+    const std::string path = dir + "/registry.reg";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text, file);
+    std::fclose(file);
+    setenv("KORVA_REGISTRY", path.c_str(), 1);
+  }
 };
 
 TEST_F(RegistryFileRead, ValueFitsTheOfferedSize) {
-  const std::string path = dir + "/registry.reg";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fputs("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]\n\"kortop\"=\"/opt/k\"\n",
-             file);
-  std::fclose(file);
-  setenv("KORVA_REGISTRY", path.c_str(), 1);
+  use_registry("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]\n\"kortop\"=\"/opt/k\"\n");
   std::string value = "untouched";
   EXPECT_FALSE(read(6, value));
   EXPECT_EQ(value, "untouched");
@@ -61,6 +64,19 @@ TEST_F(RegistryFileRead, FilesWithoutKeys) {
     EXPECT_FALSE(read(4096, value)) << path;
     EXPECT_EQ(value, "untouched") << path;
   }
+}
+
+// The product key without its "kortop" value, as an uninstall might leave
+// it.
+TEST_F(RegistryFileRead, ProductKeyWithoutValue) {
+  use_registry(
+      "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvabase\\38.0\\ksim]\n\"kortop\"=\"/base\"\n");
+  std::string top = "stale";
+  EXPECT_EQ(read_product_top(top, 260), 1);
+  EXPECT_EQ(top, "");
+  EXPECT_EQ(read_base_top(top, 260), 0);
+  EXPECT_EQ(top, "/base");
 }
 
 }  // namespace
