@@ -100,8 +100,10 @@ void answer_tops() {
 
 }  // namespace
 
-const std::string& find_install_file(const std::string& name, int* found) {
+const std::string& find_install_file(const std::string& name, int* found_out) {
   InstallSearchState& s = InstallSearch;
+  int unused = 0;
+  int* found = found_out != nullptr ? found_out : &unused;
   *found = 1;
   s.result.clear();
   if (!s.tops_built) build_tops();
