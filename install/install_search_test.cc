@@ -14,7 +14,9 @@ const std::string kSep(1, platform::kNativeSeparator);
 const std::string kName = kSep + "xeq" + kSep + "ksmain.exe";
 
 // Each test starts as a new process would: no list, no tops read, and no
-// KSIM_TOPS unless it sets one.
+// KSIM_TOPS unless it sets one. Every test registers a product top, so that
+// no search here can end the test process; the fatal exit is seen through
+// korva itself.
 struct InstallSearch : ::testing::Test {
   std::string dir;
   void SetUp() override {
@@ -90,16 +92,6 @@ TEST_F(InstallSearch, ListIsBuiltOnce) {
   harness::set_env("KSIM_TOPS", b);
   EXPECT_EQ(find(kName).path, a + kName);
   EXPECT_EQ(find("@").path, a + " " + product);
-}
-
-TEST_F(InstallSearch, FoundUnderKsimTopsWithoutRegistry) {
-  const std::string a = top("a");
-  install(a);
-  harness::set_env("KSIM_TOPS", top("missing", false) + " " + a);
-  harness::set_registry({});
-  const Answer got = find(kName);
-  EXPECT_EQ(got.path, a + kName);
-  EXPECT_EQ(got.found, 1);
 }
 
 TEST_F(InstallSearch, TopsQuery) {
