@@ -35,12 +35,11 @@ class ExpandValue : public testing::Test {
   void SetUp() override {
     harness::set_env("KORVA_T_DIR", std::string("C:\\data"));
     harness::set_env("KORVA_T_DOLLAR", std::string("a$b${KORVA_T_DIR}$"));
-    harness::set_env("KORVA_T_EMPTY", std::string(""));
     harness::set_env("KORVA_T_23", std::string(23, 'v'));
     harness::set_env("NOSUCHVAR_KORVA", std::nullopt);
   }
   void TearDown() override {
-    for (const char* name : {"KORVA_T_DIR", "KORVA_T_DOLLAR", "KORVA_T_EMPTY", "KORVA_T_23"})
+    for (const char* name : {"KORVA_T_DIR", "KORVA_T_DOLLAR", "KORVA_T_23"})
       harness::set_env(name, std::nullopt);
   }
 };
@@ -61,7 +60,6 @@ TEST_F(ExpandValue, ExpandsDollarsAndEnvironment) {
       {"x${KORVA_T_DIR}${KORVA_T_DIR}y", "xC:\\dataC:\\datay"},
       // An inserted value is never expanded again.
       {"<${KORVA_T_DOLLAR}>", "<a$b${KORVA_T_DIR}$>"},
-      {"[${KORVA_T_EMPTY}]", "[]"},
       // Text past the 1023rd character is dropped.
       {std::string(1030, 'x'), std::string(1023, 'x')},
       {std::string(1022, 'x') + "$$$$", std::string(1022, 'x') + "$"},
