@@ -1,8 +1,67 @@
-// (stub: to be written)
 #include "common/paths.h"
 
-int file_exists(const std::string&) { return 0; }
-const std::string& full_path_of(const std::string& path) { static std::string b; b = path; return b; }
-std::string::size_type last_path_separator(const std::string&) { return std::string::npos; }
-const std::string& quote_if_spaced(const std::string& text) { static std::string b; b = text; return b; }
-int quote_buffer_capacity() { return 0; }
+#include <cstddef>
+#include <limits>
+
+#include "platform/platform.h"
+
+namespace {
+
+// The shared quoting buffer: its storage and its capacity in characters,
+// 0 until the first quoting.
+struct QuoteBufferState {
+  std::string storage;
+  int capacity = 0;
+};
+
+// Both buffers live until the process ends and are never freed, so that a
+// result stays readable from an exit handler too.
+std::string& FullPathBuffer = *new std::string;
+QuoteBufferState& QuoteBuffer = *new QuoteBufferState;
+
+// The capacity rule: room for the text, two quotes and a terminator, grown
+// with a margin so that texts of about the same length need no new storage.
+void fit_quote_buffer(std::size_t length) {
+  if (QuoteBuffer.capacity == 0) QuoteBuffer.capacity = 256;
+  if (std::size_t(QuoteBuffer.capacity) < length + 3) {
+    const std::size_t grown = length + 100;
+    const std::size_t most = std::size_t(std::numeric_limits<int>::max());
+    QuoteBuffer.capacity = int(grown < most ? grown : most);
+  }
+  QuoteBuffer.storage.reserve(std::size_t(QuoteBuffer.capacity));
+}
+
+}  // namespace
+
+int file_exists(const std::string& path) { return platform::file_status_ok(path) ? 1 : 0; }
+
+const std::string& full_path_of(const std::string& path) {
+  std::string absolute;
+  // No absolute form (too long for the platform, say): the name as given,
+  // whole. A cut name would silently name another file.
+  FullPathBuffer = platform::absolute_path(path, absolute) ? absolute : path;
+  return FullPathBuffer;
+}
+
+std::string::size_type last_path_separator(const std::string& path) {
+  std::string::size_type last = std::string::npos;
+  for (char separator : {'\\', '/', ':'}) {
+    const std::string::size_type found = platform::last_char_position(path, separator);
+    if (found != std::string::npos && (last == std::string::npos || found > last)) last = found;
+  }
+  return last;
+}
+
+const std::string& quote_if_spaced(const std::string& text) {
+  fit_quote_buffer(text.size());
+  if (text.find(' ') != std::string::npos) {
+    QuoteBuffer.storage.assign(1, '"');
+    QuoteBuffer.storage += text;
+    QuoteBuffer.storage += '"';
+  } else {
+    QuoteBuffer.storage = text;
+  }
+  return QuoteBuffer.storage;
+}
+
+int quote_buffer_capacity() { return QuoteBuffer.capacity; }

@@ -1,10 +1,70 @@
-// File status, paths, the working directory and the environment. (stub: to be written)
+// File status, paths, the working directory and the environment.
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
 #include "platform/platform.h"
 
 namespace platform {
-std::size_t path_limit() { return 260; }
-bool file_status_ok(const std::string&) { return false; }
-bool absolute_path(const std::string&, std::string&) { return false; }
-bool current_directory(std::string&) { return false; }
-bool get_env(const std::string&, std::string&) { return false; }
+
+std::size_t path_limit() { return PATH_MAX; }
+
+bool file_status_ok(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+bool current_directory(std::string& directory) {
+  std::vector<char> buffer(path_limit());
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return false;
+  directory = buffer.data();
+  return true;
+}
+
+// Lexical, as _fullpath is: the path need not exist and symbolic links are
+// not followed. An empty path is the working directory itself.
+bool absolute_path(const std::string& path, std::string& absolute) {
+  std::string joined;
+  if (!path.empty() && path[0] == '/') {
+    joined = path;
+  } else {
+    if (!current_directory(joined)) return false;
+    if (!path.empty()) joined += "/" + path;
+  }
+
+  std::vector<std::string> components;
+  std::string::size_type start = 0;
+  while (start <= joined.size()) {
+    std::string::size_type end = joined.find('/', start);
+    if (end == std::string::npos) end = joined.size();
+    const std::string component = joined.substr(start, end - start);
+    if (component == "..") {
+      if (!components.empty()) components.pop_back();  // "/.." is "/"
+    } else if (!component.empty() && component != ".") {
+      components.push_back(component);
+    }
+    start = end + 1;
+  }
+
+  std::string result;
+  for (const std::string& component : components) result += "/" + component;
+  // A trailing separator stays, as _fullpath keeps it.
+  if (result.empty() || (!path.empty() && path.back() == '/')) result += "/";
+  if (result.size() + 1 > path_limit()) return false;
+  absolute = result;
+  return true;
+}
+
+std::size_t last_char_position(const std::string& text, char c) { return text.rfind(c); }
+
+bool get_env(const std::string& name, std::string& value) {
+  const char* found = std::getenv(name.c_str());
+  if (found == nullptr) return false;
+  value = found;
+  return true;
+}
+
 }  // namespace platform

@@ -1,10 +1,47 @@
-// File status, paths, the working directory and the environment. (stub: to be written)
+// File status, paths, the working directory and the environment.
+#include <direct.h>
+#include <mbstring.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <windows.h>
+
 #include "platform/platform.h"
 
 namespace platform {
-std::size_t path_limit() { return 260; }
-bool file_status_ok(const std::string&) { return false; }
-bool absolute_path(const std::string&, std::string&) { return false; }
-bool current_directory(std::string&) { return false; }
-bool get_env(const std::string&, std::string&) { return false; }
+
+std::size_t path_limit() { return MAX_PATH; }
+
+bool file_status_ok(const std::string& path) {
+  struct _stat64i32 status;
+  return _stat64i32(path.c_str(), &status) == 0;
+}
+
+bool absolute_path(const std::string& path, std::string& absolute) {
+  char buffer[MAX_PATH];
+  if (_fullpath(buffer, path.c_str(), MAX_PATH) == nullptr) return false;
+  absolute = buffer;
+  return true;
+}
+
+bool current_directory(std::string& directory) {
+  char buffer[MAX_PATH];
+  if (_getcwd(buffer, MAX_PATH) == nullptr) return false;
+  directory = buffer;
+  return true;
+}
+
+std::size_t last_char_position(const std::string& text, char c) {
+  const unsigned char* start = reinterpret_cast<const unsigned char*>(text.c_str());
+  const unsigned char* found = _mbsrchr(start, static_cast<unsigned char>(c));
+  return found == nullptr ? std::string::npos : std::size_t(found - start);
+}
+
+bool get_env(const std::string& name, std::string& value) {
+  const char* found = getenv(name.c_str());
+  if (found == nullptr) return false;
+  value = found;
+  return true;
+}
+
 }  // namespace platform

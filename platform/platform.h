@@ -36,6 +36,12 @@ bool absolute_path(const std::string& path, std::string& absolute);
 // path_limit() characters.
 bool current_directory(std::string& directory);
 
+// The position of the last character c in text, or std::string::npos. On
+// Windows the search steps over the double-byte characters of the process's
+// multibyte code page (_mbsrchr), so a trail byte is never taken for c; on
+// posix it is a byte search, exact for UTF-8.
+std::size_t last_char_position(const std::string& text, char c);
+
 // Copies a file, replacing the target (written beside it and renamed into
 // place on posix; CopyFileA on Windows). False when the copy failed.
 bool copy_file_replace(const std::string& from, const std::string& to);

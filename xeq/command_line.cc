@@ -1,6 +1,162 @@
-// (stub: to be written)
 #include "xeq/command_line.h"
 
-bool is_help_request(int argc, const char* const*) { return argc <= 1; }
-void split_input(const std::string& input, RunNames& names) { names.input_stem = input; names.input_ext = ".inp"; }
-bool parse_command_line(int, const char* const*, CommandLine&) { return true; }
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "common/help.h"
+#include "common/paths.h"
+#include "platform/platform.h"
+#include "xeq/expand_value.h"
+#include "xeq/text_compare.h"
+
+namespace {
+
+// The command echo has room for this many characters.
+constexpr std::size_t kEchoRoom = 4095;
+
+// Appends one argument to the echo. An argument that does not fit whole ends
+// the echo there: a cut argument could leave an unbalanced quote in the
+// command file, and a later one appended past a gap would misstate the order.
+void echo_argument(const std::string& argument, CommandLine& command, bool& echo_full) {
+  if (echo_full) return;
+  const std::string piece = " " + quote_if_spaced(argument);
+  if (command.echo.size() + piece.size() > kEchoRoom) {
+    echo_full = true;
+    return;
+  }
+  command.echo += piece;
+}
+
+void report_unrecognized(const std::string& argument) {
+  std::fprintf(stderr, "Error: unrecognized option: %s\n", quote_if_spaced(argument).c_str());
+}
+
+// A new runid in position 3: the old runid's problem definition must exist,
+// and is copied to the new runid unless the two name the same run. False
+// after the error's message.
+bool take_new_runid(const std::string& new_runid, RunNames& names) {
+  names.runid = new_runid;
+  const std::string old_file = names.old_runid + ".kspdf";
+  if (!file_exists(old_file)) {
+    std::fprintf(stderr, "Error: %s does not exist\n", quote_if_spaced(old_file).c_str());
+    return false;
+  }
+  // A runid that holds a path separator is refused by the validation; its
+  // copy would land outside the working directory, so none is made.
+  if (!equal_ignoring_case(names.old_runid, new_runid) && last_path_separator(new_runid) == std::string::npos)
+    platform::copy_file_replace(old_file, new_runid + ".kspdf");
+  return true;
+}
+
+// The value of a value option whose name matched argv[index]: the text after
+// "=", or one of the next two arguments. Sets consumed to the number of
+// arguments used; none when the value lies beyond the last argument.
+std::optional<std::string> find_value(int argc, const char* const* argv, int index, int match_len,
+                                      int& consumed) {
+  const std::string argument = argv[index];
+  const std::size_t after = std::size_t(match_len);
+  if (after < argument.size() && argument[after] == '=') {
+    if (after + 1 < argument.size()) {  // /name=value
+      consumed = 1;
+      return argument.substr(after + 1);
+    }
+    if (index + 1 >= argc) return std::nullopt;  // /name= value
+    consumed = 2;
+    return std::string(argv[index + 1]);
+  }
+  if (index + 1 >= argc) return std::nullopt;
+  const std::string next = argv[index + 1];
+  if (next == "=") {  // /name = value
+    if (index + 2 >= argc) return std::nullopt;
+    consumed = 3;
+    return std::string(argv[index + 2]);
+  }
+  consumed = 2;
+  if (!next.empty() && next[0] == '=') return next.substr(1);  // /name =value
+  return next;                                                 // /name value
+}
+
+// The option that argv[index] names, in id order. False after an error's
+// message (and the help, where the error asks for it).
+bool take_option(int argc, const char* const* argv, int index, CommandLine& command, int& consumed) {
+  const std::string argument = argv[index];
+  for (RunOption& option : command.options) {
+    if (!option.takes_value) {
+      if (!equal_ignoring_case(argument, option.name)) continue;
+      option.set = 1;
+      consumed = 1;
+      return true;
+    }
+    const std::size_t match_len = std::size_t(option.match_len);
+    if (argument.size() < match_len || !equal_ignoring_case(argument.substr(0, match_len), option.name))
+      continue;
+    const std::optional<std::string> value = find_value(argc, argv, index, option.match_len, consumed);
+    if (!value) {
+      std::fprintf(stderr, "Error: incorrect or missing argument for option <%s>\n", option.name);
+      show_help();
+      return false;
+    }
+    std::string expanded;
+    if (!expand_value(*value, expanded)) {
+      show_help();
+      return false;
+    }
+    option.value = std::move(expanded);
+    option.set = 1;
+    return true;
+  }
+  report_unrecognized(argument);
+  return false;
+}
+
+// A word that is not an option, by its place on the command line. False
+// after an error's message.
+bool take_positional(const std::string& argument, int position, CommandLine& command) {
+  RunNames& names = command.names;
+  if (equal_ignoring_case(argument, "getridof")) {
+    command.options[OPT_GETRIDOF].set = 1;
+    return true;
+  }
+  if (position == 2) {
+    names.runid = argument;
+    names.old_runid = argument;
+    return true;
+  }
+  if (position == 3) {
+    if (equal_ignoring_case(argument, "test")) {
+      command.options[OPT_DEBUG].set = 1;
+      return true;
+    }
+    return take_new_runid(argument, names);
+  }
+  report_unrecognized(argument);
+  return false;
+}
+
+}  // namespace
+
+bool is_help_request(int argc, const char* const* argv) {
+  if (argc <= 1) return true;
+  const std::string first = argv[1];
+  return first == "?" || first == "/?" || equal_ignoring_case(first, "/help");
+}
+
+bool parse_command_line(int argc, const char* const* argv, CommandLine& command) {
+  bool option_seen = false;
+  bool echo_full = false;
+  int index = 2;
+  while (index < argc) {
+    const std::string argument = argv[index];
+    echo_argument(argument, command, echo_full);
+    int consumed = 1;
+    if (option_seen || (!argument.empty() && argument[0] == '/')) {
+      option_seen = true;
+      if (!take_option(argc, argv, index, command, consumed)) return false;
+    } else if (!take_positional(argument, index, command)) {
+      return false;
+    }
+    index += consumed;
+  }
+  return true;
+}

@@ -1,0 +1,162 @@
+#include "common/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+const std::string kSep(1, platform::kNativeSeparator);
+
+std::string working_directory() {
+  std::string directory;
+  EXPECT_TRUE(platform::current_directory(directory));
+  return directory;
+}
+
+// The directory joined to a name, as an absolute form ends: a root keeps its
+// own trailing separator.
+std::string under(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == platform::kNativeSeparator) return directory + name;
+  return directory + kSep + name;
+}
+
+}  // namespace
+
+TEST(QuoteIfSpaced, QuotesTextWithABlankOnly) {
+  struct Case {
+    const char* text;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"C:\\work dir\\a.inp", "\"C:\\work dir\\a.inp\""},
+      {"C:\\work\\a.inp", "C:\\work\\a.inp"},
+      {"", ""},
+      {"tab\there", "tab\there"},
+      {"\"already quoted\"", "\"\"already quoted\"\""},
+      {" ", "\" \""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quote_if_spaced(c.text), c.quoted) << c.text;
+}
+
+TEST(QuoteIfSpaced, ResultsShareOneBuffer) {
+  const std::string& first = quote_if_spaced("first one");
+  const std::string& second = quote_if_spaced("second");
+  EXPECT_EQ(&first, &second);
+  EXPECT_EQ(first, "second");
+}
+
+// The capacity rule is seen from a fresh process: other tests of this binary
+// quote texts before this one runs.
+TEST(QuoteBufferDeathTest, CapacityGrowsByTheRule) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int step = 0;
+        auto check = [&step](int expected) {
+          ++step;
+          if (quote_buffer_capacity() != expected) {
+            std::fprintf(stderr, "step %d: capacity %d, expected %d\n", step, quote_buffer_capacity(),
+                         expected);
+            std::exit(step);
+          }
+        };
+        check(0);
+        quote_if_spaced("a");
+        check(256);
+        quote_if_spaced(std::string(253, 'x'));
+        check(256);
+        if (quote_if_spaced(std::string(253, ' ')).size() != 255u) std::exit(91);
+        check(256);
+        const std::string long_text = std::string(253, 'y') + " ";
+        const std::string& quoted = quote_if_spaced(long_text);
+        check(354);
+        if (quoted != "\"" + long_text + "\"") std::exit(90);
+        quote_if_spaced("short");
+        check(354);
+        quote_if_spaced(std::string(1000, 'z'));
+        check(1100);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(LastPathSeparator, FindsTheRightmostOfTheThree) {
+  const std::string::size_type none = std::string::npos;
+  struct Case {
+    const char* path;
+    std::string::size_type position;
+  };
+  const Case cases[] = {
+      {"C:name", 1},       {"dir/sub\\name", 7}, {"dir\\sub/name", 7}, {"a:\\b", 2},
+      {"name", none},      {"", none},           {"a/b:c", 3},         {"/", 0},
+      {"x\\y\\z\\", 5},    {"c:\\my.dir\\case1", 9},
+  };
+  for (const Case& c : cases) EXPECT_EQ(last_path_separator(c.path), c.position) << c.path;
+}
+
+TEST(FullPathOf, RelativeNamesResolveAgainstTheWorkingDirectory) {
+  const std::string cwd = working_directory();
+  const std::string name = "korva_paths_test_probe.inp";
+  std::remove(name.c_str());
+
+  const std::string expected = under(cwd, name);
+  EXPECT_EQ(full_path_of(name), expected);
+  EXPECT_EQ(full_path_of("sub" + kSep + ".." + kSep + name), expected);
+  EXPECT_EQ(full_path_of("." + kSep + name), expected);
+
+  // The same whether the file exists or not.
+  std::FILE* file = std::fopen(name.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_EQ(file_exists(name), 1);
+  EXPECT_EQ(full_path_of(name), expected);
+  std::remove(name.c_str());
+  EXPECT_EQ(file_exists(name), 0);
+
+  const std::string::size_type cut = cwd.rfind(platform::kNativeSeparator);
+  ASSERT_NE(cut, std::string::npos);
+  if (cut + 1 < cwd.size()) {  // the working directory is not a root
+    const std::string parent = cut == 0 || cwd[cut - 1] == ':' ? cwd.substr(0, cut + 1) : cwd.substr(0, cut);
+    EXPECT_EQ(full_path_of(".." + kSep + "y.inp"), under(parent, "y.inp"));
+  }
+}
+
+TEST(FullPathOf, AbsolutePathsFoldDots) {
+  struct Case {
+    const char* path;
+    const char* absolute;
+  };
+#ifdef _WIN32
+  const Case cases[] = {
+      {"C:\\work\\run\\..\\y.inp", "C:\\work\\y.inp"},
+      {"C:\\work\\.\\x.inp", "C:\\work\\x.inp"},
+      {"C:\\work\\run\\..\\..\\..\\z", "C:\\z"},
+  };
+#else
+  const Case cases[] = {
+      {"/work/run/../y.inp", "/work/y.inp"},
+      {"/work/./x.inp", "/work/x.inp"},
+      {"/work/run/../../../z", "/z"},
+  };
+#endif
+  for (const Case& c : cases) EXPECT_EQ(full_path_of(c.path), c.absolute) << c.path;
+}
+
+TEST(FullPathOf, TooLongForThePlatformGivesTheNameWhole) {
+  const std::string name = std::string(platform::path_limit() + 10, 'n') + ".dat";
+  EXPECT_EQ(full_path_of(name), name);
+  const std::string absolute = kSep + std::string(platform::path_limit(), 'm');
+  EXPECT_EQ(full_path_of(absolute), absolute);
+}
+
+TEST(FileExists, DirectoriesAndFilesCount) {
+  EXPECT_EQ(file_exists("."), 1);
+  EXPECT_EQ(file_exists(working_directory()), 1);
+  EXPECT_EQ(file_exists("korva_no_such_file.xyz"), 0);
+  EXPECT_EQ(file_exists(""), 0);
+}

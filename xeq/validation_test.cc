@@ -1,0 +1,50 @@
+#include "xeq/validation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "xeq/command_line.h"
+
+// The input's split into stem and extension and the runid derived from the
+// stem. The separators are the same three on every platform.
+TEST(SplitInput, StemExtensionAndDerivedRunid) {
+  struct Case {
+    const char* input;
+    const char* stem;
+    const char* ext;
+    const char* runid;
+  };
+  const Case cases[] = {
+      {"c:\\runs\\case1.bkp", "c:\\runs\\case1", ".bkp", "case1"},
+      {"c:\\my.dir\\case1", "c:\\my.dir\\case1", ".inp", "case1"},
+      {"/home/u/my.dir/case1", "/home/u/my.dir/case1", ".inp", "case1"},
+      {"/home/u/runs/case1.inp", "/home/u/runs/case1", ".inp", "case1"},
+      {"case1.", "case1", ".", "case1"},
+      {"case.1.inp", "case.1", ".inp", "case.1"},
+      {"case1", "case1", ".inp", "case1"},
+      {".inp", "", ".inp", ""},
+      {"runs/.inp", "runs/", ".inp", ""},
+      {"c:case2.dat", "c:case2", ".dat", "case2"},
+      {"a.b/c\\d:e", "a.b/c\\d:e", ".inp", "e"},
+      {"my case.inp", "my case", ".inp", "my case"},
+      {"", "", ".inp", ""},
+  };
+  for (const Case& c : cases) {
+    RunNames names;
+    split_input(c.input, names);
+    EXPECT_EQ(names.input_stem, c.stem) << c.input;
+    EXPECT_EQ(names.input_ext, c.ext) << c.input;
+    derive_runid(names);
+    EXPECT_EQ(names.runid, c.runid) << c.input;
+    EXPECT_EQ(names.old_runid, "") << c.input;
+  }
+}
+
+TEST(DeriveRunid, KeepsAGivenRunid) {
+  RunNames names;
+  split_input("dir/case1.inp", names);
+  names.runid = "run7";
+  derive_runid(names);
+  EXPECT_EQ(names.runid, "run7");
+}
