@@ -1,7 +1,44 @@
-// Exclusive creation and file age, for the run lock. (stub: to be written)
+// Exclusive creation and file age, for the run lock.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
 #include "platform/platform.h"
 
 namespace platform {
-CreateResult create_exclusive(const std::string&, const std::string&) { return CreateResult::failed; }
-bool file_age_seconds(const std::string&, long long&) { return false; }
+
+CreateResult create_exclusive(const std::string& path, const std::string& content) {
+  // O_EXCL also refuses a symbolic link of that name, whatever it points to.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? CreateResult::exists : CreateResult::failed;
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A half-written file would be read as someone else's lock.
+      ::close(fd);
+      ::unlink(path.c_str());
+      return CreateResult::failed;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    ::unlink(path.c_str());
+    return CreateResult::failed;
+  }
+  return CreateResult::created;
+}
+
+bool file_age_seconds(const std::string& path, long long& age) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return false;
+  const long long now = static_cast<long long>(std::time(nullptr));
+  age = now - static_cast<long long>(status.st_mtime);
+  return true;
+}
+
 }  // namespace platform

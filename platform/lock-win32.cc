@@ -1,7 +1,58 @@
-// Exclusive creation and file age, for the run lock. (stub: to be written)
+// Exclusive creation and file age, for the run lock.
+#include <windows.h>
+
 #include "platform/platform.h"
 
 namespace platform {
-CreateResult create_exclusive(const std::string&, const std::string&) { return CreateResult::failed; }
-bool file_age_seconds(const std::string&, long long&) { return false; }
+
+namespace {
+
+// 100-nanosecond ticks since 1601 as one number.
+long long ticks_of(const FILETIME& time) {
+  ULARGE_INTEGER value;
+  value.LowPart = time.dwLowDateTime;
+  value.HighPart = time.dwHighDateTime;
+  return static_cast<long long>(value.QuadPart);
+}
+
+}  // namespace
+
+CreateResult create_exclusive(const std::string& path, const std::string& content) {
+  // Others may read the lock while it is held; nobody else may write it.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return CreateResult::exists;
+    // A file being deleted, or one we may not open, still stands in the way.
+    if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return CreateResult::exists;
+    return CreateResult::failed;
+  }
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < content.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(content.size() - done);
+    ok = WriteFile(file, content.data() + done, chunk, &written, nullptr) && written > 0;
+    done += written;
+  }
+  if (!CloseHandle(file)) ok = false;
+  if (!ok) {
+    // A half-written file would be read as someone else's lock.
+    DeleteFileA(path.c_str());
+    return CreateResult::failed;
+  }
+  return CreateResult::created;
+}
+
+bool file_age_seconds(const std::string& path, long long& age) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  age = (ticks_of(now) - ticks_of(data.ftLastWriteTime)) / 10000000LL;
+  return true;
+}
+
 }  // namespace platform

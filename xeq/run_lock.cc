@@ -1,5 +1,194 @@
-// (stub: to be written)
 #include "xeq/run_lock.h"
 
-int take_run_lock(const std::string&) { return 0; }
-void release_run_lock() {}
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "common/paths.h"
+#include "install/version.h"
+#include "platform/platform.h"
+#include "timer/clock_text.h"
+
+namespace {
+
+// A lock that cannot be read back and is younger than this is taken to be
+// one another korva is writing at this moment.
+constexpr long long kUnreadableGraceSeconds = 60;
+// Rounds of create / judge / remove before a contended lock is given up.
+constexpr int kAttempts = 4;
+// A lock file is one short line; anything much longer is not one of ours.
+constexpr std::size_t kMaxLockBytes = 4096;
+
+std::string held_path;  // the lock this process holds; empty when none
+bool handler_registered = false;
+
+void release_at_exit() { release_run_lock(); }
+
+std::string field_text(const std::string& text) {
+  std::string clean = text;
+  for (char& c : clean)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return clean;
+}
+
+bool parse_decimal(const std::string& text, long long& value) {
+  if (text.empty() || text.size() > 18) return false;
+  long long result = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    result = result * 10 + (c - '0');
+  }
+  value = result;
+  return true;
+}
+
+bool same_host(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The file's bytes; false when it cannot be opened or is too long to be a lock.
+bool read_lock_file(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::vector<char> bytes(kMaxLockBytes + 1);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) return false;
+  const std::size_t n = static_cast<std::size_t>(in.gcount());
+  if (n > kMaxLockBytes) return false;
+  text.assign(bytes.data(), n);
+  return true;
+}
+
+std::string clock_text(std::int64_t time_value) {
+  std::string text;
+  const int n = format_clock_time(time_value, text);
+  if (n > 0 && static_cast<std::size_t>(n - 1) < text.size()) text.resize(static_cast<std::size_t>(n - 1));
+  return text;
+}
+
+void report_in_use(const std::string& runid, const std::string& pid, const std::string& host,
+                   std::int64_t since) {
+  const std::string quoted = quote_if_spaced(runid);
+  std::fprintf(stderr, "Error: runid %s is in use by process %s on %s since %s\n", quoted.c_str(),
+               pid.c_str(), host.c_str(), clock_text(since).c_str());
+}
+
+LockRecord this_run() {
+  LockRecord record;
+  record.pid = platform::process_id();
+  record.host = platform::host_name();
+  if (!platform::user_name(record.user)) record.user.clear();
+  record.start = platform::time_now();
+  const char* version = nullptr;
+  ZEVER_GET_VSTRINGS(7, &version);
+  record.version = version ? version : "";
+  return record;
+}
+
+}  // namespace
+
+std::string format_lock_line(const LockRecord& record) {
+  return std::to_string(record.pid) + '\t' + field_text(record.host) + '\t' + field_text(record.user) +
+         '\t' + std::to_string(record.start) + '\t' + field_text(record.version) + '\n';
+}
+
+bool parse_lock_line(const std::string& text, LockRecord& record) {
+  if (text.empty() || text.back() != '\n') return false;
+  std::string line = text.substr(0, text.size() - 1);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos) return false;
+  std::vector<std::string> fields;
+  std::string::size_type from = 0;
+  for (;;) {
+    const std::string::size_type tab = line.find('\t', from);
+    fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+    if (tab == std::string::npos) break;
+    from = tab + 1;
+  }
+  if (fields.size() != 5) return false;
+  LockRecord parsed;
+  long long start = 0;
+  if (!parse_decimal(fields[0], parsed.pid) || parsed.pid <= 0) return false;
+  if (fields[1].empty()) return false;
+  if (!parse_decimal(fields[3], start)) return false;
+  parsed.host = fields[1];
+  parsed.user = fields[2];
+  parsed.start = start;
+  parsed.version = fields[4];
+  record = parsed;
+  return true;
+}
+
+int take_run_lock(const std::string& runid) {
+  const std::string path = runid + ".lck";
+  const LockRecord self = this_run();
+  const std::string line = format_lock_line(self);
+  std::string pid_shown = "(unknown)", host_shown = "(unknown)";
+  std::int64_t since = self.start;
+
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const platform::CreateResult created = platform::create_exclusive(path, line);
+    if (created == platform::CreateResult::created) {
+      held_path = path;
+      if (!handler_registered) handler_registered = std::atexit(release_at_exit) == 0;
+      return 0;
+    }
+    // A directory, a missing directory, a read-only one: no lock, and the
+    // validation that follows judges the runid as it always did.
+    if (created == platform::CreateResult::failed) return 0;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return 0;
+
+    std::string text;
+    LockRecord holder;
+    bool stale = false;
+    if (read_lock_file(path, text) && parse_lock_line(text, holder)) {
+      pid_shown = std::to_string(holder.pid);
+      host_shown = holder.host;
+      since = holder.start;
+      // Our own process id cannot be the holder: we do not hold it yet.
+      stale = same_host(holder.host, self.host) &&
+              (holder.pid == self.pid || !platform::process_alive(holder.pid));
+    } else {
+      long long age = 0;
+      if (!platform::file_age_seconds(path, age)) continue;  // gone meanwhile: try again
+      pid_shown = "(unknown)";
+      host_shown = "(unknown)";
+      since = self.start - age;
+      stale = age >= kUnreadableGraceSeconds;
+    }
+    if (!stale) {
+      report_in_use(runid, pid_shown, host_shown, since);
+      return -1;
+    }
+
+    // Remove only the lock that was judged: another korva may have replaced
+    // it with a fresh one since it was read.
+    std::string again;
+    if (!read_lock_file(path, again)) {
+      if (!std::filesystem::exists(path, error)) continue;
+    } else if (again != text) {
+      continue;
+    }
+    std::fprintf(stderr, "Removing stale lock %s\n", quote_if_spaced(path).c_str());
+    if (std::remove(path.c_str()) != 0 && std::filesystem::exists(path, error)) return 0;
+  }
+  report_in_use(runid, pid_shown, host_shown, since);
+  return -1;
+}
+
+void release_run_lock() {
+  if (held_path.empty()) return;
+  std::remove(held_path.c_str());
+  held_path.clear();
+}
