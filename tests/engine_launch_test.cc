@@ -96,8 +96,9 @@ TEST_F(EngineLaunch, DebuggerVectors) {
   // msdev.exe is taken when devenv.exe is not on the PATH; a debugger's exit
   // status does not matter.
   std::remove(devenv.c_str());
+  std::remove(file("debugger.args").c_str());
   const harness::ProcessResult r =
-      korva({"case1", "test"}, {{"PATH", join(dir, "debug bin")}, {"STANDIN_EXIT", "3"}});
+      korva({"case1", "case1", "test"}, {{"PATH", join(dir, "debug bin")}, {"STANDIN_EXIT", "3"}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(args_of("debugger"), (std::vector<std::string>{msdev, engine_path, "case1"}));
 }

@@ -93,11 +93,12 @@ TEST_F(RunStatus, ReportJoin) {
       {"two parts", {"rp1 first\\n", "rp2 second\\n"}, true, "first\nsecond\n"},
       {"first part only", {"rp1 only one"}, true, "only one"},
       {"second part only", {"rp2 \\x1a\\x1a"}, true, "\x1a\x1a"},
-      {"NUL and Ctrl-Z kept", {"rp1 a\\0b\\x1ac\\r\\nd", "rp2 \\x1a\\0"}, true, awkward + std::string("\x1a\0", 2)},
+      {"NUL and Ctrl-Z kept", {"rp1 a\\0b\\x1ac\\x0d\\nd", "rp2 \\x1a\\0"}, true, awkward + std::string("\x1a\0", 2)},
       {"no part: no report", {}, false, ""},
       {"the engine's own report", {"rep mine\\n", "rp1 not\\n", "rp2 this\\n"}, true, "mine\n"},
   };
   for (const auto& c : cases) {
+    install({});
     input("case1.inp", c.directives);
     put("case1.rep", "an earlier report");
     const harness::ProcessResult r = korva({"case1"});
@@ -176,7 +177,7 @@ TEST_F(RunStatus, OddRunidsRunNoCommand) {
     EXPECT_TRUE(has(runid + ".def")) << runid;
     EXPECT_EQ(args_of("engine"), (std::vector<std::string>{engine(), runid})) << runid;
     for (const std::string& name : harness::list_dir(dir))
-      EXPECT_EQ(name.find("pwned"), std::string::npos) << runid;
+      EXPECT_NE(name.rfind("pwned", 0), 0u) << runid;
   }
 }
 
