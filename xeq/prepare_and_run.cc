@@ -1,5 +1,52 @@
-// (stub: to be written)
 #include "xeq/prepare_and_run.h"
 
-int prepare_and_run(const std::string&, const std::string&, const std::string&, const RunOptions&,
-                    const std::string&) { return 0; }
+#include <cstdio>
+
+#include "common/exit_status.h"
+#include "common/help.h"
+#include "install/install_search.h"
+#include "install/product_tops.h"
+#include "platform/platform.h"
+#include "xeq/engine_launch.h"
+#include "xeq/run_definition.h"
+#include "xeq/run_files.h"
+#include "xeq/run_status.h"
+
+namespace {
+
+constexpr int kTopBufferSize = 256;
+
+// The engine directory: the engine path cut at its last native separator.
+std::string engine_directory_of(const std::string& engine_path) {
+  const std::size_t cut = engine_path.rfind(platform::kNativeSeparator);
+  return cut == std::string::npos ? std::string() : engine_path.substr(0, cut);
+}
+
+}  // namespace
+
+int prepare_and_run(const std::string& input_stem, const std::string& runid, const std::string& old_runid,
+                    const RunOptions& options, const std::string& input_ext) {
+  // The top itself is not needed here: reading it proves the installation
+  // is registered.
+  std::string top;
+  if (read_product_top(top, kTopBufferSize) != 0) {
+    std::fputs("Registry entry for KORTOP not found\n", stderr);
+    fatal_exit();
+  }
+  if (input_stem.empty() || runid.empty()) {
+    show_help();
+    return -1;
+  }
+
+  RunDefinition run{input_stem, input_ext, runid, old_runid, working_directory(), {}};
+  int found = 0;
+  const std::string engine_path = find_install_file(install_name("ksmain.exe"), &found);
+  run.engine_directory = engine_directory_of(engine_path);
+
+  if (!options[OPT_SPONLY].set && write_run_definition(run, options) != 0) return -1;
+
+  prepare_status_files(runid, input_stem, options);
+  if (launch_engine(runid, options, engine_path) != 0) return -1;
+  finish_status_files(runid, input_stem, input_ext);
+  return 0;
+}

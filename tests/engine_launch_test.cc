@@ -1,0 +1,137 @@
+// The engine launch: the vectors the engine and the debuggers receive, the
+// choice of the debugger, and the messages when none can be located or
+// started; the engine's own timing around it.
+#include <gtest/gtest.h>
+
+#include "tests/run_case.h"
+
+namespace {
+
+using harness::join;
+using run_case::count_of;
+
+class EngineLaunch : public run_case::RunTest {
+ protected:
+  // A stand-in debugger named name in a directory with a blank.
+  std::string debugger(const std::string& name) {
+    const std::string bin = join(dir, "debug bin");
+    if (!harness::exists(bin)) harness::make_dir(bin);
+    const std::string program = join(bin, name);
+    harness::copy_program(harness::standin_exe(), program);
+    return program;
+  }
+};
+
+TEST_F(EngineLaunch, EngineVector) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> tail;  // after the engine path
+  } cases[] = {
+      {{"case1"}, {"case1"}},
+      {{"case1", "my run"}, {"my run"}},
+      {{"case1", "r1", "/multicase", "/uniqueappid=app 1"}, {"r1", "/uniqueappid", "app 1"}},
+      {{"case1", "r1", "/embeddedai", "/uniqueappid", "app1"}, {"r1", "/uniqueappid", "app1"}},
+      // Without /multicase or /embeddedai the engine is not told.
+      {{"case1", "r1", "/uniqueappid=app1"}, {"r1"}},
+  };
+  for (const auto& c : cases) {
+    input("case1.inp", {});
+    const harness::ProcessResult r = korva(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> expected = {engine()};
+    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(args_of("engine"), expected) << c.args.size();
+    // The engine stretch and the whole run are timed, and the time file is gone.
+    EXPECT_EQ(count_of(r.out, "Elapsed time: "), 2) << r.out;
+    EXPECT_FALSE(has(c.tail[0] + ".fil"));
+  }
+}
+
+TEST_F(EngineLaunch, EngineThatCannotBeStarted) {
+  install({.engine = false, .agent = true, .help = true, .script = true});
+  input("case1.inp", {});
+  const harness::ProcessResult r = korva({"case1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.rfind("spawnvp: ", 0), 0u) << r.err;
+  EXPECT_EQ(run_case::lines_of(r.err).size(), 1u) << r.err;
+  // The run goes on: timer stop, and the seed's code gives the "3" line.
+  EXPECT_EQ(count_of(r.out, "Elapsed time: "), 2) << r.out;
+  EXPECT_EQ(read("case1.cod"), harness::text_mode("SET KORCOD=32\n"));
+  EXPECT_EQ(read("case1.sta"), harness::text_mode("3 - korinp=case1\n"));
+}
+
+TEST_F(EngineLaunch, DebuggerVectors) {
+  const std::string plain = debugger("mydbg.exe");
+  const std::string devenv = debugger("devenv.exe");
+  const std::string msdev = debugger("msdev.exe");
+  const std::string empty_bin = join(dir, "empty");
+  harness::make_dir(empty_bin);
+  const std::string engine_path = engine();
+  const struct {
+    const char* what;
+    harness::EnvChanges env;
+    std::vector<std::string> expected;  // debugger.args
+  } cases[] = {
+      {"ksdebug_exe", {{"ksdebug_exe", plain}}, {plain, engine_path, "case1"}},
+      {"devenv mode", {{"ksdebug_exe", plain}, {"VSNET", ""}}, {plain, "/useenv", "/debugexe", engine_path, "case1"}},
+      {"VS.NET", {{"ksdebug_exe", plain}, {"VS.NET", "1"}}, {plain, "/useenv", "/debugexe", engine_path, "case1"}},
+      {"project", {{"ksdebug_exe", plain}, {"ksdebug_project", "my proj.sln"}}, {plain, "my proj.sln"}},
+      {"project, devenv", {{"ksdebug_exe", devenv}, {"ksdebug_project", "p.sln"}}, {devenv, "/debugexe", "p.sln"}},
+      {"PATH, devenv first", {{"PATH", run_case::path_list({empty_bin, join(dir, "debug bin")})}},
+       {devenv, engine_path, "case1"}},
+      {"PATH, devenv mode", {{"PATH", join(dir, "debug bin")}, {"VSNET", "x"}},
+       {devenv, "/useenv", "/debugexe", engine_path, "case1"}},
+  };
+  for (const auto& c : cases) {
+    std::remove(file("debugger.args").c_str());
+    input("case1.inp", {});
+    const harness::ProcessResult r = korva({"case1", "/debug"}, c.env);
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(args_of("debugger"), c.expected) << c.what;
+    EXPECT_FALSE(has("engine.args")) << c.what;
+    EXPECT_EQ(read("case1.sta"), harness::text_mode("3 - korinp=case1\n")) << c.what;
+  }
+
+  // msdev.exe is taken when devenv.exe is not on the PATH; a debugger's exit
+  // status does not matter.
+  std::remove(devenv.c_str());
+  std::remove(file("debugger.args").c_str());
+  const harness::ProcessResult r =
+      korva({"case1", "case1", "test"}, {{"PATH", join(dir, "debug bin")}, {"STANDIN_EXIT", "3"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(args_of("debugger"), (std::vector<std::string>{msdev, engine_path, "case1"}));
+}
+
+// A debugger that cannot be located or started refuses the run: the begin
+// status stays, the engine timing is left open and no total time is written.
+TEST_F(EngineLaunch, DebuggerRefusals) {
+  const std::string empty_bin = join(dir, "empty");
+  harness::make_dir(empty_bin);
+  const std::string quoted_engine = "\"" + engine() + "\"";
+  const struct {
+    const char* what;
+    harness::EnvChanges env;
+    std::string err;
+  } cases[] = {
+      {"empty ksdebug_exe", {{"ksdebug_exe", ""}}, "korva: Unable to locate msdev.exe or dfdev.exe\n"},
+      {"empty ksdebug_exe, devenv mode", {{"ksdebug_exe", ""}, {"VS.NET", "x"}}, "korva: Unable to locate devenv.exe\n"},
+      {"no devenv.exe on PATH", {{"PATH", empty_bin}, {"VSNET", "x"}}, "korva: Unable to locate devenv.exe\n"},
+      {"nothing on PATH: dfdev.exe", {{"PATH", empty_bin}}, "korva: Unable to spawn dfdev.exe " + quoted_engine + "\n"},
+      {"missing debugger, devenv mode", {{"ksdebug_exe", join(empty_bin, "devenv.exe")}, {"VSNET", "x"}},
+       "korva: Unable to spawn " + join(empty_bin, "devenv.exe") + " /useenv\n"},
+  };
+  for (const auto& c : cases) {
+    input("case1.inp", {});
+    const harness::ProcessResult r = korva({"case1", "/debug"}, c.env);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, harness::text_mode(c.err)) << c.what;
+    EXPECT_EQ(read("case1.sta"), harness::text_mode("B - korinp=case1\n")) << c.what;
+    EXPECT_EQ(count_of(r.out, "Elapsed time: "), 0) << c.what << r.out;
+    EXPECT_EQ(harness::read_file(file("case1.fil")).size(), 8u) << c.what;
+    EXPECT_FALSE(has("debugger.args")) << c.what;
+    EXPECT_FALSE(has("engine.args")) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include "xeq/run_definition.h"
+
+#include <cstdio>
+
+#include "common/exit_status.h"
+#include "common/paths.h"
+#include "install/install_search.h"
+#include "platform/platform.h"
+#include "xeq/run_files.h"
+
+namespace {
+
+constexpr std::size_t kUserNameLength = 25;
+constexpr const char* kSubmitAgain = "but it does not exist. Please check and submit your KORVASIM run again.\n";
+
+const std::string& value_of(const RunOptions& options, int id) {
+  static const std::string none;
+  return options[id].value ? *options[id].value : none;
+}
+
+bool given(const RunOptions& options, int id) { return options[id].set != 0; }
+
+void put_line(std::FILE* file, const char* key, const std::string& value) {
+  std::fputs(key, file);
+  std::fputs(": ", file);
+  std::fwrite(value.data(), 1, value.size(), file);
+  std::fputc('\n', file);
+}
+
+void put_flag(std::FILE* file, const char* key) {
+  std::fputs(key, file);
+  std::fputs(":\n", file);
+}
+
+void report_using(const std::string& name) { std::fprintf(stderr, "Using %s\n", name.c_str()); }
+
+void remove_if_exists(const std::string& name) {
+  if (file_exists(name)) std::remove(name.c_str());
+}
+
+// The stream library: uslb before /strlib, ".slb" added to a name without
+// any dot. Empty when neither names one.
+struct StreamLibrary {
+  bool wanted = false;
+  bool from_environment = false;
+  std::string name;
+};
+
+StreamLibrary stream_library(const RunOptions& options) {
+  StreamLibrary library;
+  if (platform::get_env("uslb", library.name)) {
+    library.wanted = library.from_environment = true;
+  } else if (given(options, OPT_STRLIB)) {
+    library.wanted = true;
+    library.name = value_of(options, OPT_STRLIB);
+  }
+  if (library.wanted && library.name.find('.') == std::string::npos) library.name += ".slb";
+  return library;
+}
+
+// The lines from "xulb:" to "multicase:"; -1 after a failure's message.
+int write_library_lines(std::FILE* def, const RunDefinition& run, const RunOptions& options) {
+  if (given(options, OPT_INSERT)) {
+    const std::string name = value_of(options, OPT_INSERT) + ".ilb";
+    if (!file_exists(name)) {
+      std::fprintf(stderr, "\nSorry, you have selected to use the insert library: %s\n", name.c_str());
+      std::fputs("but it does not exist\n", stderr);
+      std::fputs("Please check and submit your KORVASIM run again.\n", stderr);
+      return -1;
+    }
+    put_line(def, "xulb", full_path_of(name));
+    report_using(name);
+  } else if (file_exists("user.ilb")) {
+    put_line(def, "xulb", full_path_of("user.ilb"));
+    report_using("user.ilb");
+  }
+
+  static const struct {
+    int id;
+    const char* key;
+  } kDataFiles[] = {{OPT_PP1A, "pp1a"}, {OPT_PP1B, "pp1b"}, {OPT_PP2A, "pp2a"},
+                    {OPT_PP2B, "pp2b"}, {OPT_PP2C, "pp2c"}, {OPT_UCOST, "ucos"}};
+  for (const auto& data : kDataFiles)
+    if (given(options, data.id)) put_line(def, data.key, full_path_of(value_of(options, data.id)));
+
+  std::string sdf;
+  if (file_exists("sdfnew.sdf")) {
+    put_line(def, "xsdf", full_path_of("sdfnew.sdf"));
+    report_using("sdfnew.sdf");
+  } else if (platform::get_env("xsdf", sdf)) {
+    if (!file_exists(sdf)) {
+      std::fprintf(stderr, "\nSorry, you have selected to use the SDF file: %sbut it does not exist.\n",
+                   sdf.c_str());
+      std::fputs("Please check and submit your KORVASIM run again.\n", stderr);
+      std::fputs("Or remove the environment variable xsdf with the DOS command:\n", stderr);
+      std::fputs("    set xsdf=\n\n", stderr);
+      return -1;
+    }
+    put_line(def, "xsdf", full_path_of(sdf));
+    report_using(sdf);
+  }
+
+  static const struct {
+    int id;
+    const char* key;
+  } kInherited[] = {{OPT_INHPCD, "ipcd"}, {OPT_INHSOL, "isol"}, {OPT_INHAQU, "iaqu"}, {OPT_INHBIN, "ibin"}};
+  for (const auto& data : kInherited)
+    if (given(options, data.id)) put_line(def, data.key, full_path_of(value_of(options, data.id)));
+
+  const StreamLibrary library = stream_library(options);
+  if (library.wanted) {
+    if (!file_exists(library.name)) {
+      std::fprintf(stderr, "\nSorry, the User stream library file, %s does not exist.\n", library.name.c_str());
+      if (library.from_environment) std::fputs("Please check the environment variable uslb\n", stderr);
+      return -1;
+    }
+    put_line(def, "xslb", full_path_of(library.name));
+    report_using(library.name);
+  }
+
+  std::string ksini;
+  if (platform::get_env("ksini", ksini) && file_exists(ksini))
+    put_line(def, "ksini", full_path_of(ksini));
+  else if (file_exists("ks.ini"))
+    put_line(def, "ksini", full_path_of("ks.ini"));
+
+  if (given(options, OPT_SCRIPT)) {
+    const std::string& script = value_of(options, OPT_SCRIPT);
+    if (!file_exists(script)) {
+      std::fprintf(stderr, "\nSorry, the IKS Script file, %s does not exist.\n", script.c_str());
+      return -1;
+    }
+    put_line(def, "script", full_path_of(script));
+  } else if (given(options, OPT_BATCH)) {
+    int found = 0;
+    put_line(def, "script", find_install_file(install_name("iks.scp"), &found));
+  }
+
+  if (given(options, OPT_MMBACKUP)) {
+    put_flag(def, "mmbackup");
+    remove_if_exists(run_file(run.runid, ".bkp"));
+  }
+  if (given(options, OPT_ITONLY)) put_flag(def, "itonly");
+  if (given(options, OPT_MM)) {
+    put_flag(def, "mm");
+    remove_if_exists(run_file(run.runid, ".ads"));
+  }
+  if (given(options, OPT_MULTICASE)) {
+    put_flag(def, "multicase");
+    remove_if_exists(run_file(run.runid, ".ads"));
+  }
+  return 0;
+}
+
+// The lines from "input:" to "old_runid:"; -1 after a failure's message.
+int write_run_lines(std::FILE* def, const RunDefinition& run, const RunOptions& options) {
+  put_line(def, "input", run.input_stem + run.input_ext);
+  put_line(def, "runid", run.runid);
+  put_line(def, "username", definition_user_name());
+
+  if (given(options, OPT_DEFAULTS)) {
+    const std::string& defaults = value_of(options, OPT_DEFAULTS);
+    if (!file_exists(defaults)) {
+      std::fputs("\nSorry, you have selected to use a supplemental DEFAULTS file:\n", stderr);
+      std::fprintf(stderr, "\t%s\n", defaults.c_str());
+      std::fputs(kSubmitAgain, stderr);
+      return -1;
+    }
+    put_line(def, "xdef", defaults);
+  }
+  if (given(options, OPT_DLOPT)) {
+    const std::string& dlopt = value_of(options, OPT_DLOPT);
+    if (!file_exists(dlopt)) {
+      std::fputs("\nSorry, you have selected to use a dynamic link OPT file:\n", stderr);
+      std::fprintf(stderr, "\t%s\n", dlopt.c_str());
+      std::fputs(kSubmitAgain, stderr);
+      return -1;
+    }
+    put_line(def, "dlopt", dlopt);
+  }
+
+  const char separator = platform::kNativeSeparator;
+  put_line(def, "xmod", run.engine_directory + separator + "ksmain.exe");
+  put_line(def, "xpdflc", run.working_directory + separator);
+  put_line(def, "xmodlc", run.engine_directory);
+  put_line(def, "modname", "ksmain");
+  put_line(def, "new_runid", run.runid);
+  put_line(def, "old_runid", run.old_runid.empty() ? run.runid : run.old_runid);
+  return 0;
+}
+
+}  // namespace
+
+std::string definition_user_name() {
+  std::string name;
+  if (!platform::user_name(name) || name.empty()) return "dos_user";
+  if (name.size() > kUserNameLength) name.resize(kUserNameLength);
+  return name;
+}
+
+int write_run_definition(const RunDefinition& run, const RunOptions& options) {
+  const std::string name = run_file(run.runid, ".def");
+  std::FILE* def = std::fopen(name.c_str(), "w");
+  if (!def) {
+    std::fprintf(stderr, "Could not open %s for writing\n", quote_if_spaced(name).c_str());
+    fatal_exit();
+  }
+  int result = write_run_lines(def, run, options);
+  if (result == 0) result = write_library_lines(def, run, options);
+  std::fclose(def);
+  return result;
+}

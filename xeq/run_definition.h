@@ -1,0 +1,26 @@
+// The run definition file <runid>.def: the key/value lines from which the
+// engine learns its input, its run, its installation and the user's
+// libraries and settings.
+#pragma once
+
+#include <string>
+
+#include "xeq/run_options.h"
+
+struct RunDefinition {
+  std::string input_stem;
+  std::string input_ext;
+  std::string runid;
+  std::string old_runid;
+  std::string working_directory;
+  std::string engine_directory;
+};
+
+// Writes <runid>.def line by line, each existence check made when its line is
+// due. 0 when written; -1 after the message of a missing file, the lines
+// before it left in the file. Ends the process when the file cannot be
+// opened.
+int write_run_definition(const RunDefinition& run, const RunOptions& options);
+
+// The logon name cut to its first 25 characters, or "dos_user".
+std::string definition_user_name();
