@@ -4,7 +4,8 @@
 
 #include <string>
 
-// 0 when the top was read into buffer (at most size - 1 characters), else 1
-// with buffer empty.
+// 0 when the top was read into buffer (at most size - 1 characters, as a
+// buffer of size bytes holds it with its terminator), else 1 with buffer
+// empty. read_product_top reads the product of the current product mode.
 int read_product_top(std::string& buffer, int size);
 int read_base_top(std::string& buffer, int size);

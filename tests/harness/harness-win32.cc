@@ -1,2 +1,237 @@
-// (stub: to be written)
+// The harness on Windows (under Wine): CreateProcessA with a command line
+// that the child's C runtime splits back into the exact arguments, streams
+// redirected to files, the registry keys under HKEY_LOCAL_MACHINE.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "tests/harness/harness.h"
+#include "tests/harness/harness_os.h"
+
+namespace harness {
+
+const int kFatalStatus = -1;
+const char* const kTextLineEnd = "\r\n";
+
+namespace {
+
+constexpr DWORD kTimeoutMs = 300 * 1000;
+
+const char* const kKeyRoot = "SOFTWARE\\Korvalabs";
+
+// One argument in the form that the Microsoft rules parse back to it
+// unchanged: bare when it holds nothing special, else in double quotes with
+// each quote and the backslashes before a quote (or before the closing
+// quote) escaped.
+std::string quote_argument(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"')
+      out.append(2 * backslashes + 1, '\\');
+    else
+      out.append(backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  out += '"';
+  return out;
+}
+
+bool same_name(const std::string& entry, const std::string& name) {
+  if (entry.size() <= name.size() || entry[name.size()] != '=') return false;
+  return _strnicmp(entry.c_str(), name.c_str(), name.size()) == 0;
+}
+
+// This process's environment with the changes applied, as a block of
+// NUL-ended entries closed by one more NUL.
+std::string environment_block(const EnvChanges& changes) {
+  std::vector<std::string> entries;
+  if (char* block = GetEnvironmentStringsA()) {
+    for (const char* p = block; *p; p += std::strlen(p) + 1) entries.push_back(p);
+    FreeEnvironmentStringsA(block);
+  }
+  for (const auto& [name, value] : changes) {
+    // "=C:" and its kin (the drives' directories) have empty names.
+    std::erase_if(entries, [&](const std::string& e) { return !e.empty() && e[0] != '=' && same_name(e, name); });
+    if (value) entries.push_back(name + "=" + *value);
+  }
+  std::string block;
+  for (const std::string& e : entries) {
+    block += e;
+    block += '\0';
+  }
+  if (entries.empty()) block += '\0';
+  block += '\0';
+  return block;
+}
+
+HANDLE open_inheritable(const std::string& path, bool write) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+namespace os {
+
+std::string native_path(const std::string& unix_path) {
+  if (unix_path.empty() || unix_path[0] != '/') return unix_path;
+  std::string path = "Z:" + unix_path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+void start_registry() { clear_registry(); }
+
+void make_executable(const std::string&) {}
+
+}  // namespace os
+
+void set_env(const std::string& name, const std::optional<std::string>& value) {
+  // _putenv_s keeps the runtime's copy (getenv) and the process block (what
+  // children inherit) in step; it cannot hold an empty value, which the
+  // process block can, so children still see an empty variable.
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+  SetEnvironmentVariableA(name.c_str(), value ? value->c_str() : nullptr);
+}
+
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void make_dir(const std::string& path) {
+  // Each missing ancestor first, as "mkdir -p" does; a drive ("Z:") is not
+  // made.
+  for (std::size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '\\' && path[i] != '/') continue;
+    const std::string prefix = path.substr(0, i);
+    if (prefix.size() == 2 && prefix[1] == ':') continue;
+    if (!CreateDirectoryA(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      ADD_FAILURE() << "cannot make directory " << prefix << ": error " << GetLastError();
+      return;
+    }
+  }
+}
+
+void remove_tree(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    DeleteFileA(path.c_str());
+    return;
+  }
+  for (const std::string& name : list_dir(path)) remove_tree(join(path, name));
+  RemoveDirectoryA(path.c_str());
+}
+
+std::vector<std::string> list_dir(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(join(dir, "*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void set_registry(const Registry& registry) {
+  clear_registry();
+  const std::pair<const char*, const std::optional<std::string>*> keys[] = {
+      {"Korvasim", &registry.product_top},
+      {"Korvamix", &registry.companion_top},
+      {"Korvabase", &registry.base_top},
+  };
+  for (const auto& [product, top] : keys) {
+    if (!*top) continue;
+    const std::string key_path = std::string(kKeyRoot) + "\\" + product + "\\38.0\\ksim";
+    HKEY key;
+    LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key_path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr);
+    ASSERT_EQ(rc, ERROR_SUCCESS) << "cannot create " << key_path;
+    rc = RegSetValueExA(key, "kortop", 0, REG_SZ, reinterpret_cast<const BYTE*>((*top)->c_str()),
+                        DWORD((*top)->size() + 1));
+    RegCloseKey(key);
+    ASSERT_EQ(rc, ERROR_SUCCESS) << "cannot set kortop of " << key_path;
+  }
+}
+
+void clear_registry() {
+  const LONG rc = RegDeleteTreeA(HKEY_LOCAL_MACHINE, kKeyRoot);
+  if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKeyRoot);
+}
+
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& cwd, const EnvChanges& env,
+                          const std::string& stdin_text) {
+  ProcessResult result;
+  static int counter = 0;
+  const std::string io_dir = join(scratch_root(), ".io");
+  make_dir(io_dir);
+  const std::string base =
+      join(io_dir, std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
+  const std::string in_path = base + ".in", out_path = base + ".out", err_path = base + ".err";
+  write_file(in_path, stdin_text);
+
+  // The program name by its own rule: quotes around it, nothing escaped.
+  std::string command_line = "\"" + program + "\"";
+  for (const std::string& a : args) command_line += " " + quote_argument(a);
+  std::string block = environment_block(env);
+
+  HANDLE in = open_inheritable(in_path, false);
+  HANDLE out = open_inheritable(out_path, true);
+  HANDLE err = open_inheritable(err_path, true);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi{};
+  std::fflush(nullptr);
+  const bool has_dir = program.find_first_of("\\/:") != std::string::npos;
+  const BOOL started = CreateProcessA(has_dir ? program.c_str() : nullptr, command_line.data(), nullptr,
+                                      nullptr, TRUE, 0, block.data(), cwd.c_str(), &si, &pi);
+  const DWORD start_error = GetLastError();
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << program << ": error " << start_error;
+  } else {
+    if (WaitForSingleObject(pi.hProcess, kTimeoutMs) != WAIT_OBJECT_0) {
+      TerminateProcess(pi.hProcess, 999);
+      WaitForSingleObject(pi.hProcess, INFINITE);
+      ADD_FAILURE() << program << " ran longer than " << kTimeoutMs / 1000 << " s and was killed";
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    result.status = static_cast<int>(code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  DeleteFileA(in_path.c_str());
+  DeleteFileA(out_path.c_str());
+  DeleteFileA(err_path.c_str());
+  return result;
+}
+
+}  // namespace harness

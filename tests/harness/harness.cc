@@ -1,2 +1,125 @@
-// (stub: to be written)
+// The portable part of the test harness; harness-posix.cc and
+// harness-win32.cc hold what differs.
 #include "tests/harness/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/harness/harness_os.h"
+
+namespace harness {
+
+namespace {
+
+// Names a test's scratch directory: "Suite.Test", with the "/" of
+// parameterised tests made harmless.
+std::string current_test_name() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "NoTest";
+  for (char& c : name)
+    if (c == '/' || c == '\\' || c == ':') c = '_';
+  return name;
+}
+
+// The machine's own settings must not leak into a test: every test binary
+// starts with none of the variables korva reads and with an empty registry.
+struct StartUp {
+  StartUp() {
+    for (const char* name : {"KSIM_TOPS", "xsdf", "uslb", "ksini", "VS.NET", "VSNET", "ksdebug_exe",
+                             "ksdebug_project"})
+      set_env(name, std::nullopt);
+    os::start_registry();
+  }
+};
+const StartUp start_up;
+
+}  // namespace
+
+std::string korva_exe() { return os::native_path(KORVA_EXE); }
+std::string kstime_exe() { return os::native_path(KSTIME_EXE); }
+std::string standin_exe() { return os::native_path(STANDIN_EXE); }
+std::string source_dir() { return os::native_path(KORVA_SOURCE_DIR); }
+std::string binary_dir() { return os::native_path(KORVA_BINARY_DIR); }
+
+std::string scratch_root() { return join(binary_dir(), "scratch"); }
+
+std::string make_scratch_dir(const std::string& suffix) {
+  const std::string dir = join(scratch_root(), current_test_name() + suffix);
+  if (exists(dir)) remove_tree(dir);
+  make_dir(dir);
+  return dir;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == os::kSeparator) return dir + name;
+  return dir + os::kSeparator + name;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << "cannot write " << path;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool closed = std::fclose(f) == 0;
+  ASSERT_TRUE(ok && closed) << "cannot write " << path;
+}
+
+std::string read_file(const std::string& path) {
+  std::string bytes;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
+
+void copy_program(const std::string& from, const std::string& to) {
+  const std::string bytes = read_file(from);
+  ASSERT_FALSE(bytes.empty()) << "no program at " << from;
+  write_file(to, bytes);
+  os::make_executable(to);
+}
+
+std::vector<std::string> read_args(const std::string& path) {
+  std::vector<std::string> args;
+  const std::string bytes = read_file(path);
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
+    args.push_back(bytes.substr(start, end - start));
+  return args;
+}
+
+void make_installation(const std::string& top, const InstallParts& parts) {
+  const std::string xeq = join(top, "xeq");
+  make_dir(xeq);
+  if (parts.engine) copy_program(standin_exe(), join(xeq, "ksmain.exe"));
+  if (parts.agent) copy_program(standin_exe(), join(xeq, "getridof.exe"));
+  if (parts.help) {
+    const std::string help = read_file(join(join(source_dir(), "xeq"), "korva.help"));
+    ASSERT_FALSE(help.empty()) << "no help file in the source tree";
+    write_file(join(xeq, "korva.help"), help);
+  }
+  if (parts.script) write_file(join(xeq, "iks.scp"), "* IKS script of the test installation\nend\n");
+}
+
+ProcessResult run_korva(const std::vector<std::string>& args, const std::string& cwd,
+                        const EnvChanges& env, const std::string& stdin_text) {
+  return run_program(korva_exe(), args, cwd, env, stdin_text);
+}
+
+std::string text_mode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n')
+      out += kTextLineEnd;
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace harness

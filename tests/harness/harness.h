@@ -37,6 +37,8 @@ std::string korva_exe();
 std::string kstime_exe();
 std::string standin_exe();
 std::string source_dir();
+// The build directory (its scratch area is <binary dir>/scratch).
+std::string binary_dir();
 
 // A fresh empty directory below the build's scratch area, named after the
 // running test plus suffix.
@@ -50,6 +52,11 @@ bool exists(const std::string& path);
 void make_dir(const std::string& path);
 void remove_tree(const std::string& path);
 std::vector<std::string> list_dir(const std::string& dir);  // sorted names
+// Copies a program file (the stand-in, say) to another name; the copy is
+// executable on posix.
+void copy_program(const std::string& from, const std::string& to);
+// Splits a stand-in's <role>.args file into its elements (each ends in "\n").
+std::vector<std::string> read_args(const std::string& path);
 
 // The registry contents a test wants: each top is set when it has a value.
 struct Registry {

@@ -1,2 +1,321 @@
-// (stub: to be written)
-int main() { return 0; }
+// The stand-in for the programs korva starts: the engine (installed as
+// ksmain.exe), the cleanup agent (getridof.exe) and a debugger (any other
+// name). The role comes from the base name of the program file itself.
+//
+// Every role first writes <role>.args in its working directory: each
+// element of argv from argv[0] on, followed by "\n". The agent and a
+// debugger then end with the status named by STANDIN_EXIT (default 0).
+//
+// The engine takes the runid from argv[1], reads <runid>.def, takes the
+// "input: " line's value as its input file and carries out the input's
+// lines that begin with "standin: ", in order:
+//   cod TEXT | rep TEXT | rp1 TEXT | rp2 TEXT | ia1 TEXT
+//                    write TEXT to <runid>.cod, .rep, .rp1, .rp2, .ia1
+//   write NAME TEXT  write TEXT to the file NAME
+//   print TEXT / eprint TEXT   TEXT on standard output / standard error
+//   sleep MS | await NAME (at most 60 s) | remove NAME | crash | exit N
+//   demo             a readable report and a completion code of 1
+// TEXT and NAME take the escapes \n \t \\ \0 \xHH. Files are written in
+// binary; the console streams are the C runtime's (text mode on Windows).
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::string own_program_file(const char* argv0) {
+#ifdef _WIN32
+  char path[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (n > 0 && n < sizeof path) return std::string(path, n);
+#else
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+  if (n > 0 && std::size_t(n) < sizeof path) return std::string(path, std::size_t(n));
+#endif
+  return argv0 ? argv0 : "";
+}
+
+// "engine", "agent" or "debugger" by the file's base name, ".exe" dropped,
+// compared without regard to case.
+std::string role_of(const std::string& program_file) {
+  const std::size_t cut = program_file.find_last_of("/\\");
+  std::string base = cut == std::string::npos ? program_file : program_file.substr(cut + 1);
+  for (char& c : base)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".exe") == 0) base.resize(base.size() - 4);
+  if (base == "ksmain") return "engine";
+  if (base == "getridof") return "agent";
+  return "debugger";
+}
+
+bool read_file(const std::string& path, std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[65536];
+  std::size_t n;
+  bytes.clear();
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  return true;
+}
+
+void write_file(const std::string& path, const std::string& bytes, const char* mode = "wb") {
+  std::FILE* f = std::fopen(path.c_str(), mode);
+  if (!f) {
+    std::fprintf(stderr, "standin: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fflush(stderr);
+    return;
+  }
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+bool file_exists(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+// The lines of a file, each without its line end (LF or CR LF).
+std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// \n \t \\ \0 \xHH; any other backslash stands for itself.
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\\' || i + 1 >= text.size()) {
+      out += c;
+      continue;
+    }
+    const char next = text[i + 1];
+    if (next == 'n') {
+      out += '\n';
+      ++i;
+    } else if (next == 't') {
+      out += '\t';
+      ++i;
+    } else if (next == '\\') {
+      out += '\\';
+      ++i;
+    } else if (next == '0') {
+      out += '\0';
+      ++i;
+    } else if (next == 'x' && i + 3 < text.size() && hex_digit(text[i + 2]) >= 0 &&
+               hex_digit(text[i + 3]) >= 0) {
+      out += char(hex_digit(text[i + 2]) * 16 + hex_digit(text[i + 3]));
+      i += 3;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void sleep_ms(long ms) {
+  if (ms <= 0) return;
+#ifdef _WIN32
+  Sleep(DWORD(ms));
+#else
+  timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+#endif
+}
+
+[[noreturn]] void crash() {
+  std::fflush(nullptr);
+#ifdef _WIN32
+  // No crash dialog or debugger: the process just ends with the fault's code.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+#else
+  // No core file in the test's directory.
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+#endif
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+  std::abort();
+}
+
+// What each key of the run definition file tells the engine.
+const char* meaning_of(const std::string& key) {
+  static const struct {
+    const char* key;
+    const char* meaning;
+  } meanings[] = {
+      {"input", "the input file, as typed on the command line"},
+      {"runid", "the run identifier that names every file of the run"},
+      {"username", "the user who submitted the run"},
+      {"xdef", "a supplemental defaults file"},
+      {"dlopt", "a dynamic link option file"},
+      {"xmod", "the engine program"},
+      {"xpdflc", "the working directory, where the run's files live"},
+      {"xmodlc", "the directory of the engine program"},
+      {"modname", "the name of the engine module"},
+      {"new_runid", "the runid of this run"},
+      {"old_runid", "the runid whose results this run starts from (its own when none)"},
+      {"xulb", "the user's insert library"},
+      {"pp1a", "a data file for the pp1a stage"},
+      {"pp1b", "a data file for the pp1b stage"},
+      {"pp2a", "a data file for the pp2a stage"},
+      {"pp2b", "a data file for the pp2b stage"},
+      {"pp2c", "a data file for the pp2c stage"},
+      {"ucos", "the user's cost data file"},
+      {"xsdf", "the SDF file"},
+      {"ipcd", "the inherited PCD data file"},
+      {"isol", "the inherited solution data file"},
+      {"iaqu", "the inherited aqueous data file"},
+      {"ibin", "the inherited binary data file"},
+      {"xslb", "the user's stream library"},
+      {"ksini", "the settings file"},
+      {"script", "the IKS script file"},
+      {"sponly", "a resubmission: only the script part is run"},
+      {"mmbackup", "keep a backup of the model"},
+      {"itonly", "the iteration pass only"},
+      {"mm", "the model manager run"},
+      {"multicase", "one case of a multi-case run"},
+  };
+  for (const auto& m : meanings)
+    if (key == m.key) return m.meaning;
+  return "a key the stand-in does not know";
+}
+
+void write_demo(const std::string& runid, const std::vector<std::string>& def_lines,
+                const std::string& input_path, const std::vector<std::string>& input_lines) {
+  std::printf("Stand-in engine: run %s\n", runid.c_str());
+  std::printf("Stand-in engine: %u lines of run definition, %u lines of input\n",
+              unsigned(def_lines.size()), unsigned(input_lines.size()));
+  std::fflush(stdout);
+
+  std::string report = "Report of the stand-in engine for run " + runid + "\n\n";
+  report += "The run definition file " + runid + ".def gave " + std::to_string(def_lines.size()) +
+            " lines:\n";
+  for (const std::string& line : def_lines) {
+    const std::size_t colon = line.find(':');
+    const std::string key = colon == std::string::npos ? line : line.substr(0, colon);
+    report += "  " + line + "\n      " + meaning_of(key) + "\n";
+  }
+  report += "\nThe input file " + input_path + " holds " + std::to_string(input_lines.size()) +
+            " lines:\n";
+  for (const std::string& line : input_lines) report += "  | " + line + "\n";
+  report += "\nEnd of the report: the stand-in engine simulated nothing and completed with code 1.\n";
+  write_file(runid + ".rep", report, "w");
+  write_file(runid + ".cod", "KORCOD=1\nKORRTYP=2\n");
+
+  std::printf("Stand-in engine: report written to %s.rep\n", runid.c_str());
+  std::fflush(stdout);
+}
+
+// The first word of text (up to a blank) and the rest after that blank.
+void split_word(const std::string& text, std::string& word, std::string& rest) {
+  const std::size_t blank = text.find(' ');
+  word = text.substr(0, blank);
+  rest = blank == std::string::npos ? "" : text.substr(blank + 1);
+}
+
+int run_engine(int argc, char** argv) {
+  if (argc < 2) return 0;
+  const std::string runid = argv[1];
+  std::string def;
+  if (!read_file(runid + ".def", def)) return 0;
+  const std::vector<std::string> def_lines = lines_of(def);
+  std::string input_path;
+  bool have_input = false;
+  for (const std::string& line : def_lines) {
+    if (line.compare(0, 7, "input: ") == 0) {
+      input_path = line.substr(7);
+      have_input = true;
+      break;
+    }
+  }
+  std::string input;
+  if (!have_input || !read_file(input_path, input)) return 0;
+  const std::vector<std::string> input_lines = lines_of(input);
+
+  const std::string prefix = "standin: ";
+  for (const std::string& line : input_lines) {
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string directive, rest;
+    split_word(line.substr(prefix.size()), directive, rest);
+    if (directive == "cod" || directive == "rep" || directive == "rp1" || directive == "rp2" ||
+        directive == "ia1") {
+      write_file(runid + "." + directive, unescape(rest));
+    } else if (directive == "write") {
+      std::string name, text;
+      split_word(rest, name, text);
+      write_file(unescape(name), unescape(text));
+    } else if (directive == "print" || directive == "eprint") {
+      std::FILE* stream = directive == "print" ? stdout : stderr;
+      const std::string text = unescape(rest);
+      std::fwrite(text.data(), 1, text.size(), stream);
+      std::fflush(stream);
+    } else if (directive == "sleep") {
+      sleep_ms(std::atol(rest.c_str()));
+    } else if (directive == "await") {
+      const std::string name = unescape(rest);
+      for (int waited = 0; waited < 60000 && !file_exists(name); waited += 10) sleep_ms(10);
+    } else if (directive == "remove") {
+      std::remove(unescape(rest).c_str());
+    } else if (directive == "crash") {
+      crash();
+    } else if (directive == "exit") {
+      std::fflush(nullptr);
+      std::exit(std::atoi(rest.c_str()));
+    } else if (directive == "demo") {
+      write_demo(runid, def_lines, input_path, input_lines);
+    } else {
+      std::fprintf(stderr, "standin: unknown directive %s\n", directive.c_str());
+      std::fflush(stderr);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string role = role_of(own_program_file(argc > 0 ? argv[0] : nullptr));
+  std::string args;
+  for (int i = 0; i < argc; ++i) {
+    args += argv[i];
+    args += '\n';
+  }
+  write_file(role + ".args", args);
+
+  if (role == "engine") return run_engine(argc, argv);
+  const char* status = std::getenv("STANDIN_EXIT");
+  return status ? std::atoi(status) : 0;
+}
