@@ -98,7 +98,7 @@ TEST_F(RunSequence, UniqueAppIdReachesTheEngineOnlyForMulticaseOrEmbedded) {
     args.insert(args.end(), row.options.begin(), row.options.end());
     const harness::ProcessResult r = korva(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> got = whole_run::args_of(in_run("engine.args"));
+    std::vector<std::string> got = harness::read_args(in_run("engine.args"));
     ASSERT_FALSE(got.empty()) << "the engine did not run";
     got.erase(got.begin());
     EXPECT_EQ(got, row.engine_args) << row.options[0];
@@ -132,7 +132,7 @@ TEST_F(RunSequence, CleanupAgentByWordOrOptionWhenInstalled) {
         EXPECT_FALSE(exists(in_run("agent.args"))) << what;
         continue;
       }
-      const std::vector<std::string> got = whole_run::args_of(in_run("agent.args"));
+      const std::vector<std::string> got = harness::read_args(in_run("agent.args"));
       ASSERT_EQ(got.size(), 4u) << what;
       EXPECT_TRUE(holds(got[0], "getridof.exe")) << got[0];
       EXPECT_EQ(got[1], request.runid) << what;
@@ -204,7 +204,9 @@ TEST_F(RunSequence, EngineThatCrashesOrCannotStartStillGetsAFinalStatus) {
     EXPECT_EQ(read_file(in_run("case.sta")), text_mode("3 - korinp=case\n")) << what;
     EXPECT_EQ(read_file(in_run("case.cod")), text_mode("SET KORCOD=32\n")) << what;
     EXPECT_TRUE(holds(r.out, "Total problem time for: korva case\n")) << what << ": " << r.out;
-    if (!installed) EXPECT_EQ(r.err.substr(0, 9), "spawnvp: ") << r.err;
+    if (!installed) {
+      EXPECT_EQ(r.err.substr(0, 9), "spawnvp: ") << r.err;
+    }
     EXPECT_FALSE(exists(in_run("case.lck"))) << what;
   }
 }

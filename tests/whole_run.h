@@ -71,18 +71,6 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// A stand-in's record of its arguments: one element per "\n".
-inline std::vector<std::string> args_of(const std::string& path) {
-  std::vector<std::string> args;
-  const std::string text = harness::read_file(path);
-  std::string::size_type from = 0, end;
-  while ((end = text.find('\n', from)) != std::string::npos) {
-    args.push_back(text.substr(from, end - from));
-    from = end + 1;
-  }
-  return args;
-}
-
 // A left-justified clock line of the timer ("9:05 AM Friday, September 4, 2020").
 inline bool is_clock_line(const std::string& line) {
   static const std::regex clock(
