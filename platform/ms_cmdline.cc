@@ -1,5 +1,71 @@
-// (stub: to be written)
+// The Microsoft command-line rules, as a Windows program's C runtime applies
+// them to the command line that _spawnvp builds.
 #include "platform/ms_cmdline.h"
 
-std::string join_command_line(const std::vector<std::string>&) { return ""; }
-std::vector<std::string> split_command_line(const std::string&) { return {}; }
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::string join_command_line(const std::vector<std::string>& argv) {
+  std::string line;
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    if (i > 0) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+std::vector<std::string> split_command_line(const std::string& text) {
+  // The runtime sees the command line as a C string: a NUL ends it.
+  const std::string line = text.substr(0, text.find('\0'));
+  const std::size_t size = line.size();
+  std::vector<std::string> args;
+  std::size_t i = 0;
+
+  // The program name: quotes only group, and are dropped.
+  std::string program;
+  bool quoted = false;
+  for (; i < size && (quoted || !is_blank(line[i])); ++i) {
+    if (line[i] == '"')
+      quoted = !quoted;
+    else
+      program += line[i];
+  }
+  args.push_back(program);
+
+  for (;;) {
+    while (i < size && is_blank(line[i])) ++i;
+    if (i >= size) break;
+    std::string arg;
+    quoted = false;
+    while (i < size) {
+      std::size_t backslashes = 0;
+      while (i < size && line[i] == '\\') {
+        ++backslashes;
+        ++i;
+      }
+      if (i < size && line[i] == '"') {
+        arg.append(backslashes / 2, '\\');
+        if (backslashes % 2 == 1) {
+          arg += '"';
+          ++i;
+        } else if (quoted && i + 1 < size && line[i + 1] == '"') {
+          // "" inside a quoted part: a literal quote, the part stays open.
+          arg += '"';
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+        continue;
+      }
+      arg.append(backslashes, '\\');
+      if (i >= size || (!quoted && is_blank(line[i]))) break;
+      arg += line[i++];
+    }
+    args.push_back(arg);
+  }
+  return args;
+}

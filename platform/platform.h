@@ -73,8 +73,7 @@ bool process_alive(long long pid);
 
 // --- Processes --------------------------------------------------------------
 
-// SIGINT and SIGTERM ignored for the life of the process (Ctrl-C and Ctrl-Break
-// on Windows).
+// SIGINT and SIGTERM ignored for the life of the process.
 void ignore_interrupts();
 
 // Starts program with argv and waits for it (_spawnvp(_P_WAIT) semantics):

@@ -1,12 +1,157 @@
-// Processes, the user and the host. (stub: to be written)
+// Processes, the user and the host on posix. The spawn gives the child the
+// arguments a Windows C runtime would parse from the blank-joined vector, so
+// that one vector reaches a child alike on both platforms.
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/ms_cmdline.h"
 #include "platform/platform.h"
 
+extern char** environ;
+
 namespace platform {
-bool user_name(std::string&) { return false; }
-std::string host_name() { return "localhost"; }
-long long process_id() { return 0; }
-bool process_alive(long long) { return false; }
-void ignore_interrupts() {}
-int spawn_wait(const std::string&, const std::vector<std::string>&) { return -1; }
-std::string search_path(const std::string&) { return ""; }
+
+namespace {
+
+bool is_executable_file(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The directories of PATH in order. An empty entry would mean the current
+// directory, which is never searched.
+std::vector<std::string> path_directories() {
+  std::vector<std::string> dirs;
+  const char* path = std::getenv("PATH");
+  if (!path) return dirs;
+  const std::string text = path;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = text.find(':', start);
+    const std::string dir = text.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    if (!dir.empty()) dirs.push_back(dir);
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return dirs;
+}
+
+std::string in_directory(const std::string& dir, const std::string& name) {
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+}  // namespace
+
+bool user_name(std::string& name) {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  if (size <= 0) size = 16384;
+  std::vector<char> buffer(static_cast<std::size_t>(size));
+  for (;;) {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    const int rc = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (rc != 0 || !found || !found->pw_name || !*found->pw_name) return false;
+    name = found->pw_name;
+    return true;
+  }
+}
+
+std::string host_name() {
+  char name[256];
+  if (gethostname(name, sizeof name) != 0) return "localhost";
+  name[sizeof name - 1] = '\0';  // a truncated name need not be terminated
+  return *name ? name : "localhost";
+}
+
+long long process_id() { return static_cast<long long>(getpid()); }
+
+bool process_alive(long long pid) {
+  // 0 and negative ids name process groups, not a process.
+  if (pid <= 0 || pid > INT_MAX) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+void ignore_interrupts() {
+  std::signal(SIGINT, SIG_IGN);
+  std::signal(SIGTERM, SIG_IGN);
+}
+
+int spawn_wait(const std::string& program, const std::vector<std::string>& argv) {
+  std::fflush(nullptr);
+
+  std::string file = program;
+  if (program.find('/') == std::string::npos) {
+    file = search_path(program);
+    if (file.empty()) {
+      errno = ENOENT;
+      return -1;
+    }
+  }
+
+  // With SIGCHLD ignored the child would be reaped unseen and its status
+  // lost; korva has no use for ignoring it.
+  struct sigaction chld;
+  if (sigaction(SIGCHLD, nullptr, &chld) == 0 && chld.sa_handler == SIG_IGN) std::signal(SIGCHLD, SIG_DFL);
+
+  std::vector<std::string> args = split_command_line(join_command_line(argv));
+  std::vector<char*> child_argv;
+  for (std::string& arg : args) child_argv.push_back(arg.data());
+  child_argv.push_back(nullptr);
+
+  // The child gets Ctrl-C and termination back at their default, which an
+  // exec would otherwise carry over from korva's ignoring them.
+  posix_spawnattr_t attr;
+  if (int rc = posix_spawnattr_init(&attr); rc != 0) {
+    errno = rc;
+    return -1;
+  }
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid;
+  const int rc = posix_spawn(&pid, file.c_str(), nullptr, &attr, child_argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    errno = rc;
+    return -1;
+  }
+
+  // A started child never yields -1, which would read as "not started".
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 128;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 128;
+}
+
+std::string search_path(const std::string& file_name) {
+  if (file_name.empty()) return "";
+  for (const std::string& dir : path_directories()) {
+    const std::string candidate = in_directory(dir, file_name);
+    if (is_executable_file(candidate)) return candidate;
+  }
+  return "";
+}
+
 }  // namespace platform

@@ -1,12 +1,66 @@
-// Processes, the user and the host. (stub: to be written)
+// Processes, the user and the host on Windows: the C runtime's spawn and
+// path search, and the Win32 user, host and process queries.
+#include <windows.h>
+
+#include <process.h>
+#include <stdlib.h>
+
+#include <csignal>
+#include <cstdio>
+
 #include "platform/platform.h"
 
 namespace platform {
-bool user_name(std::string&) { return false; }
-std::string host_name() { return "localhost"; }
-long long process_id() { return 0; }
-bool process_alive(long long) { return false; }
-void ignore_interrupts() {}
-int spawn_wait(const std::string&, const std::vector<std::string>&) { return -1; }
-std::string search_path(const std::string&) { return ""; }
+
+bool user_name(std::string& name) {
+  char buffer[256];
+  DWORD size = sizeof buffer;
+  if (!GetUserNameA(buffer, &size)) return false;
+  name = buffer;
+  return true;
+}
+
+std::string host_name() {
+  char buffer[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD size = sizeof buffer;
+  if (!GetComputerNameA(buffer, &size) || buffer[0] == '\0') return "localhost";
+  return buffer;
+}
+
+long long process_id() { return static_cast<long long>(GetCurrentProcessId()); }
+
+bool process_alive(long long pid) {
+  if (pid <= 0 || pid > 0xFFFFFFFFLL) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  // A process that exists but may not be opened is still alive.
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool alive = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return alive;
+}
+
+void ignore_interrupts() {
+  std::signal(SIGINT, SIG_IGN);
+  std::signal(SIGTERM, SIG_IGN);
+}
+
+int spawn_wait(const std::string& program, const std::vector<std::string>& argv) {
+  std::fflush(nullptr);
+  std::vector<const char*> args;
+  for (const std::string& arg : argv) args.push_back(arg.c_str());
+  args.push_back(nullptr);
+  // Reopening stdout (the log) also makes the runtime repoint the process's
+  // standard output handle, which the child inherits: the engine's console
+  // output lands in the log with nothing more done here.
+  return static_cast<int>(_spawnvp(_P_WAIT, program.c_str(), args.data()));
+}
+
+std::string search_path(const std::string& file_name) {
+  char buffer[MAX_PATH];
+  buffer[0] = '\0';
+  if (_searchenv_s(file_name.c_str(), "PATH", buffer, sizeof buffer) != 0) return "";
+  return buffer;
+}
+
 }  // namespace platform

@@ -113,3 +113,62 @@ TEST(Harness, Registry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Standin, EngineCarriesOutItsDirectives) {
+  const std::string dir = harness::make_scratch_dir();
+  harness::make_installation(dir, {.engine = true, .agent = false, .help = false, .script = false});
+  const std::string engine = join(join(dir, "xeq"), "ksmain.exe");
+  // The run definition file as korva writes it (text mode), the input in a
+  // subdirectory relative to the working directory.
+  harness::make_dir(join(dir, "in"));
+  harness::write_file(join(dir, "r 1.def"), harness::text_mode("runid: r 1\ninput: in/case.inp\nmm:\n"));
+  harness::write_file(join(join(dir, "in"), "case.inp"),
+                      "title line\n"
+                      "standin: cod KORCOD=0\\nKORRTYP=1\\n\n"
+                      "standin: rp1 part\\x201\\0end\\\\\n"
+                      "standin: rp2 two\\t\n"
+                      "standin: ia1 script input\n"
+                      "standin: write gone.txt x\n"
+                      "standin: remove gone.txt\n"
+                      "standin: write out\\x20name.txt a b\n"
+                      "standin: sleep 20\n"
+                      "standin: await out name.txt\n"
+                      "  standin: print not a directive\n"
+                      "standin: exit 4\n");
+  const harness::ProcessResult r = harness::run_program(engine, {"r 1", "extra"}, dir);
+  EXPECT_EQ(r.status, 4) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(harness::read_args(join(dir, "engine.args")), (std::vector<std::string>{engine, "r 1", "extra"}));
+  EXPECT_EQ(harness::read_file(join(dir, "r 1.cod")), "KORCOD=0\nKORRTYP=1\n");
+  EXPECT_EQ(harness::read_file(join(dir, "r 1.rp1")), std::string("part 1\0end\\", 11));
+  EXPECT_EQ(harness::read_file(join(dir, "r 1.rp2")), "two\t");
+  EXPECT_EQ(harness::read_file(join(dir, "r 1.ia1")), "script input");
+  EXPECT_EQ(harness::read_file(join(dir, "out name.txt")), "a b");
+  EXPECT_FALSE(harness::exists(join(dir, "gone.txt")));
+  EXPECT_FALSE(harness::exists(join(dir, "r 1.rep")));
+
+  // No run definition file: no directives, only the arguments recorded.
+  const harness::ProcessResult none = harness::run_program(engine, {"r2"}, dir);
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(harness::read_args(join(dir, "engine.args")), (std::vector<std::string>{engine, "r2"}));
+}
+
+TEST(Standin, DemoWritesAReadableReport) {
+  const std::string dir = harness::make_scratch_dir();
+  harness::make_installation(dir, {.engine = true, .agent = false, .help = false, .script = false});
+  harness::write_file(join(dir, "r1.def"),
+                      harness::text_mode("input: r1.inp\nrunid: r1\nusername: tester\nmm:\n"));
+  harness::write_file(join(dir, "r1.inp"), "flowsheet A\nstandin: demo\n");
+  const harness::ProcessResult r = harness::run_program(join(join(dir, "xeq"), "ksmain.exe"), {"r1"}, dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(harness::read_file(join(dir, "r1.cod")), "KORCOD=1\nKORRTYP=2\n");
+  const std::string report = harness::read_file(join(dir, "r1.rep"));
+  for (const char* part : {"username: tester", "the user who submitted the run", "mm:", "| flowsheet A",
+                           "| standin: demo"})
+    EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
+  EXPECT_NE(r.out.find("r1.rep"), std::string::npos) << r.out;
+}
+
+}  // namespace

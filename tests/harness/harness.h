@@ -29,7 +29,9 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
                           const std::string& stdin_text = "");
 
 // Sets (a value) or unsets (none) a variable in this process's environment,
-// which the programs it starts inherit.
+// which the programs it starts inherit. (Windows: an empty value reaches the
+// children, but this process's getenv then sees the variable unset; pass it
+// in EnvChanges to give a child an empty variable.)
 void set_env(const std::string& name, const std::optional<std::string>& value);
 
 // Paths of the built programs, in the platform's own form.

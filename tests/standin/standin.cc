@@ -18,6 +18,7 @@
 // TEXT and NAME take the escapes \n \t \\ \0 \xHH. Files are written in
 // binary; the console streams are the C runtime's (text mode on Windows).
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -158,15 +159,20 @@ void sleep_ms(long ms) {
 [[noreturn]] void crash() {
   std::fflush(nullptr);
 #ifdef _WIN32
-  // No crash dialog or debugger: the process just ends with the fault's code.
+  // No crash dialog and no debugger (Wine would start one and dump the
+  // process on standard error): the process ends with the fault's code.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-#else
-  // No core file in the test's directory.
-  rlimit none{0, 0};
-  setrlimit(RLIMIT_CORE, &none);
-#endif
+  SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
   volatile int* nowhere = nullptr;
   *nowhere = 1;
+#else
+  // No core file in the test's directory; the default action even in a
+  // sanitizer build, which would catch the fault itself.
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  std::signal(SIGSEGV, SIG_DFL);
+  std::raise(SIGSEGV);
+#endif
   std::abort();
 }
 
