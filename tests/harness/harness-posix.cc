@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -154,7 +155,7 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
                           const std::string& cwd, const EnvChanges& env,
                           const std::string& stdin_text) {
   ProcessResult result;
-  static int counter = 0;
+  static std::atomic<int> counter{0};  // runs may be started from several threads
   const std::string io_dir = join(scratch_root(), ".io");
   make_dir(io_dir);
   const std::string base = join(io_dir, std::to_string(getpid()) + "-" + std::to_string(++counter));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -181,7 +182,7 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
                           const std::string& cwd, const EnvChanges& env,
                           const std::string& stdin_text) {
   ProcessResult result;
-  static int counter = 0;
+  static std::atomic<int> counter{0};  // runs may be started from several threads
   const std::string io_dir = join(scratch_root(), ".io");
   make_dir(io_dir);
   const std::string base =
