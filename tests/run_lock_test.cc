@@ -49,6 +49,8 @@ TEST_F(RunLockE2e, SecondRunOfABusyRunidIsRefusedAndChangesNothing) {
   site = whole_run::make_site();
   whole_run::write_input(in_run("case.inp"), {"write started.flag x", "await go.flag", "print first run\\n",
                                               whole_run::kFinished});
+  harness::write_file(in_run("r0.kspdf"), "an older problem\n");
+  harness::write_file(in_run("r1.kspdf"), "the problem of r1\n");
   harness::ProcessResult first;
   std::thread first_run([&] { first = harness::run_korva({"case", "r1", "/log"}, site.run, whole_run::clean_env()); });
   // However the checks below end, the first run is let go and waited for.
@@ -70,6 +72,9 @@ TEST_F(RunLockE2e, SecondRunOfABusyRunidIsRefusedAndChangesNothing) {
   whole_run::write_input(in_run("other.inp"), {whole_run::kFinished});
   const std::map<std::string, std::string> with_other = snapshot();
   const harness::ProcessResult second = korva({"other", "r1", "/batch"});
+  // A restart from r0 onto r1 would copy r0's problem definition over r1's.
+  const harness::ProcessResult restart = korva({"other", "r0", "r1", "/log"});
+  const harness::ProcessResult restart_refused = korva({"other", "r0", "r1", "extra"});
   const std::map<std::string, std::string> after = snapshot();
   harness::write_file(in_run("go.flag"), "");
   first_run.join();
@@ -81,6 +86,11 @@ TEST_F(RunLockE2e, SecondRunOfABusyRunidIsRefusedAndChangesNothing) {
                            " since [0-9]{1,2}:[0-9]{2} (AM|PM) [A-Za-z]+, [A-Za-z]+ [0-9]{1,2}, [0-9]{4}" +
                            harness::kTextLineEnd);
   EXPECT_TRUE(std::regex_match(second.err, refusal)) << second.err;
+  EXPECT_EQ(restart.status, 1);
+  EXPECT_TRUE(std::regex_match(restart.err, refusal)) << restart.err;
+  EXPECT_EQ(restart_refused.status, 1);
+  EXPECT_EQ(restart_refused.err.substr(0, text_mode("Error: unrecognized option: extra\n").size()),
+            text_mode("Error: unrecognized option: extra\n"));
   EXPECT_EQ(after, with_other) << "the refused run touched a file of the first";
   EXPECT_EQ(before.size() + 1, with_other.size());
 

@@ -33,9 +33,10 @@ void report_unrecognized(const std::string& argument) {
 }
 
 // A new runid in position 3: the old runid's problem definition must exist,
-// and is copied to the new runid unless the two name the same run. False
-// after the error's message.
-bool take_new_runid(const std::string& new_runid, RunNames& names) {
+// and is to be copied to the new runid unless the two name the same run.
+// False after the error's message.
+bool take_new_runid(const std::string& new_runid, CommandLine& command) {
+  RunNames& names = command.names;
   names.runid = new_runid;
   const std::string old_file = names.old_runid + ".kspdf";
   if (!file_exists(old_file)) {
@@ -44,8 +45,8 @@ bool take_new_runid(const std::string& new_runid, RunNames& names) {
   }
   // A runid that holds a path separator is refused by the validation; its
   // copy would land outside the working directory, so none is made.
-  if (!equal_ignoring_case(names.old_runid, new_runid) && last_path_separator(new_runid) == std::string::npos)
-    platform::copy_file_replace(old_file, new_runid + ".kspdf");
+  command.copy_kspdf =
+      !equal_ignoring_case(names.old_runid, new_runid) && last_path_separator(new_runid) == std::string::npos;
   return true;
 }
 
@@ -128,7 +129,7 @@ bool take_positional(const std::string& argument, int position, CommandLine& com
       command.options[OPT_DEBUG].set = 1;
       return true;
     }
-    return take_new_runid(argument, names);
+    return take_new_runid(argument, command);
   }
   report_unrecognized(argument);
   return false;
@@ -140,6 +141,11 @@ bool is_help_request(int argc, const char* const* argv) {
   if (argc <= 1) return true;
   const std::string first = argv[1];
   return first == "?" || first == "/?" || equal_ignoring_case(first, "/help");
+}
+
+void copy_problem_definition(const CommandLine& command) {
+  if (command.copy_kspdf)
+    platform::copy_file_replace(command.names.old_runid + ".kspdf", command.names.runid + ".kspdf");
 }
 
 bool parse_command_line(int argc, const char* const* argv, CommandLine& command) {

@@ -10,6 +10,10 @@ struct CommandLine {
   RunOptions options = make_run_options();
   RunNames names;
   std::string echo;  // the arguments after the input, each after a blank, quoted when spaced
+  // The old runid's problem definition to be copied to the new runid's; made
+  // by copy_problem_definition once the run lock is held, so that a refused
+  // run of a busy runid cannot replace it.
+  bool copy_kspdf = false;
 };
 
 // True for no argument, "?", "/?" or "/help" as argument 1.
@@ -21,3 +25,7 @@ void split_input(const std::string& input, RunNames& names);
 // Parses arguments 2 onward (after split_input of argument 1). False after an
 // error, its message written and the help shown where that error asks for it.
 bool parse_command_line(int argc, const char* const* argv, CommandLine& command);
+
+// Makes the copy of the old runid's problem definition that the parse asked
+// for (also when the parse failed after the new runid).
+void copy_problem_definition(const CommandLine& command);

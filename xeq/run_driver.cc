@@ -83,10 +83,18 @@ int run_driver(int argc, const char* const* argv) {
   }
   CommandLine command;
   split_input(argv[1], command.names);
-  if (!parse_command_line(argc, argv, command)) return kExitRefused;
+  const bool parsed = parse_command_line(argc, argv, command);
+  // A refused command line may still have named a new runid, whose problem
+  // definition is copied all the same; under the lock like the rest.
+  if (!parsed && !command.copy_kspdf) return kExitRefused;
   derive_runid(command.names);
 
   if (take_run_lock(command.names.runid) != 0) return kExitRefused;
+  copy_problem_definition(command);
+  if (!parsed) {
+    release_run_lock();
+    return kExitRefused;
+  }
   const int status = run_request(command);
   release_run_lock();
   return status;
