@@ -42,9 +42,9 @@ TEST_F(RunSequence, LogFollowsLogBatchAndGetridof) {
       {{}, true, Log::earlier},
       {{"getridof"}, true, Log::earlier},
       {{"/log"}, false, Log::this_run},
-      {{"/log", "getridof"}, false, Log::this_run},
+      {{"getridof", "/log"}, false, Log::this_run},
       {{"/batch"}, false, Log::this_run},
-      {{"/batch", "getridof"}, false, Log::earlier},  // the log is removed, the earlier one left
+      {{"getridof", "/batch"}, false, Log::earlier},  // the log is removed, the earlier one left
       {{"/batch", "/log", "/getridof"}, false, Log::this_run},
   };
   int n = 0;
