@@ -127,6 +127,7 @@ TEST_F(RunLockE2e, NoRefusalOrFatalExitLeavesALock) {
   site = whole_run::make_site();
   whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
   harness::make_dir(in_run("sub"));
+  whole_run::write_input(in_run(".inp"), {});
   struct Row {
     std::vector<std::string> args;
     int status;
@@ -140,6 +141,7 @@ TEST_F(RunLockE2e, NoRefusalOrFatalExitLeavesALock) {
       {{"case", "sub/r1"}, 1, "Error: runid sub/r1 is not allowed\n"},
       {{"case", "r1", "/log", "/defaults=missing.def"}, 1, "\nSorry, you have selected to use a supplemental"},
       {{"case", "r1", "/sponly"}, 1, "Error: /sponly - r1.kspdf does not exist\n"},
+      {{".inp"}, 1, ""},  // an empty runid: the help, and the lock ".lck" gone again
   };
   for (const Row& row : rows) {
     const harness::ProcessResult r = korva(row.args);
