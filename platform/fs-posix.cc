@@ -17,6 +17,11 @@ bool file_status_ok(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0;
 }
 
+bool is_directory(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool current_directory(std::string& directory) {
   std::vector<char> buffer(path_limit());
   if (::getcwd(buffer.data(), buffer.size()) == nullptr) return false;

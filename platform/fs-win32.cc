@@ -17,6 +17,11 @@ bool file_status_ok(const std::string& path) {
   return _stat64i32(path.c_str(), &status) == 0;
 }
 
+bool is_directory(const std::string& path) {
+  struct _stat64i32 status;
+  return _stat64i32(path.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
+}
+
 bool absolute_path(const std::string& path, std::string& absolute) {
   char buffer[MAX_PATH];
   if (_fullpath(buffer, path.c_str(), MAX_PATH) == nullptr) return false;

@@ -26,6 +26,8 @@ std::size_t path_limit();
 
 // True when the file-status query on the path succeeds (a directory counts).
 bool file_status_ok(const std::string& path);
+// True when the file-status query succeeds and names a directory.
+bool is_directory(const std::string& path);
 
 // The absolute form of a path: relative paths joined to the working
 // directory, "." and ".." folded, the path need not exist. False when no
