@@ -36,6 +36,10 @@ bool current_directory(std::string& directory) {
   return true;
 }
 
+std::FILE* open_rewrite(const std::string& path) { return std::fopen(path.c_str(), "w"); }
+
+bool close_rewrite(std::FILE* file) { return std::fclose(file) == 0; }
+
 std::size_t last_char_position(const std::string& text, char c) {
   const unsigned char* start = reinterpret_cast<const unsigned char*>(text.c_str());
   const unsigned char* found = _mbsrchr(start, static_cast<unsigned char>(c));
