@@ -2,7 +2,10 @@
  * run with the same bytes korva writes for a plain run (so it looks up the
  * user and the working directory as korva must), start the engine, wait, read
  * the completion code and write the final status.
- * Usage: floor ENGINE RUNID   (the input is RUNID.inp) */
+ * Usage: floor [-i] ENGINE RUNID   (the input is RUNID.inp)
+ * With -i each file is written over in place and cut to length, as korva
+ * does, rather than emptied first by fopen(..., "w"). */
+#include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -12,10 +15,18 @@
 #include <unistd.h>
 
 extern char** environ;
+static int in_place;
 
 static void write_text(const char* runid, const char* suffix, const char* text) {
   char name[512];
   snprintf(name, sizeof name, "%s%s", runid, suffix);
+  if (in_place) {
+    const int fd = open(name, O_WRONLY | O_CREAT, 0666);
+    const size_t length = strlen(text);
+    if (fd < 0 || write(fd, text, length) != (ssize_t)length || ftruncate(fd, (off_t)length) != 0) exit(1);
+    close(fd);
+    return;
+  }
   FILE* f = fopen(name, "w");
   if (!f) exit(1);
   fputs(text, f);
@@ -23,6 +34,11 @@ static void write_text(const char* runid, const char* suffix, const char* text) 
 }
 
 int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "-i") == 0) {
+    in_place = 1;
+    ++argv;
+    --argc;
+  }
   if (argc < 3) return 2;
   const char* engine = argv[1];
   const char* runid = argv[2];
