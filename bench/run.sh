@@ -1,33 +1,49 @@
 #!/bin/sh
-# Measures what korva costs beside the engine, on the posix build:
+# Measures what korva costs beside the engine, on the posix build (Release):
 #   run overhead  korva (unlogged, logged) against a minimal launcher in C that
-#                 writes the same four small files and starts the same engine,
-#                 and against the engine started directly; korva's
-#                 instructions for one run under callgrind (engine excluded)
+#                 writes the same four files byte for byte, starts the same
+#                 engine and reads the completion code, and against the engine
+#                 started directly; medians of hundreds of runs (hyperfine -N);
+#                 korva's instructions for one run under callgrind (the engine,
+#                 a child, is not traced)
 #   report join   two report parts joined by korva against cat a b > c
-#   memory        korva's peak resident memory beside the engine's
+#   memory        peak resident memory of korva, the floor and the engine
 # "bench/run.sh --quick" runs a tiny size a few times (the CI check).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=300 join_mib=256 join_runs=5
+runs=300 join_mib=256 join_runs=10
 if [ "${1:-}" = "--quick" ]; then runs=5 join_mib=1 join_runs=2; fi
-for tool in hyperfine valgrind /usr/bin/time cc; do
+for tool in hyperfine valgrind /usr/bin/time cc cmp; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
 
 dir="$root/build-bench"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVA_TESTS=OFF >/dev/null
 cmake --build "$dir" --target korva >/dev/null
-top="$dir/top" work="$dir/work"
-rm -rf "$top" "$work"
-mkdir -p "$top/xeq" "$work"
+top="$dir/top" work="$dir/work" check="$dir/check"
+rm -rf "$top" "$work" "$check"
+mkdir -p "$top/xeq" "$work" "$check"
 cc -O2 -o "$dir/floor" "$root/bench/floor.c"
 cc -O2 -o "$top/xeq/ksmain.exe" "$root/bench/noop_engine.c"
 printf 'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]\n"kortop"="%s"\n' \
   "$top" > "$dir/registry.reg"
 export KORVA_REGISTRY="$dir/registry.reg"
 unset KSIM_TOPS xsdf uslb ksini 2>/dev/null || true
-korva="$dir/korva" engine="$top/xeq/ksmain.exe"
+korva="$dir/korva" engine="$top/xeq/ksmain.exe" floor="$dir/floor"
+
+# The floor must leave what korva leaves, or the comparison says nothing.
+cd "$check"
+: > case1.inp
+"$korva" case1 >/dev/null
+for suffix in cmd def cod sta; do mv "case1.$suffix" "korva.$suffix"; done
+for mode in "" -i; do
+  "$floor" $mode "$engine" case1
+  for suffix in cmd def cod sta; do
+    cmp -s "korva.$suffix" "case1.$suffix" ||
+      { echo "bench: the floor's case1.$suffix ($mode) differs from korva's" >&2; exit 1; }
+  done
+done
+
 cd "$work"
 : > case1.inp
 : > join1.inp
@@ -36,38 +52,47 @@ median() {  # csv file, row name
   awk -F, -v name="$2" '$1 == name { print $4 }' "$1"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-ms() { awk -v s="$1" 'BEGIN { printf "%.3f ms", s * 1000 }'; }
+ms() { awk -v s="$1" 'BEGIN { printf "%7.3f ms", s * 1000 }'; }
+peak_kib() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }'; }
 
 echo "== Run overhead ($runs runs each, medians)"
-hyperfine -N --warmup 10 --runs "$runs" --export-csv "$dir/overhead.csv" \
+hyperfine -N --warmup 20 --runs "$runs" --export-csv "$dir/overhead.csv" \
   -n korva "$korva case1" -n korva-log "$korva case1 /log" \
-  -n floor "$dir/floor $engine case1" -n engine "$engine case1" >/dev/null 2>&1
+  -n floor "$floor $engine case1" -n floor-i "$floor -i $engine case1" \
+  -n engine "$engine case1" >/dev/null 2>&1
 k=$(median "$dir/overhead.csv" korva) kl=$(median "$dir/overhead.csv" korva-log)
-f=$(median "$dir/overhead.csv" floor) e=$(median "$dir/overhead.csv" engine)
-echo "korva unlogged   $(ms "$k")   korva / floor $(ratio "$k" "$f")"
-echo "korva logged     $(ms "$kl")   korva / floor $(ratio "$kl" "$f")"
-echo "floor launcher   $(ms "$f")"
-echo "engine directly  $(ms "$e")   floor / engine $(ratio "$f" "$e")"
-instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$korva" case1 2>&1 >/dev/null |
-  awk '/Collected/ { print $4 }')
-echo "korva instructions for one run (callgrind, engine excluded): $instructions"
+f=$(median "$dir/overhead.csv" floor) fi=$(median "$dir/overhead.csv" floor-i)
+e=$(median "$dir/overhead.csv" engine)
+echo "korva unlogged   $(ms "$k")   korva / floor $(ratio "$k" "$f")   (target <= 1.2)   korva / floor -i $(ratio "$k" "$fi")"
+echo "korva logged     $(ms "$kl")   korva / floor $(ratio "$kl" "$f")   korva / floor -i $(ratio "$kl" "$fi")"
+echo "floor launcher   $(ms "$f")   floor / engine $(ratio "$f" "$e")   (files emptied and rewritten, fopen w)"
+echo "floor -i         $(ms "$fi")   floor -i / engine $(ratio "$fi" "$e")   (files rewritten in place, as korva)"
+echo "engine directly  $(ms "$e")"
+cg() { valgrind --tool=callgrind --trace-children=no --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+  awk '/Collected/ { print $4 }'; }
+ki=$(cg "$korva" case1) fli=$(cg "$floor" "$engine" case1)
+echo "instructions for one run (callgrind, engine excluded): korva $ki, floor $fli, korva / floor $(ratio "$ki" "$fli")"
+echo "korva binary $(wc -c < "$korva") bytes; needs: $(ldd "$korva" 2>/dev/null | awk '/=>/ { printf "%s ", $1 }')"
 
 echo "== Report join (2 x $join_mib MiB, $join_runs runs each, medians)"
 head -c $((join_mib * 1048576)) /dev/urandom > join1.rp1
-cp join1.rp1 join1.rp2
-hyperfine -N --warmup 1 --runs "$join_runs" --export-csv "$dir/join.csv" -n korva "$korva join1" >/dev/null 2>&1
-hyperfine --warmup 1 --runs "$join_runs" --export-csv "$dir/cat.csv" \
+head -c $((join_mib * 1048576)) /dev/urandom > join1.rp2
+# Each run starts with no output, so that neither pays for freeing the last
+# one; cat's shell is subtracted by hyperfine.
+hyperfine -N --warmup 1 --runs "$join_runs" --export-csv "$dir/join.csv" --prepare "rm -f join1.rep" \
+  -n korva "$korva join1" >/dev/null 2>&1
+hyperfine --warmup 1 --runs "$join_runs" --export-csv "$dir/cat.csv" --prepare "rm -f cat.out" \
   -n cat "cat join1.rp1 join1.rp2 > cat.out" >/dev/null 2>&1
 cmp -s join1.rep cat.out || { echo "bench: korva's report differs from cat's" >&2; exit 1; }
 j=$(median "$dir/join.csv" korva) c=$(median "$dir/cat.csv" cat)
 mib=$((2 * join_mib))
-echo "korva join  $(awk -v m=$mib -v s="$j" 'BEGIN { printf "%.0f MiB/s", m / s }')"
-echo "cat         $(awk -v m=$mib -v s="$c" 'BEGIN { printf "%.0f MiB/s", m / s }')"
-echo "throughput korva / cat $(ratio "$c" "$j")"
+echo "korva join (whole run)  $(awk -v m=$mib -v s="$j" 'BEGIN { printf "%6.0f MiB/s", m / s }')"
+echo "cat a b > c             $(awk -v m=$mib -v s="$c" 'BEGIN { printf "%6.0f MiB/s", m / s }')"
+echo "throughput korva / cat $(ratio "$c" "$j")   (target >= 1)"
 rm -f join1.rp1 join1.rp2 join1.rep cat.out
 
 echo "== Memory (peak resident set)"
-kmem=$(/usr/bin/time -v "$korva" case1 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }')
-emem=$(/usr/bin/time -v "$engine" case1 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }')
-echo "korva   $kmem KiB"
+kmem=$(peak_kib "$korva" case1) fmem=$(peak_kib "$floor" "$engine" case1) emem=$(peak_kib "$engine" case1)
+echo "korva   $kmem KiB   (target < 4096)"
+echo "floor   $fmem KiB"
 echo "engine  $emem KiB   korva / engine $(ratio "$kmem" "$emem")"

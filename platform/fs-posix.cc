@@ -1,7 +1,10 @@
 // File status, paths, the working directory and the environment.
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <vector>
@@ -15,6 +18,11 @@ std::size_t path_limit() { return PATH_MAX; }
 bool file_status_ok(const std::string& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool current_directory(std::string& directory) {
@@ -56,6 +64,32 @@ bool absolute_path(const std::string& path, std::string& absolute) {
   if (result.size() + 1 > path_limit()) return false;
   absolute = result;
   return true;
+}
+
+std::FILE* open_rewrite(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "w");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+bool close_rewrite(std::FILE* file) {
+  bool ok = std::fflush(file) == 0;
+  const long length = std::ftell(file);
+  struct stat status;
+  // Only a regular file has a length to cut; a device or a FIFO is left be.
+  if (ok && length >= 0 && ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_size != length)
+    ok = ::ftruncate(::fileno(file), static_cast<off_t>(length)) == 0;
+  return std::fclose(file) == 0 && ok;
 }
 
 std::size_t last_char_position(const std::string& text, char c) { return text.rfind(c); }

@@ -17,6 +17,11 @@ bool file_status_ok(const std::string& path) {
   return _stat64i32(path.c_str(), &status) == 0;
 }
 
+bool is_directory(const std::string& path) {
+  struct _stat64i32 status;
+  return _stat64i32(path.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
+}
+
 bool absolute_path(const std::string& path, std::string& absolute) {
   char buffer[MAX_PATH];
   if (_fullpath(buffer, path.c_str(), MAX_PATH) == nullptr) return false;
@@ -30,6 +35,10 @@ bool current_directory(std::string& directory) {
   directory = buffer;
   return true;
 }
+
+std::FILE* open_rewrite(const std::string& path) { return std::fopen(path.c_str(), "w"); }
+
+bool close_rewrite(std::FILE* file) { return std::fclose(file) == 0; }
 
 std::size_t last_char_position(const std::string& text, char c) {
   const unsigned char* start = reinterpret_cast<const unsigned char*>(text.c_str());

@@ -15,6 +15,7 @@ int file_open(const std::string& path, OpenMode mode) {
   switch (mode) {
     case OpenMode::read_write: flags |= O_RDWR; break;
     case OpenMode::write_create_truncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::write_create: flags |= O_WRONLY | O_CREAT; break;
     case OpenMode::write_create_append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
   }
   int fd;

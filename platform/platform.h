@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ std::size_t path_limit();
 
 // True when the file-status query on the path succeeds (a directory counts).
 bool file_status_ok(const std::string& path);
+// True when the file-status query succeeds and names a directory.
+bool is_directory(const std::string& path);
 
 // The absolute form of a path: relative paths joined to the working
 // directory, "." and ".." folded, the path need not exist. False when no
@@ -41,6 +44,15 @@ bool current_directory(std::string& directory);
 // multibyte code page (_mbsrchr), so a trail byte is never taken for c; on
 // posix it is a byte search, exact for UTF-8.
 std::size_t last_char_position(const std::string& text, char c);
+
+// Opens a text file for writing from its start, as fopen(path, "w") does, and
+// close_rewrite closes it with exactly what was written. On posix an existing
+// file is written over in place and cut to length at the close, rather than
+// emptied first: ext4 flushes a file that was emptied and written again as it
+// is closed, which costs far more than the few bytes of a run file.
+std::FILE* open_rewrite(const std::string& path);
+// False when the file could not be written whole.
+bool close_rewrite(std::FILE* file);
 
 // Copies a file, replacing the target (written beside it and renamed into
 // place on posix; CopyFileA on Windows). False when the copy failed.
@@ -98,6 +110,7 @@ std::string search_path(const std::string& file_name);
 enum class OpenMode {
   read_write,             // existing file, read and write
   write_create_truncate,  // write only, created with read/write permission, emptied
+  write_create,           // write only, created with read/write permission, kept as it is
   write_create_append,    // write only, created with read/write permission, appended to
 };
 // A descriptor, or -1.

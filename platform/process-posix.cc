@@ -51,16 +51,24 @@ std::string in_directory(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-}  // namespace
+// The password database is read once per user a process runs as: a run asks
+// for the name more than once (the run lock, the run definition).
+// A failed look-up is tried again at the next call.
+struct UserCache {
+  bool valid = false;
+  uid_t uid = 0;
+  std::string name;
+};
+UserCache CachedUser;
 
-bool user_name(std::string& name) {
+bool look_up_user(uid_t uid, std::string& name) {
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   if (size <= 0) size = 16384;
   std::vector<char> buffer(static_cast<std::size_t>(size));
   for (;;) {
     struct passwd entry;
     struct passwd* found = nullptr;
-    const int rc = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found);
+    const int rc = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
     if (rc == ERANGE && buffer.size() < (1u << 20)) {
       buffer.resize(buffer.size() * 2);
       continue;
@@ -69,6 +77,20 @@ bool user_name(std::string& name) {
     name = found->pw_name;
     return true;
   }
+}
+
+}  // namespace
+
+bool user_name(std::string& name) {
+  const uid_t uid = geteuid();
+  UserCache& cache = CachedUser;
+  if (!cache.valid || cache.uid != uid) {
+    cache.valid = look_up_user(uid, cache.name);
+    cache.uid = uid;
+    if (!cache.valid) return false;
+  }
+  name = cache.name;
+  return true;
 }
 
 std::string host_name() {

@@ -93,8 +93,11 @@ std::int64_t decode_mark(const unsigned char bytes[kMarkSize]) {
 }
 
 int timer_start(const TimerArgs& args) {
+  // Without /m the file is written over in place and cut after the one mark,
+  // which leaves what emptying it first would, for less than a file system
+  // pays to empty and rewrite a file.
   const int fd = platform::file_open(args.file, args.nested ? platform::OpenMode::write_create_append
-                                                            : platform::OpenMode::write_create_truncate);
+                                                            : platform::OpenMode::write_create);
   if (fd < 0) {
     std::printf("Error: unable to _open time file\n");
     return 0;
@@ -103,7 +106,9 @@ int timer_start(const TimerArgs& args) {
   if (!args.quiet) print_clock_line(now, args.left);
   unsigned char mark[kMarkSize];
   encode_mark(now, mark);
-  platform::file_write(fd, mark, sizeof mark);  // a failed write is not reported
+  // A failed write is not reported; the file then holds what was written.
+  const long long written = platform::file_write(fd, mark, sizeof mark);
+  if (!args.nested) platform::file_truncate(fd, written > 0 ? written : 0);
   platform::file_close(fd);
   return 1;
 }

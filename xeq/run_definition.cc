@@ -200,13 +200,13 @@ std::string definition_user_name() {
 
 int write_run_definition(const RunDefinition& run, const RunOptions& options) {
   const std::string name = run_file(run.runid, ".def");
-  std::FILE* def = std::fopen(name.c_str(), "w");
+  std::FILE* def = platform::open_rewrite(name);
   if (!def) {
     std::fprintf(stderr, "Could not open %s for writing\n", quote_if_spaced(name).c_str());
     fatal_exit();
   }
   int result = write_run_lines(def, run, options);
   if (result == 0) result = write_library_lines(def, run, options);
-  std::fclose(def);
+  platform::close_rewrite(def);
   return result;
 }

@@ -2,9 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "common/paths.h"
@@ -57,14 +54,16 @@ bool same_host(const std::string& a, const std::string& b) {
 }
 
 // The file's bytes; false when it cannot be opened or is too long to be a lock.
+// C stdio rather than iostreams: korva starts once per case, and the stream
+// library's locale machinery would be most of the program.
 bool read_lock_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return false;
   std::vector<char> bytes(kMaxLockBytes + 1);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return false;
-  const std::size_t n = static_cast<std::size_t>(in.gcount());
-  if (n > kMaxLockBytes) return false;
+  const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), in);
+  const bool bad = std::ferror(in) != 0;
+  std::fclose(in);
+  if (bad || n > kMaxLockBytes) return false;
   text.assign(bytes.data(), n);
   return true;
 }
@@ -146,8 +145,7 @@ int take_run_lock(const std::string& runid) {
     // A directory, a missing directory, a read-only one: no lock, and the
     // validation that follows judges the runid as it always did.
     if (created == platform::CreateResult::failed) return 0;
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return 0;
+    if (platform::is_directory(path)) return 0;
 
     std::string text;
     LockRecord holder;
@@ -176,12 +174,12 @@ int take_run_lock(const std::string& runid) {
     // it with a fresh one since it was read.
     std::string again;
     if (!read_lock_file(path, again)) {
-      if (!std::filesystem::exists(path, error)) continue;
+      if (!platform::file_status_ok(path)) continue;
     } else if (again != text) {
       continue;
     }
     std::fprintf(stderr, "Removing stale lock %s\n", quote_if_spaced(path).c_str());
-    if (std::remove(path.c_str()) != 0 && std::filesystem::exists(path, error)) return 0;
+    if (std::remove(path.c_str()) != 0 && platform::file_status_ok(path)) return 0;
   }
   report_in_use(runid, pid_shown, host_shown, since);
   return -1;

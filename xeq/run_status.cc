@@ -74,7 +74,7 @@ bool parse_number(std::string_view text, int& number) {
 }
 
 void write_status(const std::string& runid, char letter, const std::string& input_stem) {
-  std::FILE* status = std::fopen(run_file(runid, ".sta").c_str(), "w");
+  std::FILE* status = platform::open_rewrite(run_file(runid, ".sta"));
   if (!status) return;
   if (letter != 0) {
     std::fputc(letter, status);
@@ -82,7 +82,7 @@ void write_status(const std::string& runid, char letter, const std::string& inpu
     std::fwrite(input_stem.data(), 1, input_stem.size(), status);
     std::fputc('\n', status);
   }
-  std::fclose(status);
+  platform::close_rewrite(status);
 }
 
 // The script input after a run that asks for it: unless the run was of type
@@ -138,9 +138,9 @@ char final_status_letter(int run_type, int code) {
 }
 
 void prepare_status_files(const std::string& runid, const std::string& input_stem, const RunOptions& options) {
-  if (std::FILE* cod = std::fopen(run_file(runid, ".cod").c_str(), "w")) {
+  if (std::FILE* cod = platform::open_rewrite(run_file(runid, ".cod"))) {
     std::fputs("SET KORCOD=32\n", cod);
-    std::fclose(cod);
+    platform::close_rewrite(cod);
   }
   const bool sponly = options[OPT_SPONLY].set != 0;
   for (const auto& stale : kStaleResults)
