@@ -168,7 +168,7 @@ TEST_F(BrokenInstall, EngineThatCrashesOrLeavesJunk) {
     EXPECT_EQ(read_file(in_run("case.rep")), "part one\n") << row.what;
     EXPECT_EQ(read_file(in_run("case.rp1")), "part one\n") << row.what;
     expect_earlier({"case.log", "case.keep", "other.rep"}, row.what);
-    EXPECT_NE(r.out.find("Total problem time for: korva case\n"), std::string::npos) << row.what;
+    EXPECT_NE(r.out.find(text_mode("Total problem time for: korva case\n")), std::string::npos) << row.what;
     EXPECT_FALSE(harness::exists(in_run("case.lck"))) << row.what;
   }
 }
