@@ -6,8 +6,9 @@
 // 1 when the path exists (file or directory), 0 otherwise.
 int file_exists(const std::string& path);
 
-// The absolute form of path in FullPathBuffer, or the path itself when no
-// absolute form can be had. Valid until the next call.
+// The absolute form of path in FullPathBuffer, or the path itself, whole,
+// when no absolute form can be had (one longer than the platform's path
+// limit, say). Valid until the next call.
 const std::string& full_path_of(const std::string& path);
 
 // The position of the last "\\", "/" or ":" of path, or std::string::npos.

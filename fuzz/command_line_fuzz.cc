@@ -33,11 +33,10 @@ void set_up_once() {
                dir);
   std::fclose(reg);
   setenv("KORVA_REGISTRY", (std::string(dir) + "/registry.reg").c_str(), 1);
-  // The help display reads standard input between pages and writes to
-  // standard error: neither may block or flood the fuzzer.
-  int null_fd = open("/dev/null", O_RDWR);
+  // The help display reads standard input between pages: it must not block.
+  // (Run with -close_fd_mask=3 so that the messages do not flood the log.)
+  int null_fd = open("/dev/null", O_RDONLY);
   dup2(null_fd, 0);
-  dup2(null_fd, 2);
 }
 
 bool is_name_char(char c) {

@@ -77,8 +77,7 @@ show() {  # file, explanation
   echo "== $1: $2"
   if [ -f "$run/$1" ]; then sed 's/^/  | /' "$run/$1"; else echo "  (missing)"; fi
 }
-show sample.sta "the final status: B while the engine ran, then F or 3 by the completion code and run type
-   (F for codes 1 to 4, 3 for 8, 12, 16, 32, 33; 32 is what korva seeds when the engine writes none)"
+show sample.sta "the final status by completion code and run type: F for codes 1-4, 3 for 8, 12, 16, 32 (no code), 33"
 show sample.cod "what the engine reported: KORCOD is the completion code, KORRTYP the run type"
 show sample.log "the logged run: runid, engine start, engine output, engine time, total time"
 [ "$status" -eq 0 ] && [ -f "$run/sample.sta" ] && [ -f "$run/sample.log" ]

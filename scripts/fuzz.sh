@@ -16,7 +16,7 @@ for target in $(ls "$root/fuzz/corpus"); do
   mkdir -p "$work"
   cp "$root/fuzz/corpus/$target"/* "$work"/ 2>/dev/null || true
   echo "fuzz_$target: $seconds s"
-  (cd "$dir" && "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+  (cd "$dir" && "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -close_fd_mask=3 \
     -print_final_stats=1 "$work" 2>"$dir/fuzz_$target.log") || {
     tail -n 40 "$dir/fuzz_$target.log" >&2
     echo "fuzz_$target found a fault; see $dir/fuzz_$target.log" >&2

@@ -85,7 +85,8 @@ TEST_F(CommandLine, ErrorsNameTheirArgument) {
       {{"in", "/insert="}, "Error: incorrect or missing argument for option </insert>\n", true},
       {{"in", "/insert", "="}, "Error: incorrect or missing argument for option </insert>\n", true},
       {{"in", "run1", "/insertXYZ"}, "Error: incorrect or missing argument for option </insert>\n", true},
-      {{"in", "/batch", "/UNIQUEAPPID"}, "Error: incorrect or missing argument for option </uniqueappid>\n",
+      {{"in", "/batch", "/UNIQUEAPPID"},
+       "Error: incorrect or missing argument for option </uniqueappid>\n",
        true},
       {{"in", "run1", "/help"}, "Error: unrecognized option: /help\n", false},
       {{"in", "run1", "test", "run3"}, "Error: unrecognized option: run3\n", false},
@@ -122,7 +123,8 @@ TEST_F(CommandLine, AnUnreadableTopIsAMissingName) {
   const std::string dir = work_dir();
   const ProcessResult r = harness::run_korva({"in", "/qsub=${KorTop}"}, dir, {{"KSIM_TOPS", top_}});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, text_mode("Fatal: No such environment variable\n       or Registry entry for\nKorTop\n") + help);
+  EXPECT_EQ(r.err,
+            text_mode("Fatal: No such environment variable\n       or Registry entry for\nKorTop\n") + help);
 }
 
 // The value a form gives, seen in the refusal of a missing data file, which
@@ -247,7 +249,8 @@ TEST_F(CommandLine, ANewRunidWithAPathIsNotCopiedTo) {
   harness::write_file(join(dir, "run1.kspdf"), "old");
   const ProcessResult r = harness::run_korva({"in", "run1", "sub" + kSep + "run2"}, dir);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, text_mode("Error: runid sub" + kSep + "run2 is not allowed\n"
+  EXPECT_EQ(r.err, text_mode("Error: runid sub" + kSep +
+                             "run2 is not allowed\n"
                              "       because it contains special characters: [\\/:.]\n"));
   EXPECT_TRUE(harness::list_dir(join(dir, "sub")).empty());
 }
@@ -264,7 +267,10 @@ TEST_F(CommandLine, TheCommandEcho) {
   const Case cases[] = {
       {"in", {"run1", "/qsub", "mylib", "/itonly"}, "run1", "set korcmd=korva0 in run1 /qsub /itonly\n"},
       {"in", {"run1", "/qsub=mylib"}, "run1", "set korcmd=korva0 in run1 /qsub=mylib\n"},
-      {"in", {"run1", "/qsub", "=", "a b", "/qsub=", "x"}, "run1", "set korcmd=korva0 in run1 /qsub /qsub=\n"},
+      {"in",
+       {"run1", "/qsub", "=", "a b", "/qsub=", "x"},
+       "run1",
+       "set korcmd=korva0 in run1 /qsub /qsub=\n"},
       {"in", {"/QSUB", "=v", "/qsub=c d"}, "in", "set korcmd=korva0 in /QSUB \"/qsub=c d\"\n"},
       {"in.inp", {"getridof", "/itonly", "/itonly"}, "in", "set korcmd=korva0 in getridof /itonly /itonly\n"},
       {"in.inp", {}, "in", "set korcmd=korva0 in\n"},

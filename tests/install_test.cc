@@ -72,7 +72,7 @@ TEST_F(Install, LaysOutTheTopWritesItsExportAndRunsOnceRegistered) {
   EXPECT_EQ(engine[0], join(xeq, "ksmain.exe")) << "the engine of the registered top";
 
   const harness::ProcessResult usage = harness::run_program(join(xeq, std::string("kstime") + kExe), {}, run, env);
-  EXPECT_EQ(usage.out.substr(0, 12), "\nUse KSTIME ") << usage.out;
+  EXPECT_EQ(usage.out.substr(0, 12 + std::string(harness::kTextLineEnd).size() - 1), harness::text_mode("\nUse KSTIME ")) << usage.out;
 }
 
 }  // namespace

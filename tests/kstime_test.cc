@@ -336,9 +336,9 @@ TEST_F(Kstime, MessagesHeadTheElapsedLine) {
 }
 
 TEST_F(Kstime, LineWidth) {
-  // A mark 18010 s back gives "5 hours 10 seconds" (18 characters) for the
-  // next 49 seconds; messages of 60, 61 and 62 characters make texts of
-  // 78, 79 and 80 characters.
+  // A mark 18010 s back gives "5 hours NN seconds" (18 characters, NN from
+  // 10 to 59) for the next 49 seconds; messages of 60, 61 and 62 characters
+  // make texts of 78, 79 and 80 characters.
   const std::int64_t mark = platform::time_now() - 18010;
   struct Case {
     std::size_t message_length;
@@ -351,7 +351,12 @@ TEST_F(Kstime, LineWidth) {
     EXPECT_EQ(stop.result.status, 0);
     const std::vector<std::string> lines = lines_of(stop.result.out);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], std::string(c.blanks, ' ') + message + "5 hours 10 seconds");
+    const std::string head = std::string(c.blanks, ' ') + message + "5 hours ";
+    ASSERT_EQ(lines[0].size(), head.size() + 10);
+    EXPECT_EQ(lines[0].substr(0, head.size()), head);
+    const std::string tail = lines[0].substr(head.size());
+    EXPECT_TRUE(tail[0] >= '1' && tail[0] <= '5' && tail[1] >= '0' && tail[1] <= '9') << tail;
+    EXPECT_EQ(tail.substr(2), " seconds");
   }
 }
 

@@ -3,6 +3,7 @@
 // and many runs of distinct runids share one folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -50,9 +51,16 @@ TEST_F(RunLockE2e, SecondRunOfABusyRunidIsRefusedAndChangesNothing) {
                                               whole_run::kFinished});
   harness::ProcessResult first;
   std::thread first_run([&] { first = harness::run_korva({"case", "r1", "/log"}, site.run, whole_run::clean_env()); });
-  const bool started = whole_run::wait_for(in_run("started.flag"));
-  if (!started) harness::write_file(in_run("go.flag"), "");
-  ASSERT_TRUE(started) << "the first run's engine did not start";
+  // However the checks below end, the first run is let go and waited for.
+  struct LetGo {
+    std::string flag;
+    std::thread& run;
+    ~LetGo() {
+      harness::write_file(flag, "");
+      if (run.joinable()) run.join();
+    }
+  } let_go{in_run("go.flag"), first_run};
+  ASSERT_TRUE(whole_run::wait_for(in_run("started.flag"))) << "the first run's engine did not start";
 
   const std::map<std::string, std::string> before = snapshot();
   LockRecord holder;
@@ -70,7 +78,8 @@ TEST_F(RunLockE2e, SecondRunOfABusyRunidIsRefusedAndChangesNothing) {
   EXPECT_EQ(second.out, "");
   const std::regex refusal("Error: runid r1 is in use by process " + std::to_string(holder.pid) + " on " +
                            std::regex_replace(holder.host, std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
-                           " since [0-9]{1,2}:[0-9]{2} (AM|PM) [A-Za-z]+, [A-Za-z]+ [0-9]{1,2}, [0-9]{4}\n");
+                           " since [0-9]{1,2}:[0-9]{2} (AM|PM) [A-Za-z]+, [A-Za-z]+ [0-9]{1,2}, [0-9]{4}" +
+                           harness::kTextLineEnd);
   EXPECT_TRUE(std::regex_match(second.err, refusal)) << second.err;
   EXPECT_EQ(after, with_other) << "the refused run touched a file of the first";
   EXPECT_EQ(before.size() + 1, with_other.size());
@@ -98,8 +107,8 @@ TEST_F(RunLockE2e, StaleLockOfADeadProcessIsRemovedAndTheRunGoesOn) {
   harness::write_file(in_run("r1.lck"), format_lock_line(dead));
   const harness::ProcessResult r = korva({"case", "r1"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Removing stale lock r1.lck\n");
-  EXPECT_NE(r.out.find("Runid is r1\n"), std::string::npos);
+  EXPECT_EQ(r.err, text_mode("Removing stale lock r1.lck\n"));
+  EXPECT_NE(r.out.find(text_mode("Runid is r1\n")), std::string::npos);
   EXPECT_EQ(read_file(in_run("r1.sta")), text_mode("F - korinp=case\n"));
   EXPECT_FALSE(exists(in_run("r1.lck")));
 }
@@ -125,7 +134,8 @@ TEST_F(RunLockE2e, NoRefusalOrFatalExitLeavesALock) {
   for (const Row& row : rows) {
     const harness::ProcessResult r = korva(row.args);
     EXPECT_EQ(r.status, row.status) << row.args[1];
-    EXPECT_EQ(r.err.substr(0, std::string(row.message).size()), row.message) << r.err;
+    const std::string message = text_mode(row.message);
+    EXPECT_EQ(r.err.substr(0, message.size()), message) << r.err;
     EXPECT_FALSE(any_lock()) << row.args[1];
     EXPECT_FALSE(exists(join(in_run("sub"), "r1.lck")));
   }
@@ -133,7 +143,7 @@ TEST_F(RunLockE2e, NoRefusalOrFatalExitLeavesALock) {
   harness::clear_registry();
   const harness::ProcessResult fatal = korva({"case", "r1"});
   EXPECT_EQ(fatal.status, harness::kFatalStatus) << fatal.err;
-  EXPECT_EQ(fatal.err, "Registry entry for KORTOP not found\n");
+  EXPECT_EQ(fatal.err, text_mode("Registry entry for KORTOP not found\n"));
   EXPECT_FALSE(any_lock());
 }
 
@@ -143,9 +153,48 @@ TEST_F(RunLockE2e, RunidInAMissingDirectoryIsABadRunidAsBefore) {
   const std::map<std::string, std::string> before = snapshot();
   const harness::ProcessResult r = korva({"case", "nodir/r1", "/log"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Error: bad runid nodir/r1\n");
+  EXPECT_EQ(r.err, text_mode("Error: bad runid nodir/r1\n"));
   EXPECT_EQ(snapshot(), before);
   EXPECT_FALSE(exists(in_run("nodir")));
+}
+
+// Runs of one runid started at once: the one that takes the lock holds its
+// engine until every other has been refused.
+TEST_F(RunLockE2e, RunsOfOneRunidStartedAtOnceGetOneLock) {
+  site = whole_run::make_site();
+  whole_run::write_input(in_run("case.inp"), {"await go.flag", whole_run::kFinished});
+  constexpr int kRuns = 8;
+  std::vector<harness::ProcessResult> results(kRuns);
+  std::atomic<int> finished{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRuns; ++i) {
+    threads.emplace_back([&, i] {
+      results[i] = harness::run_korva({"case", "r1", "/log"}, site.run, whole_run::clean_env());
+      ++finished;
+    });
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (finished < kRuns - 1 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const int refused_while_held = finished;
+  harness::write_file(in_run("go.flag"), "");
+  for (std::thread& t : threads) t.join();
+
+  EXPECT_EQ(refused_while_held, kRuns - 1);
+  int done = 0;
+  for (const harness::ProcessResult& r : results) {
+    if (r.status == 0) {
+      ++done;
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.status, 1);
+      const std::string head = "Error: runid r1 is in use by process ";
+      EXPECT_EQ(r.err.substr(0, head.size()), head) << r.err;
+    }
+  }
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(read_file(in_run("r1.sta")), text_mode("F - korinp=case\n"));
+  EXPECT_FALSE(any_lock());
 }
 
 // Fifty runs at once, one runid each, in one folder.

@@ -42,9 +42,9 @@ TEST_F(RunSequence, LogFollowsLogBatchAndGetridof) {
       {{}, true, Log::earlier},
       {{"getridof"}, true, Log::earlier},
       {{"/log"}, false, Log::this_run},
-      {{"/log", "getridof"}, false, Log::this_run},
+      {{"getridof", "/log"}, false, Log::this_run},
       {{"/batch"}, false, Log::this_run},
-      {{"/batch", "getridof"}, false, Log::earlier},  // the log is removed, the earlier one left
+      {{"getridof", "/batch"}, false, Log::earlier},  // the log is removed, the earlier one left
       {{"/batch", "/log", "/getridof"}, false, Log::this_run},
   };
   int n = 0;
@@ -62,7 +62,7 @@ TEST_F(RunSequence, LogFollowsLogBatchAndGetridof) {
 
     const std::string runid_line = "Runid is " + runid + "\n";
     if (row.console) {
-      EXPECT_TRUE(holds(r.out, runid_line)) << what << ": " << r.out;
+      EXPECT_TRUE(holds(r.out, text_mode(runid_line))) << what << ": " << r.out;
       EXPECT_TRUE(holds(r.out, "Total problem time for: korva case " + what)) << what << ": " << r.out;
     } else {
       EXPECT_EQ(r.out, "") << what;
@@ -148,7 +148,7 @@ TEST_F(RunSequence, RefusedPreparationLeavesTheLogAndTheTimeFile) {
   const harness::ProcessResult r = korva({"case", "r1", "/log", "/defaults=missing.def"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(holds(r.err, "\nSorry, you have selected to use a supplemental DEFAULTS file:\n\tmissing.def\n"))
+  EXPECT_TRUE(holds(r.err, text_mode("\nSorry, you have selected to use a supplemental DEFAULTS file:\n\tmissing.def\n")))
       << r.err;
   EXPECT_EQ(read_file(in_run("r1.log2")), text_mode("Runid is r1\n"));
   EXPECT_FALSE(exists(in_run("r1.log")));
@@ -203,7 +203,7 @@ TEST_F(RunSequence, EngineThatCrashesOrCannotStartStillGetsAFinalStatus) {
     // The seeded completion code 32 stands: status "3".
     EXPECT_EQ(read_file(in_run("case.sta")), text_mode("3 - korinp=case\n")) << what;
     EXPECT_EQ(read_file(in_run("case.cod")), text_mode("SET KORCOD=32\n")) << what;
-    EXPECT_TRUE(holds(r.out, "Total problem time for: korva case\n")) << what << ": " << r.out;
+    EXPECT_TRUE(holds(r.out, text_mode("Total problem time for: korva case\n"))) << what << ": " << r.out;
     if (!installed) {
       EXPECT_EQ(r.err.substr(0, 9), "spawnvp: ") << r.err;
     }

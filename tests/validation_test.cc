@@ -54,11 +54,15 @@ TEST_F(Validation, RefusalsInOrder) {
       {{"nosuch", "/ucost=x"}, {}, "\nSorry, nosuch.inp not found. Please check input file name.\n"},
       {{"in.", "run1"}, {}, "\nSorry, in. not found. Please check input file name.\n"},
       // /sponly tests no input; its incompatibilities in id order.
-      {{"nosuch", "/sponly", "/itonly", "/insert=x", "/ucost=y"}, {},
+      {{"nosuch", "/sponly", "/itonly", "/insert=x", "/ucost=y"},
+       {},
        "Error: /sponly and /itonly are incompatible\n"},
       {{"nosuch", "/ucost=y", "/insert=x", "/SPONLY"}, {}, "Error: /sponly and /insert are incompatible\n"},
-      {{"in", "/sponly", "/pp2c=a", "/pp1a=b", "/inhbin=c"}, {}, "Error: /sponly and /inhbin are incompatible\n"},
-      {{"in", "/sponly", "/pp2c=a", "/qsub=q", "/script=s", "/defaults=d", "/dlopt=o", "/strlib=l"}, {},
+      {{"in", "/sponly", "/pp2c=a", "/pp1a=b", "/inhbin=c"},
+       {},
+       "Error: /sponly and /inhbin are incompatible\n"},
+      {{"in", "/sponly", "/pp2c=a", "/qsub=q", "/script=s", "/defaults=d", "/dlopt=o", "/strlib=l"},
+       {},
        "Error: /sponly and /pp2c are incompatible\n"},
       // Data files, in id order, with ".dat" added unless the value ends in it.
       {{"in", "/pp2c=a", "/ucost=b"}, {}, "Error: /ucost - b.dat does not exist\n"},
@@ -96,14 +100,16 @@ TEST_F(Validation, AnInputInADirectory) {
   const std::string case1 = "my.dir" + kSep + "case1.bkp";
   ProcessResult r = harness::run_korva({case1}, dir);
   EXPECT_EQ(r.out.rfind(text_mode("Runid is case1\n"), 0), 0u) << r.out << r.err;
-  EXPECT_EQ(harness::read_file(join(dir, "case1.cmd")), text_mode("set korcmd=korva0 my.dir" + kSep + "case1\n"));
+  EXPECT_EQ(harness::read_file(join(dir, "case1.cmd")),
+            text_mode("set korcmd=korva0 my.dir" + kSep + "case1\n"));
 
   r = harness::run_korva({"my.dir" + kSep + "case2"}, dir);
   EXPECT_EQ(r.out.rfind(text_mode("Runid is case2\n"), 0), 0u) << r.out << r.err;
 
   r = harness::run_korva({"my.dir" + kSep + "case1"}, dir);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, text_mode("\nSorry, my.dir" + kSep + "case1.inp not found. Please check input file name.\n"));
+  EXPECT_EQ(r.err,
+            text_mode("\nSorry, my.dir" + kSep + "case1.inp not found. Please check input file name.\n"));
 }
 
 // A data file that exists passes with its ".dat" added; the run goes on.
@@ -146,7 +152,8 @@ TEST_F(Validation, LengthsOfTheInputAndTheRunid) {
   std::string dir = work_dir("-runid250");
   ProcessResult r = harness::run_korva({"in", name250}, dir);
   EXPECT_EQ(r.out.rfind(text_mode("Runid is " + name250 + "\n"), 0), 0u) << r.err;
-  EXPECT_EQ(harness::read_file(join(dir, name250 + ".cmd")), text_mode("set korcmd=korva0 in " + name250 + "\n"));
+  EXPECT_EQ(harness::read_file(join(dir, name250 + ".cmd")),
+            text_mode("set korcmd=korva0 in " + name250 + "\n"));
 
   dir = work_dir("-runid251");
   r = harness::run_korva({"in", name251}, dir);
@@ -186,10 +193,18 @@ TEST_F(Validation, SponlyAppendsToTheDefinitionFile) {
       {{"/sponly"}, true, true, 0, "", "sponly:\n"},
       {{"/sponly", "/batch"}, true, true, 0, "", "sponly:\nscript: " + script_path + "\n"},
       {{"/sponly", "/script=my.scp", "/batch"}, true, true, 0, "", "sponly:\nscript: <my.scp>\n"},
-      {{"/sponly", "/script", "gone.scp"}, true, true, harness::kFatalStatus,
-       "\nSorry, the IKS Script file, gone.scp does not exist.\n", "sponly:\n"},
-      {{"/sponly", "/script", "gone dir/x.scp"}, true, true, harness::kFatalStatus,
-       "\nSorry, the IKS Script file, gone dir/x.scp does not exist.\n", "sponly:\n"},
+      {{"/sponly", "/script", "gone.scp"},
+       true,
+       true,
+       harness::kFatalStatus,
+       "\nSorry, the IKS Script file, gone.scp does not exist.\n",
+       "sponly:\n"},
+      {{"/sponly", "/script", "gone dir/x.scp"},
+       true,
+       true,
+       harness::kFatalStatus,
+       "\nSorry, the IKS Script file, gone dir/x.scp does not exist.\n",
+       "sponly:\n"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -206,7 +221,8 @@ TEST_F(Validation, SponlyAppendsToTheDefinitionFile) {
     }
     EXPECT_EQ(r.err, text_mode(c.err)) << i;
     // With /batch the announcement is in the log.
-    const std::string out = r.out + harness::read_file(join(dir, "run1.log2")) + harness::read_file(join(dir, "run1.log"));
+    const std::string out =
+        r.out + harness::read_file(join(dir, "run1.log2")) + harness::read_file(join(dir, "run1.log"));
     EXPECT_EQ(out.rfind(text_mode("Runid is run1\n"), 0), 0u) << i << out;
     std::string appended = c.appended;
     const std::string::size_type mark = appended.find("<my.scp>");
@@ -228,7 +244,8 @@ TEST_F(Validation, SponlyScriptFromTheInstallationEvenWhenMissing) {
   harness::write_file(join(dir, "run1.def"), "");
   harness::run_korva({"in", "run1", "/sponly", "/batch"}, dir);
   const std::string def = harness::read_file(join(dir, "run1.def"));
-  EXPECT_EQ(def.rfind(text_mode("sponly:\nscript: " + top + kSep + "xeq" + kSep + "iks.scp\n"), 0), 0u) << def;
+  EXPECT_EQ(def.rfind(text_mode("sponly:\nscript: " + top + kSep + "xeq" + kSep + "iks.scp\n"), 0), 0u)
+      << def;
 }
 
 // Files that cannot be written end the process.
@@ -255,7 +272,8 @@ TEST_F(Validation, TheCommandFileByteForByte) {
   harness::write_file(join(dir, "run1.cmd"), "an earlier, longer command file\n\n\n");
   const ProcessResult r = harness::run_korva({"in", "run1", "/itonly", "/qsub", "x y", "/QSUB=a b"}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(harness::read_file(join(dir, "run1.cmd")), text_mode("set korcmd=korva0 in run1 /itonly /qsub \"/QSUB=a b\"\n"));
+  EXPECT_EQ(harness::read_file(join(dir, "run1.cmd")),
+            text_mode("set korcmd=korva0 in run1 /itonly /qsub \"/QSUB=a b\"\n"));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 struct CommandLine {
   RunOptions options = make_run_options();
   RunNames names;
-  std::string echo;  // the arguments after the input, each after a blank, quoted when spaced
+  // The arguments after the input, each after a blank, quoted when spaced; at
+  // most 4095 characters, ending before the first argument that does not fit.
+  std::string echo;
 };
 
 // True for no argument, "?", "/?" or "/help" as argument 1.

@@ -115,7 +115,8 @@ int validate_request(CommandLine& command) {
   if (!sponly) {
     const std::string input = names.input_stem + names.input_ext;
     if (!file_exists(input)) {
-      std::fprintf(stderr, "\nSorry, %s not found. Please check input file name.\n", quote_if_spaced(input).c_str());
+      std::fprintf(stderr, "\nSorry, %s not found. Please check input file name.\n",
+                   quote_if_spaced(input).c_str());
       return -1;
     }
   }
