@@ -198,15 +198,38 @@ std::string definition_user_name() {
   return name;
 }
 
+namespace {
+
+[[noreturn]] void cannot_write(const std::string& name) {
+  std::fprintf(stderr, "Could not open %s for writing\n", quote_if_spaced(name).c_str());
+  fatal_exit();
+}
+
+}  // namespace
+
 int write_run_definition(const RunDefinition& run, const RunOptions& options) {
   const std::string name = run_file(run.runid, ".def");
-  std::FILE* def = platform::open_rewrite(name);
-  if (!def) {
-    std::fprintf(stderr, "Could not open %s for writing\n", quote_if_spaced(name).c_str());
-    fatal_exit();
+  // An earlier file that cannot be written is refused as before, although it
+  // is replaced by a rename below.
+  if (file_exists(name)) {
+    std::FILE* check = std::fopen(name.c_str(), "a");
+    if (!check) cannot_write(name);
+    std::fclose(check);
   }
+  // Written beside its name and renamed over it once whole, so that a write
+  // that fails half-way (a full disk) leaves the earlier run's file as it
+  // was. Where nothing can be made beside it, it is written in place.
+  const std::string temporary = name + ".tmp";
+  std::FILE* def = std::fopen(temporary.c_str(), "w");
+  const bool aside = def != nullptr;
+  if (!aside) def = std::fopen(name.c_str(), "w");
+  if (!def) cannot_write(name);
   int result = write_run_lines(def, run, options);
   if (result == 0) result = write_library_lines(def, run, options);
-  platform::close_rewrite(def);
-  return result;
+  const bool failed = std::ferror(def) != 0;
+  const bool closed = std::fclose(def) == 0;
+  if (!failed && closed && (!aside || platform::rename_replace(temporary, name))) return result;
+  // The engine must not run on a definition cut short, nor on the earlier one.
+  if (aside) std::remove(temporary.c_str());
+  cannot_write(name);
 }

@@ -21,22 +21,29 @@ bool is_logged(const RunOptions& options) {
 
 // Standard output goes to <runid>.log2. When the log cannot be created (a
 // read-only directory) standard output stays where it was rather than being
-// lost; the probe of the validation then refuses the runid.
-void open_log(const std::string& runid) {
+// lost; the probe of the validation then refuses the runid. A runid holding
+// a path separator is refused for its characters in any case, so no log is
+// made (or emptied) outside the working directory for it. True when
+// standard output now goes to the log.
+bool open_log(const std::string& runid) {
+  if (last_path_separator(runid) != std::string::npos) return false;
   const std::string log2 = runid + ".log2";
-  if (std::FILE* probe = std::fopen(log2.c_str(), "w")) {
-    std::fclose(probe);
-    std::freopen(log2.c_str(), "w", stdout);
-  }
+  std::FILE* probe = std::fopen(log2.c_str(), "w");
+  if (probe == nullptr) return false;
+  std::fclose(probe);
+  return std::freopen(log2.c_str(), "w", stdout) != nullptr;
 }
 
+// A log that could not be written whole (a full disk) does not replace the
+// earlier run's log: it stays as <runid>.log2 beside it.
 void close_log(const std::string& runid, const RunOptions& options) {
-  std::fclose(stdout);
+  const bool written = !std::ferror(stdout);
+  const bool closed = std::fclose(stdout) == 0;
   const std::string log2 = runid + ".log2";
   const std::string log = runid + ".log";
   if (options[OPT_GETRIDOF].set && !options[OPT_LOG].set) {
     std::remove(log2.c_str());
-  } else {
+  } else if (written && closed) {
     std::remove(log.c_str());
     std::rename(log2.c_str(), log.c_str());
   }
@@ -46,7 +53,9 @@ void close_log(const std::string& runid, const RunOptions& options) {
 int run_request(CommandLine& command) {
   RunOptions& options = command.options;
   const RunNames& names = command.names;
-  if (is_logged(options)) open_log(names.runid);
+  // Only a log that was opened is closed and moved: the console is never
+  // closed, and an earlier log is not removed for a log that was not made.
+  const bool logged = is_logged(options) && open_log(names.runid);
 
   if (validate_request(command) != 0) return kExitRefused;
 
@@ -70,7 +79,7 @@ int run_request(CommandLine& command) {
   const char* stop[] = {"kstime", "stop", "/l", time_file.c_str()};
   run_timer(4, stop);
 
-  if (is_logged(options)) close_log(names.runid, options);
+  if (logged) close_log(names.runid, options);
   return kExitDone;
 }
 
@@ -89,7 +98,11 @@ int run_driver(int argc, const char* const* argv) {
   if (!parsed && !command.copy_kspdf) return kExitRefused;
   derive_runid(command.names);
 
-  if (take_run_lock(command.names.runid) != 0) return kExitRefused;
+  // A runid holding a path separator names a place outside the working
+  // directory and is refused by the validation: no lock is made there, and
+  // a file found there is neither judged nor removed.
+  const bool lockable = last_path_separator(command.names.runid) == std::string::npos;
+  if (lockable && take_run_lock(command.names.runid) != 0) return kExitRefused;
   copy_problem_definition(command);
   if (!parsed) {
     release_run_lock();
