@@ -54,7 +54,7 @@ TEST_F(CleanupAgent, AgentThatCannotBeStarted) {
   const harness::ProcessResult r = korva({"case1", "getridof"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err.rfind("spawnvp: ", 0), 0u) << r.err;
-  EXPECT_EQ(run_case::lines_of(r.err).size(), 1u) << r.err;
+  EXPECT_EQ(harness::lines_of(r.err).size(), 1u) << r.err;
   EXPECT_NE(r.out.find("Total problem time for: korva case1 getridof"), std::string::npos) << r.out;
 }
 

@@ -53,7 +53,7 @@ TEST_F(EngineLaunch, EngineThatCannotBeStarted) {
   const harness::ProcessResult r = korva({"case1"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err.rfind("spawnvp: ", 0), 0u) << r.err;
-  EXPECT_EQ(run_case::lines_of(r.err).size(), 1u) << r.err;
+  EXPECT_EQ(harness::lines_of(r.err).size(), 1u) << r.err;
   // The run goes on: timer stop, and the seed's code gives the "3" line.
   EXPECT_EQ(count_of(r.out, "Elapsed time: "), 2) << r.out;
   EXPECT_EQ(read("case1.cod"), harness::text_mode("SET KORCOD=32\n"));

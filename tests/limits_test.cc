@@ -160,7 +160,7 @@ TEST_F(Limits, WorkingDirectoryPastThePathLimit) {
       "cd \"$1\" && rm -rf $d\n";
   const harness::ProcessResult r =
       harness::run_program("/bin/sh", {"-c", script, harness::korva_exe(), site.run}, site.run, whole_run::clean_env());
-  const std::vector<std::string> lines = whole_run::lines_of(r.out);
+  const std::vector<std::string> lines = harness::lines_of(r.out);
   ASSERT_GE(lines.size(), 3u) << r.out << r.err;
   EXPECT_EQ(lines[0], "status 0") << r.out;
   EXPECT_EQ(lines[1], "F - korinp=case") << r.out;

@@ -8,7 +8,6 @@
 namespace {
 
 using harness::join;
-using run_case::lines_of;
 using run_case::text_of;
 
 const char kSep = platform::kNativeSeparator;

@@ -34,15 +34,6 @@ inline std::string definition_user() {
   return name.substr(0, 25);
 }
 
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 // The text of lines, each ended by a text-mode line end.
 inline std::string text_of(const std::vector<std::string>& lines) {
   std::string text;

@@ -15,7 +15,7 @@ using harness::exists;
 using harness::join;
 using harness::read_file;
 using harness::text_mode;
-using whole_run::lines_of;
+using harness::lines_of;
 
 class RunSequence : public testing::Test {
  protected:

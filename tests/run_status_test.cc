@@ -121,7 +121,7 @@ TEST_F(RunStatus, ReportJoinFailureIsReportedAndTheRunGoesOn) {
   const harness::ProcessResult r = korva({"case1"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err.rfind("korappend: ", 0), 0u) << r.err;
-  EXPECT_EQ(run_case::lines_of(r.err).size(), 1u) << r.err;
+  EXPECT_EQ(harness::lines_of(r.err).size(), 1u) << r.err;
   EXPECT_FALSE(has("case1.rep"));
   EXPECT_EQ(read("case1.sta"), harness::text_mode("3 - korinp=case1\n"));
 }

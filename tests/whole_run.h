@@ -56,21 +56,6 @@ inline void write_input(const std::string& path, const std::vector<std::string>&
 // The completion code of a finished run: status line "F".
 constexpr const char* kFinished = "cod KORCOD=1\\nKORRTYP=2\\n";
 
-// Text lines with their ends (LF or CR LF) taken off.
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string::size_type from = 0;
-  while (from < text.size()) {
-    std::string::size_type end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(from, end - from);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    from = end + 1;
-  }
-  return lines;
-}
-
 // A left-justified clock line of the timer ("9:05 AM Friday, September 4, 2020").
 inline bool is_clock_line(const std::string& line) {
   static const std::regex clock(

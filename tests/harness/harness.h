@@ -89,6 +89,10 @@ void make_installation(const std::string& top, const InstallParts& parts = {});
 ProcessResult run_korva(const std::vector<std::string>& args, const std::string& cwd,
                         const EnvChanges& env = {}, const std::string& stdin_text = "");
 
+// The lines of a text, their ends (LF or CR LF) taken off; a last line
+// without an end counts too.
+std::vector<std::string> lines_of(const std::string& text);
+
 // "\n" on posix, "\r\n" on Windows: what a text-mode "\n" becomes on disk.
 extern const char* const kTextLineEnd;
 // Replaces each "\n" of text by kTextLineEnd.
