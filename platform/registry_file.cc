@@ -3,21 +3,16 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/text_compare.h"
+
 namespace {
 
 constexpr std::string_view kVersion5Header = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kVersion4Header = "REGEDIT4";
 constexpr std::string_view kMachineRoot = "HKEY_LOCAL_MACHINE\\";
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 // Registry names compare without regard to the case of ASCII letters.
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
+bool same_name(std::string_view a, std::string_view b) { return equal_ignoring_case(a, b); }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 

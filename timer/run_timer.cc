@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/text_compare.h"
 #include "platform/platform.h"
 #include "timer/clock_text.h"
 
@@ -23,19 +24,9 @@ struct TimerArgs {
   std::string file = "kstime.fil";
 };
 
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool same_text(const char* a, const char* b) { return equal_ignoring_case(a, b); }
 
-bool same_text(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (fold(*a) != fold(*b)) return false;
-  return *a == *b;
-}
-
-bool has_prefix(const char* text, const char* prefix) {
-  for (; *prefix != '\0'; ++text, ++prefix)
-    if (*text == '\0' || fold(*text) != fold(*prefix)) return false;
-  return true;
-}
+bool has_prefix(const char* text, const char* prefix) { return starts_ignoring_case(text, prefix); }
 
 void print_usage() {
   std::printf("\n%s%s%s%s%s%s%s%s",

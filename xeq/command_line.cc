@@ -8,7 +8,7 @@
 #include "common/paths.h"
 #include "platform/platform.h"
 #include "xeq/expand_value.h"
-#include "xeq/text_compare.h"
+#include "common/text_compare.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "install/product_tops.h"
 #include "platform/platform.h"
-#include "xeq/text_compare.h"
+#include "common/text_compare.h"
 
 namespace {
 

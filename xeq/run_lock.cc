@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "common/text_compare.h"
 #include "install/version.h"
 #include "platform/platform.h"
 #include "timer/clock_text.h"
@@ -42,16 +43,7 @@ bool parse_decimal(const std::string& text, long long& value) {
   return true;
 }
 
-bool same_host(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool same_host(const std::string& a, const std::string& b) { return equal_ignoring_case(a, b); }
 
 // The file's bytes; false when it cannot be opened or is too long to be a lock.
 // C stdio rather than iostreams: korva starts once per case, and the stream

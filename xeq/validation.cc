@@ -6,7 +6,7 @@
 #include "common/paths.h"
 #include "install/install_search.h"
 #include "platform/platform.h"
-#include "xeq/text_compare.h"
+#include "common/text_compare.h"
 
 namespace {
 
