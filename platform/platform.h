@@ -14,10 +14,14 @@
 namespace platform {
 
 // The separator of installation file names and of the paths korva composes.
+// Network (UNC) working directories, \\host\share, exist on Windows only;
+// a posix directory name may hold backslashes.
 #ifdef _WIN32
 constexpr char kNativeSeparator = '\\';
+constexpr bool kNetworkDirectories = true;
 #else
 constexpr char kNativeSeparator = '/';
+constexpr bool kNetworkDirectories = false;
 #endif
 
 // MAX_PATH (260) on Windows, PATH_MAX (4096) on posix, terminator included.

@@ -34,10 +34,6 @@ void put_flag(std::FILE* file, const char* key) {
 
 void report_using(const std::string& name) { std::fprintf(stderr, "Using %s\n", name.c_str()); }
 
-void remove_if_exists(const std::string& name) {
-  if (file_exists(name)) std::remove(name.c_str());
-}
-
 // The stream library: uslb before /strlib, ".slb" added to a name without
 // any dot. Empty when neither names one.
 struct StreamLibrary {

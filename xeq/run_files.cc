@@ -1,8 +1,15 @@
 #include "xeq/run_files.h"
 
+#include <cstdio>
+
+#include "common/paths.h"
 #include "platform/platform.h"
 
 std::string run_file(const std::string& runid, const char* suffix) { return runid + suffix; }
+
+void remove_if_exists(const std::string& name) {
+  if (file_exists(name)) std::remove(name.c_str());
+}
 
 std::string working_directory() {
   std::string directory;
@@ -11,12 +18,7 @@ std::string working_directory() {
 }
 
 bool is_network_directory(const std::string& directory) {
-#ifdef _WIN32
-  return directory.find("\\\\") != std::string::npos;
-#else
-  (void)directory;
-  return false;
-#endif
+  return platform::kNetworkDirectories && directory.find("\\\\") != std::string::npos;
 }
 
 std::string network_name(const std::string& directory, const std::string& name) {

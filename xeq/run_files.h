@@ -6,6 +6,9 @@
 // The run file <runid><suffix> in the working directory.
 std::string run_file(const std::string& runid, const char* suffix);
 
+// Removes a file that exists; a failed removal is passed over.
+void remove_if_exists(const std::string& name);
+
 // The working directory; "." when it cannot be read, which names the same
 // directory for korva and for the programs it starts there.
 std::string working_directory();

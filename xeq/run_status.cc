@@ -48,10 +48,6 @@ const struct {
     {"KORIKSF=", &CompletionCodes::script_flag},
 };
 
-void remove_if_exists(const std::string& name) {
-  if (file_exists(name)) std::remove(name.c_str());
-}
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // The decimal integer at the start of text, after blanks and an optional
