@@ -67,9 +67,7 @@ class RunTest : public ::testing::Test {
   void put(const std::string& name, const std::string& bytes) const { harness::write_file(file(name), bytes); }
   // The input file: stand-in directives, one a line.
   void input(const std::string& name, const std::vector<std::string>& directives) const {
-    std::string text = "* input of a test run\n";
-    for (const std::string& d : directives) text += "standin: " + d + "\n";
-    put(name, text);
+    put(name, harness::standin_input(directives));
   }
 
   std::string engine() const { return join(join(top, "xeq"), "ksmain.exe"); }

@@ -47,10 +47,7 @@ inline harness::EnvChanges clean_env() {
 // An input file for the stand-in engine: each directive becomes a
 // "standin: " line, among lines the engine ignores.
 inline void write_input(const std::string& path, const std::vector<std::string>& directives) {
-  std::string text = "* a case for the stand-in engine\n";
-  for (const std::string& d : directives) text += "standin: " + d + "\n";
-  text += "END\n";
-  harness::write_file(path, text);
+  harness::write_file(path, harness::standin_input(directives));
 }
 
 // The completion code of a finished run: status line "F".

@@ -122,6 +122,12 @@ std::string text_mode(const std::string& text) {
   return out;
 }
 
+std::string standin_input(const std::vector<std::string>& directives) {
+  std::string text = "* a case for the stand-in engine\n";
+  for (const std::string& d : directives) text += "standin: " + d + "\n";
+  return text + "END\n";
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::string::size_type from = 0;

@@ -89,6 +89,10 @@ void make_installation(const std::string& top, const InstallParts& parts = {});
 ProcessResult run_korva(const std::vector<std::string>& args, const std::string& cwd,
                         const EnvChanges& env = {}, const std::string& stdin_text = "");
 
+// An input file for the stand-in engine: each directive on a "standin: "
+// line, among lines the engine passes over.
+std::string standin_input(const std::vector<std::string>& directives);
+
 // The lines of a text, their ends (LF or CR LF) taken off; a last line
 // without an end counts too.
 std::vector<std::string> lines_of(const std::string& text);
