@@ -6,9 +6,9 @@
 
 #include "common/help.h"
 #include "common/paths.h"
+#include "common/text_compare.h"
 #include "platform/platform.h"
 #include "xeq/expand_value.h"
-#include "common/text_compare.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "common/text_compare.h"
 #include "install/product_tops.h"
 #include "platform/platform.h"
-#include "common/text_compare.h"
 
 namespace {
 

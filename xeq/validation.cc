@@ -4,9 +4,9 @@
 
 #include "common/exit_status.h"
 #include "common/paths.h"
+#include "common/text_compare.h"
 #include "install/install_search.h"
 #include "platform/platform.h"
-#include "common/text_compare.h"
 
 namespace {
 
