@@ -4,7 +4,6 @@
 #include <string>
 
 #include "install/install_search.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -12,11 +11,9 @@ constexpr int kPageLines = 21;
 constexpr int kLineBufferSize = 256;  // pieces of at most 255 characters
 
 std::string installed_help_path() {
-  const char sep = platform::kNativeSeparator;
-  const std::string name = std::string(1, sep) + "xeq" + sep + "korva.help";
   int found = 0;
   // Used whether found or not: a missing file then fails to open.
-  return find_install_file(name, &found);
+  return find_install_file(install_name("korva.help"), &found);
 }
 
 }  // namespace

@@ -141,3 +141,11 @@ const std::string& find_install_file(const std::string& name, int* found_out) {
 }
 
 void reset_install_search() { InstallSearch = InstallSearchState(); }
+
+std::string install_name(const char* name) {
+  std::string path(1, platform::kNativeSeparator);
+  path += "xeq";
+  path += platform::kNativeSeparator;
+  path += name;
+  return path;
+}

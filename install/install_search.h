@@ -10,6 +10,10 @@
 // valid until the next call.
 const std::string& find_install_file(const std::string& name, int* found);
 
+// The name of the installation file <name> of the xeq directory, as the
+// search takes it: "\xeq\<name>" with the native separator.
+std::string install_name(const char* name);
+
 // Forgets the list and the tops read so far, so that a unit test starts as a
 // new process would.
 void reset_install_search();

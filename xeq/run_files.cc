@@ -28,11 +28,3 @@ std::string network_name(const std::string& directory, const std::string& name) 
   full += name;
   return full;
 }
-
-std::string install_name(const char* name) {
-  std::string path(1, platform::kNativeSeparator);
-  path += "xeq";
-  path += platform::kNativeSeparator;
-  path += name;
-  return path;
-}

@@ -21,6 +21,3 @@ bool is_network_directory(const std::string& directory);
 // The full name of name below a network directory: the directory without one
 // trailing backslash, a backslash, the name.
 std::string network_name(const std::string& directory, const std::string& name);
-
-// The installation file "\xeq\<name>" with the native separator.
-std::string install_name(const char* name);

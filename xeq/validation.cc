@@ -46,10 +46,8 @@ void report_not_allowed(const char* what, const std::string& name, const char* b
 
 // The installation's script file, in the native form of installation names.
 std::string installed_script() {
-  const std::string name =
-      std::string(1, platform::kNativeSeparator) + "xeq" + platform::kNativeSeparator + "iks.scp";
   int found = 0;
-  return find_install_file(name, &found);
+  return find_install_file(install_name("iks.scp"), &found);
 }
 
 // Appends to the run definition file of the earlier run. -1 after a refusal;
