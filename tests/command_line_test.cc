@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/registered_install.h"
 
 namespace {
 
@@ -18,25 +19,8 @@ using Args = std::vector<std::string>;
 
 const std::string kSep(1, platform::kNativeSeparator);
 
-// A working directory with the input in.inp, and an installation that the
-// registry names, so that a request that passes the parse can run to its end.
-class CommandLine : public testing::Test {
+class CommandLine : public RegisteredInstallation {
  protected:
-  void SetUp() override {
-    top_ = harness::make_scratch_dir("-top");
-    harness::make_installation(top_);
-    harness::set_registry({top_, std::nullopt, std::nullopt});
-  }
-  void TearDown() override { harness::clear_registry(); }
-
-  // A fresh working directory holding in.inp (empty: the engine has nothing
-  // to do).
-  std::string work_dir(const std::string& suffix = "") {
-    const std::string dir = harness::make_scratch_dir(suffix);
-    harness::write_file(join(dir, "in.inp"), "");
-    return dir;
-  }
-
   // What the help display writes, as korva /? shows it.
   std::string help_text() {
     const std::string dir = harness::make_scratch_dir("-help");
@@ -45,8 +29,6 @@ class CommandLine : public testing::Test {
     EXPECT_NE(r.err.find("KORVA"), std::string::npos) << r.err;
     return r.err;
   }
-
-  std::string top_;
 };
 
 TEST_F(CommandLine, AnInputAloneRunsUnderItsOwnName) {

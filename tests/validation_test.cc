@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/registered_install.h"
 
 namespace {
 
@@ -20,23 +21,7 @@ const std::string kSep(1, platform::kNativeSeparator);
 const char kSpecial[] = "       because it contains special characters: [\\/:.]\n";
 const char kTooLong[] = "       because it is longer than 250 characters\n";
 
-class Validation : public testing::Test {
- protected:
-  void SetUp() override {
-    top_ = harness::make_scratch_dir("-top");
-    harness::make_installation(top_);
-    harness::set_registry({top_, std::nullopt, std::nullopt});
-  }
-  void TearDown() override { harness::clear_registry(); }
-
-  std::string work_dir(const std::string& suffix = "") {
-    const std::string dir = harness::make_scratch_dir(suffix);
-    harness::write_file(join(dir, "in.inp"), "");
-    return dir;
-  }
-
-  std::string top_;
-};
+class Validation : public RegisteredInstallation {};
 
 // Each refusal in the order of the checks: when a request breaks several
 // rules, the first check decides. Nothing is announced and no command file
