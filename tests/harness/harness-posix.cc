@@ -132,12 +132,7 @@ std::vector<std::string> list_dir(const std::string& dir) {
 
 void set_registry(const Registry& registry) {
   std::string text = "Windows Registry Editor Version 5.00\n\n";
-  const std::pair<const char*, const std::optional<std::string>*> keys[] = {
-      {"Korvasim", &registry.product_top},
-      {"Korvamix", &registry.companion_top},
-      {"Korvabase", &registry.base_top},
-  };
-  for (const auto& [product, top] : keys) {
+  for (const auto& [product, top] : os::registry_tops(registry)) {
     if (!*top) continue;
     text += std::string("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\") + product + "\\38.0\\ksim]\n";
     text += "\"kortop\"=\"" + registry_escape(**top) + "\"\n\n";

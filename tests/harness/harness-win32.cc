@@ -154,12 +154,7 @@ std::vector<std::string> list_dir(const std::string& dir) {
 
 void set_registry(const Registry& registry) {
   clear_registry();
-  const std::pair<const char*, const std::optional<std::string>*> keys[] = {
-      {"Korvasim", &registry.product_top},
-      {"Korvamix", &registry.companion_top},
-      {"Korvabase", &registry.base_top},
-  };
-  for (const auto& [product, top] : keys) {
+  for (const auto& [product, top] : os::registry_tops(registry)) {
     if (!*top) continue;
     const std::string key_path = std::string(kKeyRoot) + "\\" + product + "\\38.0\\ksim";
     HKEY key;

@@ -2,7 +2,12 @@
 // harness-win32.cc); for the harness's own files only.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
+#include <utility>
+
+#include "tests/harness/harness.h"
 
 namespace harness {
 
@@ -21,6 +26,15 @@ constexpr char kSeparator = '/';
 // A unix path of the build in the platform's form ("/x/y" is "Z:\x\y" under
 // Wine).
 std::string native_path(const std::string& unix_path);
+// The product keys below SOFTWARE\Korvalabs (each "<product>\38.0\ksim",
+// value "kortop") and the top a test wants in each.
+using RegistryTop = std::pair<const char*, const std::optional<std::string>*>;
+inline std::array<RegistryTop, 3> registry_tops(const Registry& registry) {
+  return {{{"Korvasim", &registry.product_top},
+           {"Korvamix", &registry.companion_top},
+           {"Korvabase", &registry.base_top}}};
+}
+
 // Makes the test process start from "no registry".
 void start_registry();
 void make_executable(const std::string& path);
