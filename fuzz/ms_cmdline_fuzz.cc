@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> args = split_command_line(line);
+  const std::vector<std::string> args = platform::split_command_line(line);
   for (const std::string& arg : args)
     if (arg.size() > line.size()) __builtin_trap();
 
@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (!word.empty()) words.push_back(word);
-  if (!words.empty() && split_command_line(join_command_line(words)) != words) __builtin_trap();
+  if (!words.empty() && platform::split_command_line(platform::join_command_line(words)) != words) __builtin_trap();
   return 0;
 }

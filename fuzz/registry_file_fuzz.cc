@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim", "SOFTWARE\\Korvalabs\\Korvabase\\38.0\\ksim", "", "a"};
   for (const char* key : kKeys) {
     std::string value;
-    if (registry_file_lookup(contents, key, "kortop", value) && value.size() * 2 > contents.size() * 3)
+    if (platform::registry_file_lookup(contents, key, "kortop", value) && value.size() * 2 > contents.size() * 3)
       __builtin_trap();
   }
   return 0;

@@ -2,6 +2,7 @@
 // them to the command line that _spawnvp builds.
 #include "platform/ms_cmdline.h"
 
+namespace platform {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -69,3 +70,5 @@ std::vector<std::string> split_command_line(const std::string& text) {
   }
   return args;
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+
 // The vector's elements joined by single blanks, as _spawnvp builds the
 // child's command line (no quoting is added).
 std::string join_command_line(const std::vector<std::string>& argv);
@@ -13,3 +15,5 @@ std::string join_command_line(const std::vector<std::string>& argv);
 // The arguments a Windows C runtime parses from a command line, the first
 // (the program name) by its own rule.
 std::vector<std::string> split_command_line(const std::string& line);
+
+}  // namespace platform

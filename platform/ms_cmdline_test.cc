@@ -48,17 +48,17 @@ TEST(MsCmdline, SplitsByTheMicrosoftRules) {
       // The runtime reads the line as a C string.
       {std::string("p a\0b c", 7), {"p", "a"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(split_command_line(c.line), c.args) << "line: [" << c.line << "]";
+  for (const auto& c : cases) EXPECT_EQ(platform::split_command_line(c.line), c.args) << "line: [" << c.line << "]";
 }
 
 TEST(MsCmdline, JoinsWithSingleBlanksAndNoQuoting) {
-  EXPECT_EQ(join_command_line({}), "");
-  EXPECT_EQ(join_command_line({"p"}), "p");
-  EXPECT_EQ(join_command_line({"\"a b\"", "", "c d", "e\\\""}), "\"a b\"  c d e\\\"");
+  EXPECT_EQ(platform::join_command_line({}), "");
+  EXPECT_EQ(platform::join_command_line({"p"}), "p");
+  EXPECT_EQ(platform::join_command_line({"\"a b\"", "", "c d", "e\\\""}), "\"a b\"  c d e\\\"");
   // Plain words survive the trip; an empty one vanishes, a blank one splits.
   const Args words = {"ksmain.exe", "r1", "/uniqueappid", "x.y-z"};
-  EXPECT_EQ(split_command_line(join_command_line(words)), words);
-  EXPECT_EQ(split_command_line(join_command_line({"p", "", "b c"})), (Args{"p", "b", "c"}));
+  EXPECT_EQ(platform::split_command_line(platform::join_command_line(words)), words);
+  EXPECT_EQ(platform::split_command_line(platform::join_command_line({"p", "", "b c"})), (Args{"p", "b", "c"}));
 }
 
 TEST(MsCmdline, NeverReadsPastTheLine) {
@@ -67,7 +67,7 @@ TEST(MsCmdline, NeverReadsPastTheLine) {
   for (const std::string& line : {std::string(R"(p "a\\\"b"" c\)"), std::string(R"("x\\\\)")}) {
     for (std::size_t n = 0; n <= line.size(); ++n) {
       const std::string prefix = line.substr(0, n);
-      for (const std::string& arg : split_command_line(prefix)) EXPECT_LE(arg.size(), prefix.size());
+      for (const std::string& arg : platform::split_command_line(prefix)) EXPECT_LE(arg.size(), prefix.size());
     }
   }
 }

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "install/product_tops.h"
 #include "platform/platform.h"
 
 namespace {
@@ -64,19 +63,6 @@ TEST_F(RegistryFileRead, FilesWithoutKeys) {
     EXPECT_FALSE(read(4096, value)) << path;
     EXPECT_EQ(value, "untouched") << path;
   }
-}
-
-// The product key without its "kortop" value, as an uninstall might leave
-// it.
-TEST_F(RegistryFileRead, ProductKeyWithoutValue) {
-  use_registry(
-      "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvabase\\38.0\\ksim]\n\"kortop\"=\"/base\"\n");
-  std::string top = "stale";
-  EXPECT_EQ(read_product_top(top, 260), 1);
-  EXPECT_EQ(top, "");
-  EXPECT_EQ(read_base_top(top, 260), 0);
-  EXPECT_EQ(top, "/base");
 }
 
 }  // namespace

@@ -3,16 +3,23 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/text_compare.h"
-
+namespace platform {
 namespace {
 
 constexpr std::string_view kVersion5Header = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kVersion4Header = "REGEDIT4";
 constexpr std::string_view kMachineRoot = "HKEY_LOCAL_MACHINE\\";
 
-// Registry names compare without regard to the case of ASCII letters.
-bool same_name(std::string_view a, std::string_view b) { return equal_ignoring_case(a, b); }
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Registry names compare as the registry compares them: without regard to
+// the case of ASCII letters.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -198,3 +205,5 @@ bool registry_file_lookup(const std::string& contents, const std::string& key_pa
   value = found_value;
   return true;
 }
+
+}  // namespace platform

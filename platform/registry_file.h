@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace platform {
+
 // Looks up the string value value_name in the section
 // [HKEY_LOCAL_MACHINE\key_path] of the export's raw bytes (UTF-8, or UTF-16LE
 // with a byte-order mark, converted to UTF-8). Key paths and value names
@@ -14,3 +16,5 @@
 // the file is no export or holds no such string value.
 bool registry_file_lookup(const std::string& contents, const std::string& key_path,
                           const std::string& value_name, std::string& value);
+
+}  // namespace platform

@@ -28,7 +28,7 @@ struct Found {
 
 Found lookup(const std::string& contents, const std::string& key = kKey, const std::string& name = "kortop") {
   Found found{false, "untouched"};
-  found.ok = registry_file_lookup(contents, key, name, found.value);
+  found.ok = platform::registry_file_lookup(contents, key, name, found.value);
   return found;
 }
 

@@ -1,6 +1,6 @@
 #include "xeq/child_args.h"
 
-#include "common/paths.h"
+#include "xeq/paths.h"
 
 namespace {
 

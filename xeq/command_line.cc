@@ -4,11 +4,11 @@
 #include <cstring>
 #include <optional>
 
-#include "common/help.h"
-#include "common/paths.h"
 #include "common/text_compare.h"
 #include "platform/platform.h"
 #include "xeq/expand_value.h"
+#include "xeq/help.h"
+#include "xeq/paths.h"
 
 namespace {
 

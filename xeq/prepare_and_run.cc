@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "common/exit_status.h"
-#include "common/help.h"
 #include "install/install_search.h"
 #include "install/product_tops.h"
 #include "platform/platform.h"
 #include "xeq/engine_launch.h"
+#include "xeq/help.h"
 #include "xeq/run_definition.h"
 #include "xeq/run_files.h"
 #include "xeq/run_status.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/paths.h"
 #include "platform/platform.h"
+#include "xeq/paths.h"
 #include "xeq/run_files.h"
 
 void join_report_files(const std::string& part1, const std::string& part2, const std::string& report) {

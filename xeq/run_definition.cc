@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "common/exit_status.h"
-#include "common/paths.h"
 #include "install/install_search.h"
 #include "platform/platform.h"
+#include "xeq/paths.h"
 #include "xeq/run_files.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "common/exit_status.h"
-#include "common/help.h"
-#include "common/paths.h"
 #include "timer/run_timer.h"
 #include "xeq/cleanup_agent.h"
 #include "xeq/command_line.h"
+#include "xeq/help.h"
+#include "xeq/paths.h"
 #include "xeq/prepare_and_run.h"
 #include "xeq/run_lock.h"
 #include "xeq/validation.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "common/paths.h"
 #include "platform/platform.h"
+#include "xeq/paths.h"
 
 std::string run_file(const std::string& runid, const char* suffix) { return runid + suffix; }
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/paths.h"
 #include "common/text_compare.h"
 #include "install/version.h"
 #include "platform/platform.h"
 #include "timer/clock_text.h"
+#include "xeq/paths.h"
 
 namespace {
 

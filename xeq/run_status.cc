@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "common/paths.h"
 #include "platform/platform.h"
+#include "xeq/paths.h"
 #include "xeq/report_join.h"
 #include "xeq/run_files.h"
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "common/exit_status.h"
-#include "common/paths.h"
 #include "common/text_compare.h"
 #include "install/install_search.h"
 #include "platform/platform.h"
+#include "xeq/paths.h"
 
 namespace {
 

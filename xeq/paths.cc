@@ -1,4 +1,4 @@
-#include "common/paths.h"
+#include "xeq/paths.h"
 
 #include <cstddef>
 #include <limits>

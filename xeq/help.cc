@@ -1,4 +1,4 @@
-#include "common/help.h"
+#include "xeq/help.h"
 
 #include <cstdio>
 #include <string>

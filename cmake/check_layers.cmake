@@ -1,0 +1,27 @@
+# Fails when a source includes a header of a layer above its own. The layers
+# from the bottom: platform, common, install, timer, xeq, sweep. A unit test
+# beside the code follows the rule of its folder and may also use the test
+# harness. Run as: cmake -DSOURCE_DIR=<tree> -P check_layers.cmake
+set(layers platform common install timer xeq sweep)
+set(faults "")
+foreach(layer ${layers})
+  list(FIND layers ${layer} rank)
+  file(GLOB sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cc)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" folder "${line}")
+      list(FIND layers ${folder} used)
+      if(folder STREQUAL "tests" AND source MATCHES "_test\\.cc$" AND line MATCHES "\"tests/harness/")
+        continue()
+      endif()
+      if(used EQUAL -1 OR used GREATER rank)
+        file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+        string(APPEND faults "${name}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "Includes of a layer above:\n${faults}")
+endif()
