@@ -135,7 +135,39 @@ bool take_positional(const std::string& argument, int position, CommandLine& com
   return false;
 }
 
+bool ends_in_dat(const std::string& value) {
+  return value.size() >= 4 && equal_ignoring_case(std::string_view(value).substr(value.size() - 4), ".dat");
+}
+
 }  // namespace
+
+void split_input(const std::string& input, RunNames& names) {
+  const std::string::size_type separator = last_path_separator(input);
+  std::string::size_type dot = input.rfind('.');
+  if (separator != std::string::npos && dot != std::string::npos && dot < separator) dot = std::string::npos;
+  if (dot == std::string::npos) {
+    names.input_stem = input;
+    names.input_ext = ".inp";
+  } else {
+    names.input_stem = input.substr(0, dot);
+    names.input_ext = input.substr(dot);
+  }
+}
+
+void derive_runid(RunNames& names) {
+  if (!names.runid.empty()) return;
+  const std::string::size_type separator = last_path_separator(names.input_stem);
+  names.runid = separator == std::string::npos ? names.input_stem : names.input_stem.substr(separator + 1);
+}
+
+void complete_data_file_names(RunOptions& options) {
+  for (int id = kFirstDataFileOption; id <= kLastDataFileOption; ++id) {
+    RunOption& option = options[id];
+    if (!option.set) continue;
+    if (!option.value) option.value.emplace();
+    if (!ends_in_dat(*option.value)) *option.value += ".dat";
+  }
+}
 
 bool is_help_request(int argc, const char* const* argv) {
   if (argc <= 1) return true;

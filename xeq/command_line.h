@@ -24,6 +24,13 @@ bool is_help_request(int argc, const char* const* argv);
 // Splits the input path into input_stem and input_ext.
 void split_input(const std::string& input, RunNames& names);
 
+// Derives the runid from the input stem when none was given.
+void derive_runid(RunNames& names);
+
+// Gives each data-file value (/ucost to /pp2c) that does not end in ".dat"
+// that ending, as every later step reads it.
+void complete_data_file_names(RunOptions& options);
+
 // Parses arguments 2 onward (after split_input of argument 1). False after an
 // error, its message written and the help shown where that error asks for it.
 bool parse_command_line(int argc, const char* const* argv, CommandLine& command);

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "xeq/engine_launch.h"
 #include "xeq/help.h"
+#include "xeq/report_join.h"
 #include "xeq/run_definition.h"
 #include "xeq/run_files.h"
 #include "xeq/run_status.h"
@@ -47,6 +48,7 @@ int prepare_and_run(const std::string& input_stem, const std::string& runid, con
 
   prepare_status_files(runid, input_stem, options);
   if (launch_engine(runid, options, engine_path) != 0) return -1;
+  join_run_report(runid);
   finish_status_files(runid, input_stem, input_ext);
   return 0;
 }

@@ -34,3 +34,9 @@ ReportNames report_names(const std::string& runid, const std::string& directory)
   }
   return names;
 }
+
+void join_run_report(const std::string& runid) {
+  if (file_exists(run_file(runid, ".rep"))) return;
+  const ReportNames names = report_names(runid, working_directory());
+  join_report_files(names.part1, names.part2, names.report);
+}

@@ -3,6 +3,10 @@
 
 #include <string>
 
+// After the engine: the report of the run joined from its parts unless the
+// engine left one itself.
+void join_run_report(const std::string& runid);
+
 // Joins the parts that exist, in order and byte for byte, under a temporary
 // name beside the report, then renames it to the report. No part there: no
 // report. A failure is reported as "korappend: <error>" and the run goes on.

@@ -32,6 +32,9 @@ void put_flag(std::FILE* file, const char* key) {
   std::fputs(":\n", file);
 }
 
+// The installation's script file, whether it was found or not.
+std::string installed_script() { return find_install_file(install_name("iks.scp"), nullptr); }
+
 void report_using(const std::string& name) { std::fprintf(stderr, "Using %s\n", name.c_str()); }
 
 // The stream library: uslb before /strlib, ".slb" added to a name without
@@ -128,8 +131,7 @@ int write_library_lines(std::FILE* def, const RunDefinition& run, const RunOptio
     }
     put_line(def, "script", full_path_of(script));
   } else if (given(options, OPT_BATCH)) {
-    int found = 0;
-    put_line(def, "script", find_install_file(install_name("iks.scp"), &found));
+    put_line(def, "script", installed_script());
   }
 
   if (given(options, OPT_MMBACKUP)) {
@@ -228,4 +230,31 @@ int write_run_definition(const RunDefinition& run, const RunOptions& options) {
   // The engine must not run on a definition cut short, nor on the earlier one.
   if (aside) std::remove(temporary.c_str());
   cannot_write(name);
+}
+
+int append_sponly_lines(const std::string& runid, const RunOptions& options) {
+  const std::string problem_file = runid + ".kspdf";
+  const std::string definition_file = run_file(runid, ".def");
+  for (const std::string* name : {&problem_file, &definition_file}) {
+    if (!file_exists(*name)) {
+      std::fprintf(stderr, "Error: /sponly - %s does not exist\n", quote_if_spaced(*name).c_str());
+      return -1;
+    }
+  }
+  std::FILE* file = std::fopen(definition_file.c_str(), "a");
+  if (file == nullptr) cannot_write(definition_file);
+  put_flag(file, "sponly");
+  if (given(options, OPT_SCRIPT)) {
+    const std::string& script = value_of(options, OPT_SCRIPT);
+    if (!file_exists(script)) {
+      std::fclose(file);
+      std::fprintf(stderr, "\nSorry, the IKS Script file, %s does not exist.\n", script.c_str());
+      fatal_exit();
+    }
+    put_line(file, "script", full_path_of(script));
+  } else if (given(options, OPT_BATCH)) {
+    put_line(file, "script", installed_script());
+  }
+  std::fclose(file);
+  return 0;
 }

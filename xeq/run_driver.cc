@@ -6,10 +6,12 @@
 #include "common/exit_status.h"
 #include "timer/run_timer.h"
 #include "xeq/cleanup_agent.h"
+#include "xeq/command_file.h"
 #include "xeq/command_line.h"
 #include "xeq/help.h"
 #include "xeq/paths.h"
 #include "xeq/prepare_and_run.h"
+#include "xeq/run_definition.h"
 #include "xeq/run_lock.h"
 #include "xeq/validation.h"
 
@@ -57,7 +59,9 @@ int run_request(CommandLine& command) {
   // closed, and an earlier log is not removed for a log that was not made.
   const bool logged = is_logged(options) && open_log(names.runid);
 
-  if (validate_request(command) != 0) return kExitRefused;
+  if (!validate_request(command)) return kExitRefused;
+  std::printf("Runid is %s\n", names.runid.c_str());
+  if (options[OPT_SPONLY].set && append_sponly_lines(names.runid, options) != 0) return kExitRefused;
 
   // /uniqueappid reaches the engine only for a multicase or embedded run.
   if (options[OPT_UNIQUEAPPID].set && !options[OPT_MULTICASE].set && !options[OPT_EMBEDDEDAI].set)
@@ -97,6 +101,7 @@ int run_driver(int argc, const char* const* argv) {
   // definition is copied all the same; under the lock like the rest.
   if (!parsed && !command.copy_kspdf) return kExitRefused;
   derive_runid(command.names);
+  complete_data_file_names(command.options);
 
   // A runid holding a path separator names a place outside the working
   // directory and is refused by the validation: no lock is made there, and

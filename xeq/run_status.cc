@@ -5,7 +5,6 @@
 
 #include "platform/platform.h"
 #include "xeq/paths.h"
-#include "xeq/report_join.h"
 #include "xeq/run_files.h"
 
 namespace {
@@ -149,11 +148,6 @@ void prepare_status_files(const std::string& runid, const std::string& input_ste
 }
 
 void finish_status_files(const std::string& runid, const std::string& input_stem, const std::string& input_ext) {
-  if (!file_exists(run_file(runid, ".rep"))) {
-    const ReportNames names = report_names(runid, working_directory());
-    join_report_files(names.part1, names.part2, names.report);
-  }
-
   const std::string cod = run_file(runid, ".cod");
   if (!file_exists(cod)) return;
   const CompletionCodes codes = read_completion_codes(cod);

@@ -19,8 +19,8 @@ struct CompletionCodes {
 // <runid>.nin and writes the begin line of <runid>.sta.
 void prepare_status_files(const std::string& runid, const std::string& input_stem, const RunOptions& options);
 
-// Joins the report, reads <runid>.cod, rotates the script-input files and
-// writes the final status line; the last three only when <runid>.cod is there.
+// Reads <runid>.cod, rotates the script-input files and writes the final
+// status line; all three only when <runid>.cod is there.
 void finish_status_files(const std::string& runid, const std::string& input_stem, const std::string& input_ext);
 
 // Takes the values of the keys found in one piece of a line (later pieces

@@ -2,17 +2,11 @@
 
 #include <cstdio>
 
-#include "common/exit_status.h"
 #include "common/text_compare.h"
-#include "install/install_search.h"
 #include "platform/platform.h"
 #include "xeq/paths.h"
 
 namespace {
-
-bool ends_in_dat(const std::string& value) {
-  return value.size() >= 4 && equal_ignoring_case(std::string_view(value).substr(value.size() - 4), ".dat");
-}
 
 // The probe: can the runid name a file? A runid in the working directory is
 // tried for real (its .tmp is created or emptied, then removed). A runid
@@ -43,70 +37,10 @@ bool has_special_characters(const std::string& runid) {
 void report_not_allowed(const char* what, const std::string& name, const char* because) {
   std::fprintf(stderr, "Error: %s %s is not allowed\n%s", what, quote_if_spaced(name).c_str(), because);
 }
-
-// The installation's script file, in the native form of installation names.
-std::string installed_script() {
-  int found = 0;
-  return find_install_file(install_name("iks.scp"), &found);
-}
-
-// Appends to the run definition file of the earlier run. -1 after a refusal;
-// ends the process when the file cannot be opened or the script is missing.
-int append_sponly(const CommandLine& command) {
-  const RunOptions& options = command.options;
-  const std::string& runid = command.names.runid;
-  const std::string problem_file = runid + ".kspdf";
-  const std::string definition_file = runid + ".def";
-  for (const std::string* name : {&problem_file, &definition_file}) {
-    if (!file_exists(*name)) {
-      std::fprintf(stderr, "Error: /sponly - %s does not exist\n", quote_if_spaced(*name).c_str());
-      return -1;
-    }
-  }
-  std::FILE* file = std::fopen(definition_file.c_str(), "a");
-  if (file == nullptr) {
-    std::fprintf(stderr, "Could not open %s for writing\n", quote_if_spaced(definition_file).c_str());
-    fatal_exit();
-  }
-  std::fputs("sponly:\n", file);
-  if (options[OPT_SCRIPT].set) {
-    const std::string script = options[OPT_SCRIPT].value.value_or("");
-    if (!file_exists(script)) {
-      std::fclose(file);
-      std::fprintf(stderr, "\nSorry, the IKS Script file, %s does not exist.\n", script.c_str());
-      fatal_exit();
-    }
-    std::fprintf(file, "script: %s\n", full_path_of(script).c_str());
-  } else if (options[OPT_BATCH].set) {
-    std::fprintf(file, "script: %s\n", installed_script().c_str());
-  }
-  std::fclose(file);
-  return 0;
-}
-
 }  // namespace
 
-void split_input(const std::string& input, RunNames& names) {
-  const std::string::size_type separator = last_path_separator(input);
-  std::string::size_type dot = input.rfind('.');
-  if (separator != std::string::npos && dot != std::string::npos && dot < separator) dot = std::string::npos;
-  if (dot == std::string::npos) {
-    names.input_stem = input;
-    names.input_ext = ".inp";
-  } else {
-    names.input_stem = input.substr(0, dot);
-    names.input_ext = input.substr(dot);
-  }
-}
-
-void derive_runid(RunNames& names) {
-  if (!names.runid.empty()) return;
-  const std::string::size_type separator = last_path_separator(names.input_stem);
-  names.runid = separator == std::string::npos ? names.input_stem : names.input_stem.substr(separator + 1);
-}
-
-int validate_request(CommandLine& command) {
-  RunOptions& options = command.options;
+bool validate_request(const CommandLine& command) {
+  const RunOptions& options = command.options;
   const RunNames& names = command.names;
   const bool sponly = options[OPT_SPONLY].set != 0;
 
@@ -115,71 +49,51 @@ int validate_request(CommandLine& command) {
     if (!file_exists(input)) {
       std::fprintf(stderr, "\nSorry, %s not found. Please check input file name.\n",
                    quote_if_spaced(input).c_str());
-      return -1;
+      return false;
     }
   }
 
   if (sponly) {
     if (options[OPT_ITONLY].set) {
       std::fputs("Error: /sponly and /itonly are incompatible\n", stderr);
-      return -1;
+      return false;
     }
     if (options[OPT_INSERT].set) {
       std::fputs("Error: /sponly and /insert are incompatible\n", stderr);
-      return -1;
+      return false;
     }
     for (int id = kFirstDataFileOption; id <= kLastDataFileOption; ++id) {
       if (options[id].set) {
         std::fprintf(stderr, "Error: /sponly and %s are incompatible\n", options[id].name);
-        return -1;
+        return false;
       }
     }
   }
 
-  // Later steps read the data-file names with their ".dat".
   for (int id = kFirstDataFileOption; id <= kLastDataFileOption; ++id) {
-    RunOption& option = options[id];
-    if (!option.set) continue;
-    if (!option.value) option.value.emplace();
-    std::string& value = *option.value;
-    if (!ends_in_dat(value)) value += ".dat";
-    if (!file_exists(value)) {
-      std::fprintf(stderr, "Error: %s - %s does not exist\n", option.name, value.c_str());
-      return -1;
+    const RunOption& option = options[id];
+    if (option.set && !file_exists(option.value.value_or(""))) {
+      std::fprintf(stderr, "Error: %s - %s does not exist\n", option.name, option.value.value_or("").c_str());
+      return false;
     }
   }
 
   if (!probe_runid(names.runid)) {
     std::fprintf(stderr, "Error: bad runid %s\n", quote_if_spaced(names.runid).c_str());
-    return -1;
+    return false;
   }
   if (has_special_characters(names.runid)) {
     report_not_allowed("runid", names.runid, "       because it contains special characters: [\\/:.]\n");
-    return -1;
+    return false;
   }
   if (names.input_stem.size() > kMaxRunName) {
     report_not_allowed("input file", names.input_stem, "       because it is longer than 250 characters\n");
-    return -1;
+    return false;
   }
   if (names.runid.size() > kMaxRunName) {
     report_not_allowed("runid", names.runid, "       because it is longer than 250 characters\n");
-    return -1;
+    return false;
   }
 
-  std::printf("Runid is %s\n", names.runid.c_str());
-
-  if (sponly) return append_sponly(command);
-  return 0;
-}
-
-void write_command_file(const CommandLine& command) {
-  const std::string command_file = command.names.runid + ".cmd";
-  std::FILE* file = platform::open_rewrite(command_file);
-  if (file == nullptr) {
-    std::fprintf(stderr, "Could not open %s for writing", quote_if_spaced(command_file).c_str());
-    fatal_exit();
-  }
-  std::fprintf(file, "set korcmd=korva0 %s%s\n", quote_if_spaced(command.names.input_stem).c_str(),
-               command.echo.c_str());
-  platform::close_rewrite(file);
+  return true;
 }

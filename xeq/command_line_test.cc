@@ -1,10 +1,8 @@
-#include "xeq/validation.h"
+#include "xeq/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "xeq/command_line.h"
 
 // The input's split into stem and extension and the runid derived from the
 // stem. The separators are the same three on every platform.

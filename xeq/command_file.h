@@ -1,0 +1,8 @@
+// The command file <runid>.cmd: the command as the user gave it, for the
+// engine.
+#pragma once
+
+#include "xeq/command_line.h"
+
+// Writes <runid>.cmd; ends the process when it cannot be opened.
+void write_command_file(const CommandLine& command);
