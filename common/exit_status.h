@@ -1,4 +1,4 @@
-// Exit statuses of korva.
+// Exit statuses of korva and the one way a fatal condition ends the process.
 #pragma once
 
 // The run went through its steps (its outcome is in <runid>.sta), or help.
@@ -8,6 +8,11 @@ constexpr int kExitRefused = 1;
 // A fatal condition: -1 (255 as a posix shell sees it).
 constexpr int kExitFatal = -1;
 
-// Ends the process at once with kExitFatal; open streams are flushed and
-// closed and the atexit handlers (the run lock's release) run.
+// The step a fatal exit takes first, while something must not outlive the
+// process (the run lock); cleanup(context) is called once. A null cleanup
+// clears it.
+void set_fatal_cleanup(void (*cleanup)(void* context), void* context);
+
+// Ends the process at once with kExitFatal, where the fatal condition is
+// found: the cleanup set runs, then open streams are flushed and closed.
 [[noreturn]] void fatal_exit();

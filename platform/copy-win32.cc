@@ -1,48 +1,15 @@
 // Copying, joining and renaming files.
 #include <windows.h>
 
-#include <cerrno>
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/system_error-win32.h"
 
 namespace platform {
 namespace {
 
 constexpr DWORD kBufferSize = 1 << 20;
-
-// errno for the last Windows error, so that callers can report it as perror does.
-void set_errno_from_last_error() {
-  switch (GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      errno = ENOENT;
-      break;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      errno = EACCES;
-      break;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      errno = ENOSPC;
-      break;
-    case ERROR_FILENAME_EXCED_RANGE:
-      errno = ENAMETOOLONG;
-      break;
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS:
-      errno = EEXIST;
-      break;
-    default:
-      errno = EIO;
-      break;
-  }
-}
 
 bool copy_rest(HANDLE in, HANDLE out, char* buffer) {
   for (;;) {
@@ -80,7 +47,7 @@ bool concatenate_files(const std::vector<std::string>& parts, const std::string&
     if (in == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) continue;
-      set_errno_from_last_error();
+      set_errno_from_system_error(error);
       CloseHandle(out);
       return false;
     }

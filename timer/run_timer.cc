@@ -83,7 +83,7 @@ std::int64_t decode_mark(const unsigned char bytes[kMarkSize]) {
   return static_cast<std::int64_t>(bits);
 }
 
-int timer_start(const TimerArgs& args) {
+bool timer_start(const TimerArgs& args) {
   // Without /m the file is written over in place and cut after the one mark,
   // which leaves what emptying it first would, for less than a file system
   // pays to empty and rewrite a file.
@@ -91,7 +91,7 @@ int timer_start(const TimerArgs& args) {
                                                             : platform::OpenMode::write_create);
   if (fd < 0) {
     std::printf("Error: unable to _open time file\n");
-    return 0;
+    return false;
   }
   const std::int64_t now = platform::time_now();
   if (!args.quiet) print_clock_line(now, args.left);
@@ -101,7 +101,7 @@ int timer_start(const TimerArgs& args) {
   const long long written = platform::file_write(fd, mark, sizeof mark);
   if (!args.nested) platform::file_truncate(fd, written > 0 ? written : 0);
   platform::file_close(fd);
-  return 1;
+  return true;
 }
 
 // now - start in seconds; a difference beyond the 64-bit range (only a
@@ -112,11 +112,11 @@ std::int64_t seconds_between(std::int64_t start, std::int64_t now) {
   return start < 0 ? INT64_MAX : INT64_MIN;
 }
 
-int timer_stop(const TimerArgs& args) {
+bool timer_stop(const TimerArgs& args) {
   const int fd = platform::file_open(args.file, platform::OpenMode::read_write);
   if (fd < 0) {
     std::printf("Error: unable to retrieve starting time\n");
-    return 0;
+    return false;
   }
   const std::int64_t now = platform::time_now();
   if (!args.quiet) print_clock_line(now, args.left);
@@ -130,7 +130,7 @@ int timer_stop(const TimerArgs& args) {
     // No whole mark to measure from: the file is left as it is.
     platform::file_close(fd);
     std::printf("Error: unable to retrieve starting time\n");
-    return 0;
+    return false;
   }
   std::int64_t elapsed = seconds_between(decode_mark(mark), now);
   if (elapsed < 0) {
@@ -139,7 +139,7 @@ int timer_stop(const TimerArgs& args) {
     if (elapsed <= 0) {
       std::printf("Error: negative time reading\n");
       platform::file_close(fd);
-      return 0;
+      return false;
     }
   }
   std::string text;
@@ -148,19 +148,19 @@ int timer_stop(const TimerArgs& args) {
 
   if (args.keep) {
     platform::file_close(fd);
-    return 1;
+    return true;
   }
   if (position > 0) {
     platform::file_truncate(fd, position);  // a failed cut is not reported
     platform::file_close(fd);
-    return 1;
+    return true;
   }
   platform::file_close(fd);
   if (std::remove(args.file.c_str()) != 0) {
     std::printf("Error: unable to remove time file");
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
 }  // namespace
@@ -178,8 +178,8 @@ int run_timer(int argc, const char* const* argv) {
     return 0;
   }
   const TimerArgs args = scan_arguments(argc, argv);
-  const int result = start ? timer_start(args) : timer_stop(args);
+  const bool done = start ? timer_start(args) : timer_stop(args);
   // The lines stand before whatever a child or the error stream writes next.
   std::fflush(stdout);
-  return result;
+  return done ? 1 : 0;
 }

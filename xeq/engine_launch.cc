@@ -13,21 +13,21 @@ bool env_defined(const char* name) {
   return platform::get_env(name, ignored);
 }
 
-// Starts the debugger chosen for the run; -1 after the refusal's message.
-int launch_debugger(const std::string& runid, const std::string& engine_path) {
+// Starts the debugger chosen for the run; false after the refusal's message.
+bool launch_debugger(const std::string& runid, const std::string& engine_path) {
   const Debugger debugger = choose_debugger();
   if (debugger.path.empty()) {
     std::fputs(debugger.devenv_mode ? "korva: Unable to locate devenv.exe\n"
                                     : "korva: Unable to locate msdev.exe or dfdev.exe\n",
                stderr);
-    return -1;
+    return false;
   }
   const std::vector<std::string> argv = debugger_vector(debugger, engine_path, runid);
   if (platform::spawn_wait(debugger.path, argv) == -1) {
     std::fprintf(stderr, "korva: Unable to spawn %s %s\n", debugger.path.c_str(), argv[1].c_str());
-    return -1;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 }  // namespace
@@ -77,18 +77,18 @@ std::vector<std::string> debugger_vector(const Debugger& debugger, const std::st
   return argv;
 }
 
-int launch_engine(const std::string& runid, const RunOptions& options, const std::string& engine_path) {
+bool launch_engine(const std::string& runid, const RunOptions& options, const std::string& engine_path) {
   const std::string time_file = "/f" + runid + ".fil";
   const char* start[] = {"kstime", "start", "/l", time_file.c_str()};
   run_timer(4, start);
 
   if (options[OPT_DEBUG].set) {
-    if (launch_debugger(runid, engine_path) != 0) return -1;
+    if (!launch_debugger(runid, engine_path)) return false;
   } else if (platform::spawn_wait(engine_path, engine_vector(engine_path, runid, options)) == -1) {
     std::perror("spawnvp");
   }
 
   const char* stop[] = {"kstime", "stop", "/l", time_file.c_str(), "/k"};
   run_timer(5, stop);
-  return 0;
+  return true;
 }

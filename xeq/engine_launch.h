@@ -7,9 +7,10 @@
 
 #include "xeq/run_options.h"
 
-// 0 when the run goes on (whatever the engine did), -1 when the debugger
-// launch was refused after its message; the engine timing is then left open.
-int launch_engine(const std::string& runid, const RunOptions& options, const std::string& engine_path);
+// True when the run goes on (whatever the engine did), false when the
+// debugger launch was refused after its message; the engine timing is then
+// left open.
+bool launch_engine(const std::string& runid, const RunOptions& options, const std::string& engine_path);
 
 // The engine's vector: the quoted engine path, the quoted runid and, when
 // /uniqueappid is still set, "/uniqueappid" and its value.

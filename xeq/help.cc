@@ -11,9 +11,8 @@ constexpr int kPageLines = 21;
 constexpr int kLineBufferSize = 256;  // pieces of at most 255 characters
 
 std::string installed_help_path() {
-  int found = 0;
   // Used whether found or not: a missing file then fails to open.
-  return find_install_file(install_name("korva.help"), &found);
+  return find_install_file(install_name("korva.help"), nullptr);
 }
 
 }  // namespace

@@ -40,14 +40,14 @@ int prepare_and_run(const std::string& input_stem, const std::string& runid, con
   }
 
   RunDefinition run{input_stem, input_ext, runid, old_runid, working_directory(), {}};
-  int found = 0;
-  const std::string engine_path = find_install_file(install_name("ksmain.exe"), &found);
+  // Used whether found or not: a missing engine then fails to start.
+  const std::string engine_path = find_install_file(install_name("ksmain.exe"), nullptr);
   run.engine_directory = engine_directory_of(engine_path);
 
-  if (!options[OPT_SPONLY].set && write_run_definition(run, options) != 0) return -1;
+  if (!options[OPT_SPONLY].set && !write_run_definition(run, options)) return -1;
 
   prepare_status_files(runid, input_stem, options);
-  if (launch_engine(runid, options, engine_path) != 0) return -1;
+  if (!launch_engine(runid, options, engine_path)) return -1;
   join_run_report(runid);
   finish_status_files(runid, input_stem, input_ext);
   return 0;

@@ -57,15 +57,15 @@ StreamLibrary stream_library(const RunOptions& options) {
   return library;
 }
 
-// The lines from "xulb:" to "multicase:"; -1 after a failure's message.
-int write_library_lines(std::FILE* def, const RunDefinition& run, const RunOptions& options) {
+// The lines from "xulb:" to "multicase:"; false after a failure's message.
+bool write_library_lines(std::FILE* def, const RunDefinition& run, const RunOptions& options) {
   if (given(options, OPT_INSERT)) {
     const std::string name = value_of(options, OPT_INSERT) + ".ilb";
     if (!file_exists(name)) {
       std::fprintf(stderr, "\nSorry, you have selected to use the insert library: %s\n", name.c_str());
       std::fputs("but it does not exist\n", stderr);
       std::fputs("Please check and submit your KORVASIM run again.\n", stderr);
-      return -1;
+      return false;
     }
     put_line(def, "xulb", full_path_of(name));
     report_using(name);
@@ -93,7 +93,7 @@ int write_library_lines(std::FILE* def, const RunDefinition& run, const RunOptio
       std::fputs("Please check and submit your KORVASIM run again.\n", stderr);
       std::fputs("Or remove the environment variable xsdf with the DOS command:\n", stderr);
       std::fputs("    set xsdf=\n\n", stderr);
-      return -1;
+      return false;
     }
     put_line(def, "xsdf", full_path_of(sdf));
     report_using(sdf);
@@ -111,7 +111,7 @@ int write_library_lines(std::FILE* def, const RunDefinition& run, const RunOptio
     if (!file_exists(library.name)) {
       std::fprintf(stderr, "\nSorry, the User stream library file, %s does not exist.\n", library.name.c_str());
       if (library.from_environment) std::fputs("Please check the environment variable uslb\n", stderr);
-      return -1;
+      return false;
     }
     put_line(def, "xslb", full_path_of(library.name));
     report_using(library.name);
@@ -127,7 +127,7 @@ int write_library_lines(std::FILE* def, const RunDefinition& run, const RunOptio
     const std::string& script = value_of(options, OPT_SCRIPT);
     if (!file_exists(script)) {
       std::fprintf(stderr, "\nSorry, the IKS Script file, %s does not exist.\n", script.c_str());
-      return -1;
+      return false;
     }
     put_line(def, "script", full_path_of(script));
   } else if (given(options, OPT_BATCH)) {
@@ -147,11 +147,11 @@ int write_library_lines(std::FILE* def, const RunDefinition& run, const RunOptio
     put_flag(def, "multicase");
     remove_if_exists(run_file(run.runid, ".ads"));
   }
-  return 0;
+  return true;
 }
 
-// The lines from "input:" to "old_runid:"; -1 after a failure's message.
-int write_run_lines(std::FILE* def, const RunDefinition& run, const RunOptions& options) {
+// The lines from "input:" to "old_runid:"; false after a failure's message.
+bool write_run_lines(std::FILE* def, const RunDefinition& run, const RunOptions& options) {
   put_line(def, "input", run.input_stem + run.input_ext);
   put_line(def, "runid", run.runid);
   put_line(def, "username", definition_user_name());
@@ -162,7 +162,7 @@ int write_run_lines(std::FILE* def, const RunDefinition& run, const RunOptions& 
       std::fputs("\nSorry, you have selected to use a supplemental DEFAULTS file:\n", stderr);
       std::fprintf(stderr, "\t%s\n", defaults.c_str());
       std::fputs(kSubmitAgain, stderr);
-      return -1;
+      return false;
     }
     put_line(def, "xdef", defaults);
   }
@@ -172,7 +172,7 @@ int write_run_lines(std::FILE* def, const RunDefinition& run, const RunOptions& 
       std::fputs("\nSorry, you have selected to use a dynamic link OPT file:\n", stderr);
       std::fprintf(stderr, "\t%s\n", dlopt.c_str());
       std::fputs(kSubmitAgain, stderr);
-      return -1;
+      return false;
     }
     put_line(def, "dlopt", dlopt);
   }
@@ -184,7 +184,7 @@ int write_run_lines(std::FILE* def, const RunDefinition& run, const RunOptions& 
   put_line(def, "modname", "ksmain");
   put_line(def, "new_runid", run.runid);
   put_line(def, "old_runid", run.old_runid.empty() ? run.runid : run.old_runid);
-  return 0;
+  return true;
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ namespace {
 
 }  // namespace
 
-int write_run_definition(const RunDefinition& run, const RunOptions& options) {
+bool write_run_definition(const RunDefinition& run, const RunOptions& options) {
   const std::string name = run_file(run.runid, ".def");
   // An earlier file that cannot be written is refused as before, although it
   // is replaced by a rename below.
@@ -222,8 +222,7 @@ int write_run_definition(const RunDefinition& run, const RunOptions& options) {
   const bool aside = def != nullptr;
   if (!aside) def = std::fopen(name.c_str(), "w");
   if (!def) cannot_write(name);
-  int result = write_run_lines(def, run, options);
-  if (result == 0) result = write_library_lines(def, run, options);
+  const bool result = write_run_lines(def, run, options) && write_library_lines(def, run, options);
   const bool failed = std::ferror(def) != 0;
   const bool closed = std::fclose(def) == 0;
   if (!failed && closed && (!aside || platform::rename_replace(temporary, name))) return result;
@@ -232,13 +231,13 @@ int write_run_definition(const RunDefinition& run, const RunOptions& options) {
   cannot_write(name);
 }
 
-int append_sponly_lines(const std::string& runid, const RunOptions& options) {
+bool append_sponly_lines(const std::string& runid, const RunOptions& options) {
   const std::string problem_file = runid + ".kspdf";
   const std::string definition_file = run_file(runid, ".def");
   for (const std::string* name : {&problem_file, &definition_file}) {
     if (!file_exists(*name)) {
       std::fprintf(stderr, "Error: /sponly - %s does not exist\n", quote_if_spaced(*name).c_str());
-      return -1;
+      return false;
     }
   }
   std::FILE* file = std::fopen(definition_file.c_str(), "a");
@@ -256,5 +255,5 @@ int append_sponly_lines(const std::string& runid, const RunOptions& options) {
     put_line(file, "script", installed_script());
   }
   std::fclose(file);
-  return 0;
+  return true;
 }

@@ -17,16 +17,15 @@ struct RunDefinition {
 };
 
 // Writes <runid>.def line by line, each existence check made when its line is
-// due. 0 when written; -1 after the message of a missing file, the lines
-// before it left in the file. Ends the process when the file cannot be
-// opened.
-int write_run_definition(const RunDefinition& run, const RunOptions& options);
+// due. False after the message of a missing file, the lines before it left
+// in the file. Ends the process when the file cannot be written.
+bool write_run_definition(const RunDefinition& run, const RunOptions& options);
 
 // The /sponly run: "sponly:" and the script line appended to the earlier
-// run's <runid>.def. -1 after the refusal of a missing <runid>.kspdf or
+// run's <runid>.def. False after the refusal of a missing <runid>.kspdf or
 // <runid>.def; ends the process when the file cannot be opened or the
 // script named by /script is missing.
-int append_sponly_lines(const std::string& runid, const RunOptions& options);
+bool append_sponly_lines(const std::string& runid, const RunOptions& options);
 
 // The logon name cut to its first 25 characters, or "dos_user".
 std::string definition_user_name();

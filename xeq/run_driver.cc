@@ -61,7 +61,7 @@ int run_request(CommandLine& command) {
 
   if (!validate_request(command)) return kExitRefused;
   std::printf("Runid is %s\n", names.runid.c_str());
-  if (options[OPT_SPONLY].set && append_sponly_lines(names.runid, options) != 0) return kExitRefused;
+  if (options[OPT_SPONLY].set && !append_sponly_lines(names.runid, options)) return kExitRefused;
 
   // /uniqueappid reaches the engine only for a multicase or embedded run.
   if (options[OPT_UNIQUEAPPID].set && !options[OPT_MULTICASE].set && !options[OPT_EMBEDDEDAI].set)
@@ -107,13 +107,10 @@ int run_driver(int argc, const char* const* argv) {
   // directory and is refused by the validation: no lock is made there, and
   // a file found there is neither judged nor removed.
   const bool lockable = last_path_separator(command.names.runid) == std::string::npos;
-  if (lockable && take_run_lock(command.names.runid) != 0) return kExitRefused;
+  RunLock lock;
+  if (lockable && !take_run_lock(command.names.runid, lock)) return kExitRefused;
   copy_problem_definition(command);
-  if (!parsed) {
-    release_run_lock();
-    return kExitRefused;
-  }
-  const int status = run_request(command);
-  release_run_lock();
+  const int status = parsed ? run_request(command) : kExitRefused;
+  release_run_lock(lock);
   return status;
 }

@@ -1,9 +1,9 @@
 #include "xeq/run_lock.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "common/text_compare.h"
 #include "install/version.h"
 #include "platform/platform.h"
@@ -20,10 +20,7 @@ constexpr int kAttempts = 4;
 // A lock file is one short line; anything much longer is not one of ours.
 constexpr std::size_t kMaxLockBytes = 4096;
 
-std::string held_path;  // the lock this process holds; empty when none
-bool handler_registered = false;
-
-void release_at_exit() { release_run_lock(); }
+void release_at_fatal_exit(void* lock) { release_run_lock(*static_cast<RunLock*>(lock)); }
 
 std::string field_text(const std::string& text) {
   std::string clean = text;
@@ -120,7 +117,7 @@ bool parse_lock_line(const std::string& text, LockRecord& record) {
   return true;
 }
 
-int take_run_lock(const std::string& runid) {
+bool take_run_lock(const std::string& runid, RunLock& lock) {
   const std::string path = runid + ".lck";
   const LockRecord self = this_run();
   const std::string line = format_lock_line(self);
@@ -130,14 +127,14 @@ int take_run_lock(const std::string& runid) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const platform::CreateResult created = platform::create_exclusive(path, line);
     if (created == platform::CreateResult::created) {
-      held_path = path;
-      if (!handler_registered) handler_registered = std::atexit(release_at_exit) == 0;
-      return 0;
+      lock.path = path;
+      set_fatal_cleanup(release_at_fatal_exit, &lock);
+      return true;
     }
     // A directory, a missing directory, a read-only one: no lock, and the
     // validation that follows judges the runid as it always did.
-    if (created == platform::CreateResult::failed) return 0;
-    if (platform::is_directory(path)) return 0;
+    if (created == platform::CreateResult::failed) return true;
+    if (platform::is_directory(path)) return true;
 
     std::string text;
     LockRecord holder;
@@ -159,7 +156,7 @@ int take_run_lock(const std::string& runid) {
     }
     if (!stale) {
       report_in_use(runid, pid_shown, host_shown, since);
-      return -1;
+      return false;
     }
 
     // Remove only the lock that was judged: another korva may have replaced
@@ -171,14 +168,15 @@ int take_run_lock(const std::string& runid) {
       continue;
     }
     std::fprintf(stderr, "Removing stale lock %s\n", quote_if_spaced(path).c_str());
-    if (std::remove(path.c_str()) != 0 && platform::file_status_ok(path)) return 0;
+    if (std::remove(path.c_str()) != 0 && platform::file_status_ok(path)) return true;
   }
   report_in_use(runid, pid_shown, host_shown, since);
-  return -1;
+  return false;
 }
 
-void release_run_lock() {
-  if (held_path.empty()) return;
-  std::remove(held_path.c_str());
-  held_path.clear();
+void release_run_lock(RunLock& lock) {
+  if (lock.path.empty()) return;
+  set_fatal_cleanup(nullptr, nullptr);
+  std::remove(lock.path.c_str());
+  lock.path.clear();
 }

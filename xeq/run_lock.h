@@ -4,13 +4,18 @@
 #include <cstdint>
 #include <string>
 
-// 0 when the lock was taken (or cannot be made for another reason, in which
-// case the run goes on without one); -1 after the "in use" refusal. A taken
-// lock is released at every exit of the process.
-int take_run_lock(const std::string& runid);
+// The lock this process holds on its runid, owned by the run driver.
+struct RunLock {
+  std::string path;  // empty when none is held
+};
 
-// Removes the lock when this process holds one.
-void release_run_lock();
+// True when the run may go on: the lock was taken into lock, or it cannot be
+// made for another reason and the run goes on without one. False after the
+// "in use" refusal. A fatal exit removes a lock that is held.
+bool take_run_lock(const std::string& runid, RunLock& lock);
+
+// Removes the lock when one is held.
+void release_run_lock(RunLock& lock);
 
 // What a lock file says about the run that holds it.
 struct LockRecord {

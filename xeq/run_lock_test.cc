@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
+#include "common/exit_status.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 
@@ -58,7 +60,8 @@ struct LockCase {
   std::string dir = harness::make_scratch_dir();
   std::string runid = harness::join(dir, "run1");
   std::string lock = runid + ".lck";
-  ~LockCase() { release_run_lock(); }
+  RunLock held;
+  ~LockCase() { release_run_lock(held); }
 };
 
 std::string foreign_lock(const std::string& host, long long pid) {
@@ -77,16 +80,42 @@ constexpr long long kDeadPid = 999999999;
 TEST(RunLock, TakenHeldAndReleased) {
   LockCase c;
   testing::internal::CaptureStderr();
-  ASSERT_EQ(take_run_lock(c.runid), 0);
+  ASSERT_TRUE(take_run_lock(c.runid, c.held));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   LockRecord record;
   ASSERT_TRUE(parse_lock_line(harness::read_file(c.lock), record));
   EXPECT_EQ(record.pid, platform::process_id());
   EXPECT_EQ(record.host, platform::host_name());
   EXPECT_LE(record.start, platform::time_now());
-  release_run_lock();
+  release_run_lock(c.held);
   EXPECT_FALSE(harness::exists(c.lock));
-  release_run_lock();  // a second release is harmless
+  release_run_lock(c.held);  // a second release is harmless
+}
+
+// A fatal condition ends the process where it is found; the lock it held
+// goes with it, and a lock released before is not touched again.
+TEST(RunLockDeathTest, AFatalExitRemovesTheHeldLock) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  LockCase c;
+  EXPECT_EXIT(
+      {
+        RunLock held;
+        if (!take_run_lock(c.runid, held)) std::exit(2);
+        fatal_exit();
+      },
+      testing::ExitedWithCode(harness::kFatalStatus), "");
+  EXPECT_FALSE(harness::exists(c.lock));
+
+  EXPECT_EXIT(
+      {
+        RunLock held;
+        if (!take_run_lock(c.runid, held)) std::exit(2);
+        release_run_lock(held);
+        harness::write_file(c.lock, "another run's lock\n");
+        fatal_exit();
+      },
+      testing::ExitedWithCode(harness::kFatalStatus), "");
+  EXPECT_EQ(harness::read_file(c.lock), "another run's lock\n");
 }
 
 TEST(RunLock, RefusesALockOfAnotherHostOrAYoungUnreadableOne) {
@@ -105,7 +134,7 @@ TEST(RunLock, RefusesALockOfAnotherHostOrAYoungUnreadableOne) {
     LockCase c;
     harness::write_file(c.lock, k.contents);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(take_run_lock(c.runid), -1) << k.what;
+    EXPECT_FALSE(take_run_lock(c.runid, c.held)) << k.what;
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string head = "Error: runid " + c.runid + " is in use by process " + k.shown + " since ";
     EXPECT_EQ(err.substr(0, head.size()), head) << k.what << ": " << err;
@@ -136,7 +165,7 @@ TEST(RunLock, RemovesAStaleLockAndTakesIt) {
                                                    std::chrono::minutes(5));
     }
     testing::internal::CaptureStderr();
-    EXPECT_EQ(take_run_lock(c.runid), 0) << k.what;
+    EXPECT_TRUE(take_run_lock(c.runid, c.held)) << k.what;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Removing stale lock " + c.lock + "\n") << k.what;
     LockRecord record;
     ASSERT_TRUE(parse_lock_line(harness::read_file(c.lock), record)) << k.what;
@@ -149,9 +178,9 @@ TEST(RunLock, QuotesALockNameHoldingABlank) {
   const std::string runid = harness::join(c.dir, "my run");
   harness::write_file(runid + ".lck", foreign_lock(platform::host_name(), kDeadPid));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(take_run_lock(runid), 0);
+  EXPECT_TRUE(take_run_lock(runid, c.held));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Removing stale lock \"" + runid + ".lck\"\n");
-  release_run_lock();
+  release_run_lock(c.held);
   EXPECT_FALSE(harness::exists(runid + ".lck"));
 }
 
@@ -159,11 +188,11 @@ TEST(RunLock, GoesOnWithoutALockWhenNoneCanBeMade) {
   LockCase c;
   const std::string missing = harness::join(harness::join(c.dir, "no-such-dir"), "run1");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(take_run_lock(missing), 0);
+  EXPECT_TRUE(take_run_lock(missing, c.held));
   harness::make_dir(c.lock);  // a directory of the lock's name is nobody's lock
-  EXPECT_EQ(take_run_lock(c.runid), 0);
+  EXPECT_TRUE(take_run_lock(c.runid, c.held));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  release_run_lock();
+  release_run_lock(c.held);
   EXPECT_TRUE(harness::exists(c.lock)) << "the directory must stay";
 }
 
