@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/harness.h"
-#include "tests/whole_run.h"
+#include "tests/harness/site.h"
 
 namespace {
 
@@ -16,18 +15,8 @@ using harness::join;
 using harness::read_file;
 using harness::text_mode;
 
-class BrokenInstall : public ::testing::Test {
+class BrokenInstall : public SiteTest {
  protected:
-  void SetUp() override { site = whole_run::make_site(); }
-  void TearDown() override { harness::clear_registry(); }
-
-  std::string in_run(const std::string& name) const { return join(site.run, name); }
-  harness::ProcessResult korva(const std::vector<std::string>& args, harness::EnvChanges env = {},
-                               const std::string& stdin_text = "") const {
-    harness::EnvChanges all = whole_run::clean_env();
-    all.insert(all.end(), env.begin(), env.end());
-    return harness::run_korva(args, site.run, all, stdin_text);
-  }
   // Files of an earlier run that this run must leave as they are.
   void put_earlier() const {
     for (const char* name : {"case.def", "case.sta", "case.log", "case.keep", "other.rep"})
@@ -37,13 +26,11 @@ class BrokenInstall : public ::testing::Test {
     for (const char* name : names)
       EXPECT_EQ(read_file(in_run(name)), std::string("earlier ") + name) << what << ": " << name;
   }
-
-  whole_run::Site site;
 };
 
 // A top too long for any buffer it is read into is no top at all.
 TEST_F(BrokenInstall, EnormousRegistryValueIsNoTop) {
-  whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {harness::kFinished});
   put_earlier();
   harness::Registry registry;
   registry.product_top = std::string(70000, 'k');
@@ -65,7 +52,7 @@ TEST_F(BrokenInstall, EnormousRegistryValueIsNoTop) {
 // The posix registry file cut short, of binary junk, of one endless line, or
 // no regular file at all.
 TEST_F(BrokenInstall, BrokenRegistryFiles) {
-  whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {harness::kFinished});
   put_earlier();
   const std::string header = "Windows Registry Editor Version 5.00\n\n";
   const std::string key = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]\n";
@@ -159,7 +146,7 @@ TEST_F(BrokenInstall, EngineThatCrashesOrLeavesJunk) {
       {"exit with a large status", {"cod KORCOD=1\\nKORRTYP=2\\n", "exit 255"}, "F - korinp=case\n"},
   };
   for (const Row& row : rows) {
-    whole_run::write_input(in_run("case.inp"), row.directives);
+    harness::write_input(in_run("case.inp"), row.directives);
     harness::write_file(in_run("case.rp1"), "part one\n");
     put_earlier();
     const harness::ProcessResult r = korva({"case"});

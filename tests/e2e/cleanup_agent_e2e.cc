@@ -2,13 +2,13 @@
 // installation has none.
 #include <gtest/gtest.h>
 
-#include "tests/run_case.h"
+#include "tests/harness/site.h"
 
 namespace {
 
 using harness::join;
 
-class CleanupAgent : public run_case::RunTest {};
+class CleanupAgent : public SiteTest {};
 
 TEST_F(CleanupAgent, Vector) {
   const struct {
@@ -21,7 +21,7 @@ TEST_F(CleanupAgent, Vector) {
       {{"case1", "r&x;$(y)", "/getridof", "/batch"}, {"r&x;$(y)", "/nowait", "OUT"}},
   };
   for (const auto& c : cases) {
-    install({});
+    reinstall({});
     input("case1.inp", {});
     const harness::ProcessResult r = korva(c.args, {{"STANDIN_EXIT", "4"}});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -31,14 +31,14 @@ TEST_F(CleanupAgent, Vector) {
     EXPECT_EQ(args_of("agent"), expected);
   }
   // Not asked for: not started.
-  install({});
+  reinstall({});
   input("case1.inp", {});
   EXPECT_EQ(korva({"case1"}).status, 0);
   EXPECT_FALSE(has("agent.args"));
 }
 
 TEST_F(CleanupAgent, MissingAgentIsSilent) {
-  install({.engine = true, .agent = false, .help = true, .script = true});
+  reinstall({.engine = true, .agent = false, .help = true, .script = true});
   input("case1.inp", {});
   const harness::ProcessResult r = korva({"case1", "getridof"});
   EXPECT_EQ(r.status, 0);
@@ -48,7 +48,7 @@ TEST_F(CleanupAgent, MissingAgentIsSilent) {
 }
 
 TEST_F(CleanupAgent, AgentThatCannotBeStarted) {
-  install({.engine = true, .agent = false, .help = true, .script = true});
+  reinstall({.engine = true, .agent = false, .help = true, .script = true});
   harness::write_file(agent(), "not a program");
   input("case1.inp", {});
   const harness::ProcessResult r = korva({"case1", "getridof"});

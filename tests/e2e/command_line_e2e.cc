@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
-#include "tests/registered_install.h"
+#include "tests/harness/site.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using Args = std::vector<std::string>;
 
 const std::string kSep(1, platform::kNativeSeparator);
 
-class CommandLine : public RegisteredInstallation {
+class CommandLine : public SiteTest {
  protected:
   // What the help display writes, as korva /? shows it.
   std::string help_text() {
@@ -32,7 +32,7 @@ class CommandLine : public RegisteredInstallation {
 };
 
 TEST_F(CommandLine, AnInputAloneRunsUnderItsOwnName) {
-  const std::string dir = harness::make_scratch_dir();
+  const std::string& dir = site.run;
   harness::write_file(join(dir, "case1.inp"), "");
   const ProcessResult r = harness::run_korva({"case1.inp"}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -100,10 +100,11 @@ TEST_F(CommandLine, ErrorsNameTheirArgument) {
 
 // Without a registry the help is still found through KSIM_TOPS.
 TEST_F(CommandLine, AnUnreadableTopIsAMissingName) {
+  reinstall({}, "top");
   const std::string help = help_text();
   harness::clear_registry();
   const std::string dir = work_dir();
-  const ProcessResult r = harness::run_korva({"in", "/qsub=${KorTop}"}, dir, {{"KSIM_TOPS", top_}});
+  const ProcessResult r = harness::run_korva({"in", "/qsub=${KorTop}"}, dir, {{"KSIM_TOPS", site.top}});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             text_mode("Fatal: No such environment variable\n       or Registry entry for\nKorTop\n") + help);
@@ -137,8 +138,8 @@ TEST_F(CommandLine, ValueFormsAndExpansion) {
       {{"/ucost", "my lib"}, "my lib"},
       {{"/ucost=a$$b"}, "a$b"},
       {{"/ucost=${KORVA_E2E_DIR}" + kSep + "cost"}, "C:\\data" + kSep + "cost"},
-      {{"/ucost=${kortop}" + kSep + "cost"}, top_ + kSep + "cost"},
-      {{"/ucost=${KORBASE}" + kSep + "cost"}, top_ + kSep + "cost"},
+      {{"/ucost=${kortop}" + kSep + "cost"}, site.top + kSep + "cost"},
+      {{"/ucost=${KORBASE}" + kSep + "cost"}, site.top + kSep + "cost"},
       {{"/ucost=a${KORVA_E2E_EMPTY}b"}, "ab"},
       {{"/ucost=${KORVA_E2E_DOLLAR}"}, "$x${KORVA_E2E_DIR}"},
       // The value of the last option given wins, whatever came between.

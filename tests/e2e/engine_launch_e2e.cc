@@ -3,18 +3,18 @@
 // started; the engine's own timing around it.
 #include <gtest/gtest.h>
 
-#include "tests/run_case.h"
+#include "tests/harness/site.h"
 
 namespace {
 
 using harness::join;
-using run_case::count_of;
+using harness::count_of;
 
-class EngineLaunch : public run_case::RunTest {
+class EngineLaunch : public SiteTest {
  protected:
   // A stand-in debugger named name in a directory with a blank.
   std::string debugger(const std::string& name) {
-    const std::string bin = join(dir, "debug bin");
+    const std::string bin = join(site.run, "debug bin");
     if (!harness::exists(bin)) harness::make_dir(bin);
     const std::string program = join(bin, name);
     harness::copy_program(harness::standin_exe(), program);
@@ -48,7 +48,7 @@ TEST_F(EngineLaunch, EngineVector) {
 }
 
 TEST_F(EngineLaunch, EngineThatCannotBeStarted) {
-  install({.engine = false, .agent = true, .help = true, .script = true});
+  reinstall({.engine = false, .agent = true, .help = true, .script = true});
   input("case1.inp", {});
   const harness::ProcessResult r = korva({"case1"});
   EXPECT_EQ(r.status, 0);
@@ -64,7 +64,7 @@ TEST_F(EngineLaunch, DebuggerVectors) {
   const std::string plain = debugger("mydbg.exe");
   const std::string devenv = debugger("devenv.exe");
   const std::string msdev = debugger("msdev.exe");
-  const std::string empty_bin = join(dir, "empty");
+  const std::string empty_bin = join(site.run, "empty");
   harness::make_dir(empty_bin);
   const std::string engine_path = engine();
   const struct {
@@ -77,13 +77,13 @@ TEST_F(EngineLaunch, DebuggerVectors) {
       {"VS.NET", {{"ksdebug_exe", plain}, {"VS.NET", "1"}}, {plain, "/useenv", "/debugexe", engine_path, "case1"}},
       {"project", {{"ksdebug_exe", plain}, {"ksdebug_project", "my proj.sln"}}, {plain, "my proj.sln"}},
       {"project, devenv", {{"ksdebug_exe", devenv}, {"ksdebug_project", "p.sln"}}, {devenv, "/debugexe", "p.sln"}},
-      {"PATH, devenv first", {{"PATH", run_case::path_list({empty_bin, join(dir, "debug bin")})}},
+      {"PATH, devenv first", {{"PATH", harness::path_list({empty_bin, join(site.run, "debug bin")})}},
        {devenv, engine_path, "case1"}},
-      {"PATH, devenv mode", {{"PATH", join(dir, "debug bin")}, {"VSNET", "x"}},
+      {"PATH, devenv mode", {{"PATH", join(site.run, "debug bin")}, {"VSNET", "x"}},
        {devenv, "/useenv", "/debugexe", engine_path, "case1"}},
   };
   for (const auto& c : cases) {
-    std::remove(file("debugger.args").c_str());
+    std::remove(in_run("debugger.args").c_str());
     input("case1.inp", {});
     const harness::ProcessResult r = korva({"case1", "/debug"}, c.env);
     EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
@@ -96,9 +96,9 @@ TEST_F(EngineLaunch, DebuggerVectors) {
   // msdev.exe is taken when devenv.exe is not on the PATH; a debugger's exit
   // status does not matter.
   std::remove(devenv.c_str());
-  std::remove(file("debugger.args").c_str());
+  std::remove(in_run("debugger.args").c_str());
   const harness::ProcessResult r =
-      korva({"case1", "case1", "test"}, {{"PATH", join(dir, "debug bin")}, {"STANDIN_EXIT", "3"}});
+      korva({"case1", "case1", "test"}, {{"PATH", join(site.run, "debug bin")}, {"STANDIN_EXIT", "3"}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(args_of("debugger"), (std::vector<std::string>{msdev, engine_path, "case1"}));
 }
@@ -106,7 +106,7 @@ TEST_F(EngineLaunch, DebuggerVectors) {
 // A debugger that cannot be located or started refuses the run: the begin
 // status stays, the engine timing is left open and no total time is written.
 TEST_F(EngineLaunch, DebuggerRefusals) {
-  const std::string empty_bin = join(dir, "empty");
+  const std::string empty_bin = join(site.run, "empty");
   harness::make_dir(empty_bin);
   const std::string quoted_engine = "\"" + engine() + "\"";
   const struct {
@@ -128,7 +128,7 @@ TEST_F(EngineLaunch, DebuggerRefusals) {
     EXPECT_EQ(r.err, harness::text_mode(c.err)) << c.what;
     EXPECT_EQ(read("case1.sta"), harness::text_mode("B - korinp=case1\n")) << c.what;
     EXPECT_EQ(count_of(r.out, "Elapsed time: "), 0) << c.what << r.out;
-    EXPECT_EQ(harness::read_file(file("case1.fil")).size(), 8u) << c.what;
+    EXPECT_EQ(harness::read_file(in_run("case1.fil")).size(), 8u) << c.what;
     EXPECT_FALSE(has("debugger.args")) << c.what;
     EXPECT_FALSE(has("engine.args")) << c.what;
   }

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/harness.h"
-#include "tests/whole_run.h"
+#include "tests/harness/site.h"
 
 #ifndef _WIN32
 
@@ -20,23 +19,21 @@ harness::ProcessResult shell(const std::string& script, const std::string& cwd,
                              const std::vector<std::string>& args = {}) {
   std::vector<std::string> all = {"-c", script, harness::korva_exe()};
   all.insert(all.end(), args.begin(), args.end());
-  return harness::run_program("/bin/sh", all, cwd, whole_run::clean_env());
+  return harness::run_program("/bin/sh", all, cwd);
 }
 
 bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class Faults : public ::testing::Test {
+class Faults : public SiteTest {
  protected:
   void SetUp() override {
-    site = whole_run::make_site();
-    whole_run::write_input(in_run("case.inp"), {"rep the new report\\n", whole_run::kFinished});
+    SiteTest::SetUp();
+    harness::write_input(in_run("case.inp"), {"rep the new report\\n", harness::kFinished});
   }
   void TearDown() override {
     if (mounted) shell("umount \"$1\"", site.root, {site.run});
-    harness::clear_registry();
+    SiteTest::TearDown();
   }
-
-  std::string in_run(const std::string& name) const { return join(site.run, name); }
 
   // The run folder becomes a small file system of its own; false (the test
   // is skipped) where this process may not mount one.
@@ -50,7 +47,7 @@ class Faults : public ::testing::Test {
   // The files of an earlier run, and what they hold.
   std::vector<std::string> put_earlier() const {
     std::vector<std::string> all;
-    whole_run::write_input(in_run("case.inp"), {"rep the new report\\n", whole_run::kFinished});
+    harness::write_input(in_run("case.inp"), {"rep the new report\\n", harness::kFinished});
     for (const char* name : {"case.def", "case.log", "case.rep", "case.sta", "case.cmd"})
       harness::write_file(in_run(name), std::string("earlier ") + name + "\n");
     return contents();
@@ -61,7 +58,6 @@ class Faults : public ::testing::Test {
     return all;
   }
 
-  whole_run::Site site;
   bool mounted = false;
 };
 
@@ -72,7 +68,7 @@ TEST_F(Faults, ReadOnlyWorkingDirectoryRefusesTheRunidAndTouchesNothing) {
   ASSERT_EQ(shell("mount -o remount,ro \"$1\"", site.root, {site.run}).status, 0);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"case"}, {"case", "/log"}, {"case", "/batch", "/getridof"}}) {
-    const harness::ProcessResult r = harness::run_korva(args, site.run, whole_run::clean_env());
+    const harness::ProcessResult r = harness::run_korva(args, site.run);
     EXPECT_EQ(r.status, 1) << args.size() << "\n" << r.err;
     EXPECT_EQ(r.err, "Error: bad runid case\n");
     EXPECT_EQ(r.out, "");
@@ -89,7 +85,7 @@ TEST_F(Faults, FullFileSystemKeepsTheEarlierFiles) {
   const std::string earlier_def = read_file(in_run("case.def"));
   const std::string earlier_log = read_file(in_run("case.log"));
   const std::string earlier_rep = read_file(in_run("case.rep"));
-  const harness::ProcessResult r = harness::run_korva({"case", "/log"}, site.run, whole_run::clean_env());
+  const harness::ProcessResult r = harness::run_korva({"case", "/log"}, site.run);
   EXPECT_EQ(r.status, harness::kFatalStatus) << r.err;
   EXPECT_TRUE(holds(r.err, "Could not open case.def for writing\n")) << r.err;
   EXPECT_EQ(read_file(in_run("case.def")), earlier_def);
@@ -121,7 +117,7 @@ TEST_F(Faults, WritesThatFailHalfWayKeepTheEarlierFiles) {
 
   // A log that outgrows the limit: the engine's output fills it, korva's own
   // lines after it fail, and the earlier log is kept beside the cut one.
-  whole_run::write_input(in_run("case.inp"), {"print " + std::string(1500, 'p') + "\\n", whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {"print " + std::string(1500, 'p') + "\\n", harness::kFinished});
   r = shell(limited, site.run, {"case", "/log"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(in_run("case.sta")), "F - korinp=case\n");
@@ -129,7 +125,7 @@ TEST_F(Faults, WritesThatFailHalfWayKeepTheEarlierFiles) {
   EXPECT_TRUE(holds(read_file(in_run("case.log2")), "Runid is case\n"));
 
   // The same run within the limit moves its log into place as always.
-  whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {harness::kFinished});
   r = shell(limited, site.run, {"case", "/log"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(holds(read_file(in_run("case.log")), "Total problem time for: korva case /log\n"));
@@ -141,9 +137,9 @@ TEST_F(Faults, WritesThatFailHalfWayKeepTheEarlierFiles) {
 // that goes through every phase: the log, the timer, the engine, the report,
 // the cleanup agent; and while the help waits for Enter.
 TEST_F(Faults, SignalsInEveryPhaseLeaveKorvaRunningToItsEnd) {
-  whole_run::write_input(in_run("case.inp"),
+  harness::write_input(in_run("case.inp"),
                          {"sleep 200", "print engine working\\n", "rp1 one\\n", "rp2 two\\n", "sleep 200",
-                          whole_run::kFinished});
+                          harness::kFinished});
   // Waits until korva ignores SIGTERM (bit 15 of SigIgn), then signals it
   // until it has ended.
   const std::string signal_loop =
@@ -178,7 +174,7 @@ TEST_F(Faults, SignalsInEveryPhaseLeaveKorvaRunningToItsEnd) {
 
 // The engine killed from outside: korva goes on, and the seeded code stands.
 TEST_F(Faults, EngineKilledFromOutside) {
-  whole_run::write_input(in_run("case.inp"), {"write started.flag x", "await never.flag", whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {"write started.flag x", "await never.flag", harness::kFinished});
   const harness::ProcessResult r = shell(
       "\"$0\" case /log & pid=$!\n"
       "i=0; while [ ! -f started.flag ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"

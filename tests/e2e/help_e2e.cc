@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/harness/harness.h"
+#include "tests/harness/site.h"
 
 namespace {
 
@@ -19,19 +19,15 @@ std::string lines(int from, int to) {
   return text;
 }
 
-struct Help : ::testing::Test {
-  std::string top, run;
+struct Help : SiteTest {
   void SetUp() override {
-    top = harness::make_scratch_dir("-top");
-    run = harness::make_scratch_dir("-run");
-    harness::make_installation(top, {.engine = false, .agent = false, .help = false, .script = false});
-    harness::set_registry({top, {}, {}});
+    SiteTest::SetUp();
+    reinstall({.engine = false, .agent = false, .help = false, .script = false});
   }
-  void TearDown() override { harness::clear_registry(); }
-  std::string help_file() const { return join(join(top, "xeq"), "korva.help"); }
+  std::string help_file() const { return join(join(site.top, "xeq"), "korva.help"); }
   harness::ProcessResult show(const std::string& help, const std::string& stdin_text = "") {
     harness::write_file(help_file(), help);
-    return harness::run_korva({"/?"}, run, {}, stdin_text);
+    return korva({"/?"}, {}, stdin_text);
   }
 };
 
@@ -76,7 +72,7 @@ TEST_F(Help, StandardInput) {
 }
 
 TEST_F(Help, InstalledHelpFile) {
-  harness::make_installation(top, {.engine = false, .agent = false, .help = true, .script = false});
+  harness::make_installation(site.top, {.engine = false, .agent = false, .help = true, .script = false});
   const std::string help = harness::read_file(help_file());
   ASSERT_FALSE(help.empty());
   std::string shown;
@@ -95,25 +91,25 @@ TEST_F(Help, InstalledHelpFile) {
     }
   }
   if (++count == 21) shown += kPrompt;  // the read that meets the end
-  const harness::ProcessResult r = harness::run_korva({"/?"}, run, {}, "\n\n\n\n\n\n\n\n\n\n");
+  const harness::ProcessResult r = harness::run_korva({"/?"}, site.run, {}, "\n\n\n\n\n\n\n\n\n\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, harness::text_mode(shown));
   EXPECT_EQ(r.out, "");
 }
 
 TEST_F(Help, NoHelpFile) {
-  const harness::ProcessResult r = harness::run_korva({"/?"}, run);
+  const harness::ProcessResult r = harness::run_korva({"/?"}, site.run);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, harness::text_mode("Error opening help file\n"));
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(harness::list_dir(run).empty());
+  EXPECT_TRUE(harness::list_dir(site.run).empty());
 }
 
 // A help file that opens but cannot be read (a directory, where the platform
 // opens one) ends the display.
 TEST_F(Help, UnreadableHelpFile) {
   harness::make_dir(help_file());
-  const harness::ProcessResult r = harness::run_korva({"/?"}, run);
+  const harness::ProcessResult r = harness::run_korva({"/?"}, site.run);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.err.empty() || r.err == harness::text_mode("Error opening help file\n")) << r.err;
 }

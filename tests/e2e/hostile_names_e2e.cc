@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/harness.h"
-#include "tests/whole_run.h"
+#include "tests/harness/site.h"
 
 namespace {
 
@@ -15,18 +14,7 @@ using harness::join;
 using harness::read_file;
 using harness::text_mode;
 
-class HostileNames : public ::testing::Test {
- protected:
-  void SetUp() override { site = whole_run::make_site(); }
-  void TearDown() override { harness::clear_registry(); }
-
-  std::string in_run(const std::string& name) const { return join(site.run, name); }
-  harness::ProcessResult korva(const std::vector<std::string>& args) const {
-    return harness::run_korva(args, site.run, whole_run::clean_env());
-  }
-
-  whole_run::Site site;
-};
+class HostileNames : public SiteTest {};
 
 // Elements as the stand-in's record reads back: it ends each with "\n", so
 // an element holding a line end reads as several.
@@ -58,8 +46,8 @@ const char* const kHostile[] = {
 // Each runid names its run's files and nothing else. A name the file system
 // cannot hold (Windows: a double quote, a bar...) is a bad runid.
 TEST_F(HostileNames, RunidsRunNoCommand) {
-  whole_run::write_input(in_run("case.inp"),
-                         {"rp1 part one\\n", "rp2 part two\\n", whole_run::kFinished});
+  harness::write_input(in_run("case.inp"),
+                         {"rp1 part one\\n", "rp2 part two\\n", harness::kFinished});
   const std::vector<std::string> parent = harness::list_dir(site.root);
   for (const std::string runid : kHostile) {
     const harness::ProcessResult r = korva({"case", runid, "getridof"});
@@ -93,7 +81,7 @@ TEST_F(HostileNames, RunidsRunNoCommand) {
 
 // Option values reach the engine and the messages as they were typed.
 TEST_F(HostileNames, OptionValuesRunNoCommand) {
-  whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {harness::kFinished});
   std::vector<std::string> values(std::begin(kHostile), std::end(kHostile));
   for (const char* more : {"c:\\dir\\", "a\\\"b", "\\\\server\\share \\"}) values.push_back(more);
   for (const std::string& value : values) {
@@ -117,7 +105,7 @@ TEST_F(HostileNames, OptionValuesRunNoCommand) {
 // A runid that names another directory is refused; neither its lock, its
 // log nor its probe touches a file there, even an old one.
 TEST_F(HostileNames, RunidsInAnotherDirectoryTouchNothingThere) {
-  whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {harness::kFinished});
   const std::string sub = in_run("sub");
   harness::make_dir(sub);
   for (const char* name : {"victim.lck", "victim.log2", "victim.tmp", "victim.log"})

@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "tests/harness/harness.h"
-#include "tests/whole_run.h"
+#include "tests/harness/site.h"
 
 namespace {
 
@@ -21,19 +20,7 @@ const char* const kExe = "";
 const char* const kExportLineEnd = "\n";
 #endif
 
-std::string registry_escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-class Install : public testing::Test {
- protected:
-  void TearDown() override { harness::clear_registry(); }
-};
+class Install : public SiteTest {};
 
 TEST_F(Install, LaysOutTheTopWritesItsExportAndRunsOnceRegistered) {
   // Laid out by the install_top step of ctest: cmake --install into it.
@@ -47,12 +34,12 @@ TEST_F(Install, LaysOutTheTopWritesItsExportAndRunsOnceRegistered) {
   const std::string eol = kExportLineEnd;
   EXPECT_EQ(read_file(join(top, "korva.reg")),
             "Windows Registry Editor Version 5.00" + eol + eol +
-                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]" + eol + "\"kortop\"=\"" +
-                registry_escaped(top) + "\"" + eol);
+                "[HKEY_LOCAL_MACHINE\\" + harness::kProductKey + "]" + eol + "\"kortop\"=\"" +
+                harness::registry_escape(top) + "\"" + eol);
 
   // The engine of the installation is not ours: the stand-in plays it.
   harness::copy_program(harness::standin_exe(), join(xeq, "ksmain.exe"));
-  harness::EnvChanges env = whole_run::clean_env();
+  harness::EnvChanges env;
   harness::clear_registry();
 #ifdef _WIN32
   const harness::ProcessResult imported =
@@ -62,8 +49,8 @@ TEST_F(Install, LaysOutTheTopWritesItsExportAndRunsOnceRegistered) {
   env.push_back({"KORVA_REGISTRY", join(top, "korva.reg")});
 #endif
 
-  const std::string run = harness::make_scratch_dir();
-  whole_run::write_input(join(run, "case.inp"), {whole_run::kFinished});
+  const std::string& run = site.run;
+  harness::write_input(join(run, "case.inp"), {harness::kFinished});
   const harness::ProcessResult r = harness::run_program(join(xeq, std::string("korva") + kExe), {"case"}, run, env);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(join(run, "case.sta")), harness::text_mode("F - korinp=case\n"));

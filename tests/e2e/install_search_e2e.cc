@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/harness/harness.h"
+#include "tests/harness/site.h"
 
 namespace {
 
@@ -12,10 +12,7 @@ using harness::join;
 
 const std::string kHelp = "the help of this top\n";
 
-struct InstallSearchRun : ::testing::Test {
-  std::string run;
-  void SetUp() override { run = harness::make_scratch_dir("-run"); }
-  void TearDown() override { harness::clear_registry(); }
+struct InstallSearchRun : SiteTest {
   // A top holding only a help file with its own text.
   std::string help_top(const std::string& suffix, const std::string& text) {
     const std::string top = harness::make_scratch_dir(suffix);
@@ -34,17 +31,17 @@ TEST_F(InstallSearchRun, NoProductTopIsFatal) {
   } kCases[] = {
       {"nothing", {}, {}},
       {"base top only", {{}, {}, elsewhere}, {}},
-      {"KSIM_TOPS without the file", {}, {{"KSIM_TOPS", run}}},
+      {"KSIM_TOPS without the file", {}, {{"KSIM_TOPS", site.run}}},
       {"separators only", {}, {{"KSIM_TOPS", " ;\t"}}},
   };
   for (const auto& c : kCases) {
     harness::set_registry(c.registry);
-    const harness::ProcessResult r = harness::run_korva({"/?"}, run, c.env);
+    const harness::ProcessResult r = harness::run_korva({"/?"}, site.run, c.env);
     EXPECT_EQ(r.status, harness::kFatalStatus) << c.what;
     EXPECT_EQ(r.err, harness::text_mode("Fatal: Registry entry for kortop not found.\n")) << c.what;
     EXPECT_EQ(r.out, "") << c.what;
   }
-  EXPECT_TRUE(harness::list_dir(run).empty());
+  EXPECT_TRUE(harness::list_dir(site.run).empty());
 }
 
 TEST_F(InstallSearchRun, WhereTheHelpIsFound) {
@@ -69,7 +66,7 @@ TEST_F(InstallSearchRun, WhereTheHelpIsFound) {
   };
   for (const auto& c : kCases) {
     harness::set_registry(c.registry);
-    const harness::ProcessResult r = harness::run_korva({"/?"}, run, c.env);
+    const harness::ProcessResult r = harness::run_korva({"/?"}, site.run, c.env);
     EXPECT_EQ(r.status, 0) << c.what;
     EXPECT_EQ(r.err, harness::text_mode(c.shown)) << c.what;
   }

@@ -4,14 +4,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
-#include "tests/harness/harness.h"
-#include "timer/clock_text.h"
+#include "tests/harness/site.h"
 
 namespace {
 
@@ -53,6 +54,38 @@ std::vector<std::int64_t> read_marks(const std::string& bytes) {
 
 std::string right(const std::string& text) { return std::string(79 - text.size(), ' ') + text; }
 
+// The clock text of a moment, from the C library's own calendar: "9:05 AM
+// Friday, September 4, 2020".
+std::string clock_text(std::int64_t moment) {
+  const std::time_t value = static_cast<std::time_t>(moment);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &value);
+#else
+  localtime_r(&value, &local);
+#endif
+  char hour[8], middle[64], day[8], year[16];
+  std::strftime(hour, sizeof hour, "%I", &local);
+  std::strftime(middle, sizeof middle, ":%M %p %A, %B ", &local);
+  std::strftime(day, sizeof day, "%d", &local);
+  std::strftime(year, sizeof year, ", %Y", &local);
+  return std::to_string(std::atoi(hour)) + middle + std::to_string(std::atoi(day)) + year;
+}
+
+// message, then days, hours and minutes where not 0, then the seconds:
+// "1 hour 5 seconds".
+std::string elapsed_text(std::int64_t seconds, const std::string& message) {
+  std::string text = message;
+  const auto unit = [&text](std::int64_t count, const char* one, const char* many) {
+    text += std::to_string(count) + (count == 1 ? one : many);
+  };
+  if (seconds >= 86400) unit(seconds / 86400, " day ", " days ");
+  if (seconds % 86400 >= 3600) unit(seconds % 86400 / 3600, " hour ", " hours ");
+  if (seconds % 3600 >= 60) unit(seconds % 3600 / 60, " minute ", " minutes ");
+  unit(seconds % 60, " second", " seconds");
+  return text;
+}
+
 // A call of kstime with the moments just before and just after it, so that
 // what depends on the clock can be checked against every second in between.
 struct Call {
@@ -61,9 +94,14 @@ struct Call {
   std::int64_t after = 0;
 };
 
-struct Kstime : ::testing::Test {
-  std::string dir = harness::make_scratch_dir();
-  std::string file = harness::join(dir, "kstime.fil");
+struct Kstime : SiteTest {
+  std::string dir;
+  std::string file;
+  void SetUp() override {
+    SiteTest::SetUp();
+    dir = site.run;
+    file = harness::join(dir, "kstime.fil");
+  }
 
   Call kstime(const std::vector<std::string>& args) {
     Call call;
@@ -76,42 +114,26 @@ struct Kstime : ::testing::Test {
   // The clock lines and elapsed lines kstime may have printed in the call.
   static std::set<std::string> clock_lines(const Call& call, bool left) {
     std::set<std::string> lines;
-    for (std::int64_t t = call.before; t <= call.after; ++t) {
-      std::string text;
-      format_clock_time(t, text);
-      lines.insert(left ? text : right(text));
-    }
+    for (std::int64_t t = call.before; t <= call.after; ++t) lines.insert(left ? clock_text(t) : right(clock_text(t)));
     return lines;
   }
   static std::set<std::string> elapsed_lines(const Call& call, std::int64_t mark, bool left,
                                              const std::string& message = "Elapsed time: ") {
-    const std::string saved = ElapsedMessage;
-    ElapsedMessage = message;
     std::set<std::string> lines;
     for (std::int64_t t = call.before; t <= call.after; ++t) {
       std::int64_t d = t - mark;
       if (d < 0) d += 86400;
-      std::string text;
-      format_elapsed(d, text);
+      const std::string text = elapsed_text(d, message);
       lines.insert(left || text.size() > 79 ? text : right(text));
     }
-    ElapsedMessage = saved;
     return lines;
   }
 
-  // Splits the captured output into its lines, each ending in a text-mode
+  // The lines of the captured output, each of which must end in a text-mode
   // line end.
   static std::vector<std::string> lines_of(const std::string& out) {
-    std::vector<std::string> lines;
-    const std::string end = harness::kTextLineEnd;
-    std::size_t at = 0;
-    while (at < out.size()) {
-      const std::size_t next = out.find(end, at);
-      EXPECT_NE(next, std::string::npos) << "unterminated line in: " << out;
-      if (next == std::string::npos) break;
-      lines.push_back(out.substr(at, next - at));
-      at = next + end.size();
-    }
+    const std::vector<std::string> lines = harness::lines_of(out);
+    EXPECT_EQ(harness::text_of(lines), out) << "a line without its text-mode line end";
     return lines;
   }
 

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tests/harness/harness.h"
-#include "tests/whole_run.h"
+#include "tests/harness/site.h"
 
 namespace {
 
@@ -15,22 +14,12 @@ using harness::join;
 using harness::read_file;
 using harness::text_mode;
 
-class Limits : public ::testing::Test {
+class Limits : public SiteTest {
  protected:
   void SetUp() override {
-    site = whole_run::make_site();
-    whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+    SiteTest::SetUp();
+    harness::write_input(in_run("case.inp"), {harness::kFinished});
   }
-  void TearDown() override { harness::clear_registry(); }
-
-  std::string in_run(const std::string& name) const { return join(site.run, name); }
-  harness::ProcessResult korva(const std::vector<std::string>& args, harness::EnvChanges env = {}) const {
-    harness::EnvChanges all = whole_run::clean_env();
-    all.insert(all.end(), env.begin(), env.end());
-    return harness::run_korva(args, site.run, all);
-  }
-
-  whole_run::Site site;
 };
 
 // A runid, an old runid or an input far past its limit is refused with its
@@ -97,6 +86,7 @@ TEST_F(Limits, ExpansionPastTheValueRoom) {
 // a top past either limit is not searched, and with no registry the search
 // ends fatally, as for a top that is not there. Seen through the help.
 TEST_F(Limits, InstallationTopsPastTheListLimits) {
+  reinstall({}, "top");
   harness::clear_registry();
   const std::string top = site.top;
   // Tops that are not there, relative to the working directory.
@@ -159,7 +149,7 @@ TEST_F(Limits, WorkingDirectoryPastThePathLimit) {
       "cat case.sta case.log err; grep '^xpdflc: ' case.def\n"
       "cd \"$1\" && rm -rf $d\n";
   const harness::ProcessResult r =
-      harness::run_program("/bin/sh", {"-c", script, harness::korva_exe(), site.run}, site.run, whole_run::clean_env());
+      harness::run_program("/bin/sh", {"-c", script, harness::korva_exe(), site.run}, site.run);
   const std::vector<std::string> lines = harness::lines_of(r.out);
   ASSERT_GE(lines.size(), 3u) << r.out << r.err;
   EXPECT_EQ(lines[0], "status 0") << r.out;

@@ -3,31 +3,39 @@
 // is missing.
 #include <gtest/gtest.h>
 
-#include "tests/run_case.h"
+#include "platform/platform.h"
+#include "tests/harness/site.h"
 
 namespace {
 
 using harness::join;
-using run_case::text_of;
+using harness::text_of;
 
 const char kSep = platform::kNativeSeparator;
 
-class Prepare : public run_case::RunTest {
+// The logon name as the run definition file carries it.
+std::string definition_user() {
+  std::string name;
+  if (!platform::user_name(name) || name.empty()) return "dos_user";
+  return name.substr(0, 25);
+}
+
+class Prepare : public SiteTest {
  protected:
   // The lines from "input:" to "old_runid:"; extra stands after "username:".
   std::vector<std::string> head(const std::string& input, const std::string& runid,
                                 const std::string& old_runid, const std::vector<std::string>& extra = {}) const {
     std::vector<std::string> lines = {"input: " + input, "runid: " + runid,
-                                      "username: " + run_case::definition_user()};
+                                      "username: " + definition_user()};
     lines.insert(lines.end(), extra.begin(), extra.end());
-    const std::string xeq = join(top, "xeq");
+    const std::string xeq = join(site.top, "xeq");
     for (const std::string& line :
-         {"xmod: " + xeq + kSep + "ksmain.exe", "xpdflc: " + dir + kSep, "xmodlc: " + xeq,
+         {"xmod: " + xeq + kSep + "ksmain.exe", "xpdflc: " + site.run + kSep, "xmodlc: " + xeq,
           std::string("modname: ksmain"), "new_runid: " + runid, "old_runid: " + old_runid})
       lines.push_back(line);
     return lines;
   }
-  std::string full(const std::string& name) const { return join(dir, name); }
+  std::string full(const std::string& name) const { return join(site.run, name); }
 };
 
 TEST_F(Prepare, BareRequest) {
@@ -94,12 +102,12 @@ TEST_F(Prepare, DefaultsFilesAndEnvironment) {
       {"ksini", {"my.ini", "ks.ini"}, {}, {{"ksini", "my.ini"}}, {"ksini: @my.ini"}, ""},
       {"ksini missing: ks.ini", {"ks.ini"}, {}, {{"ksini", "missing.ini"}}, {"ksini: @ks.ini"}, ""},
       {"ksini missing, no ks.ini", {}, {}, {{"ksini", "missing.ini"}}, {}, ""},
-      {"/batch: the installation's script", {}, {"/batch"}, {}, {"script: " + join(join(top, "xeq"), "iks.scp")},
+      {"/batch: the installation's script", {}, {"/batch"}, {}, {"script: " + join(join(site.top, "xeq"), "iks.scp")},
        ""},
   };
   for (const auto& c : cases) {
-    install({});
-    harness::make_dir(file("lib.d"));
+    reinstall({});
+    harness::make_dir(in_run("lib.d"));
     input("case1.inp", {});
     for (const std::string& name : c.files) put(name, "x");
     std::vector<std::string> args = {"case1"};
@@ -154,7 +162,7 @@ TEST_F(Prepare, MissingFilesRefuseTheRun) {
        "\nSorry, the IKS Script file, no.scp does not exist.\n", {}, {"ksini: @ks.ini"}, true},
   };
   for (const auto& c : cases) {
-    install({});
+    reinstall({});
     input("case1.inp", {});
     put("case1.sta", "earlier status\n");
     for (const char* name : {"my.defaults", "p1a.dat", "bin.dat", "strm.slb", "ks.ini"}) put(name, "x");
@@ -192,7 +200,7 @@ TEST_F(Prepare, EmptyRunNameShowsTheHelp) {
   put(".inp", "");
   const harness::ProcessResult r = korva({".inp"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(harness::read_file(join(join(top, "xeq"), "korva.help")).substr(0, 20)), std::string::npos)
+  EXPECT_NE(r.err.find(harness::read_file(join(join(site.top, "xeq"), "korva.help")).substr(0, 20)), std::string::npos)
       << r.err;
   EXPECT_FALSE(has(".def"));
   EXPECT_FALSE(has(".cod"));
@@ -201,7 +209,7 @@ TEST_F(Prepare, EmptyRunNameShowsTheHelp) {
 TEST_F(Prepare, UnregisteredInstallationIsFatal) {
   input("case1.inp", {});
   harness::clear_registry();
-  const harness::ProcessResult r = korva({"case1"}, {{"KSIM_TOPS", top}});
+  const harness::ProcessResult r = korva({"case1"}, {{"KSIM_TOPS", site.top}});
   EXPECT_EQ(r.status, harness::kFatalStatus);
   EXPECT_EQ(r.err, harness::text_mode("Registry entry for KORTOP not found\n"));
   EXPECT_FALSE(has("case1.def"));

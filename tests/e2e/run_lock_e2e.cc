@@ -3,18 +3,16 @@
 // and many runs of distinct runids share one folder.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/platform.h"
-#include "tests/harness/harness.h"
-#include "tests/whole_run.h"
+#include "tests/harness/site.h"
 #include "xeq/run_lock.h"
 
 namespace {
@@ -24,13 +22,8 @@ using harness::join;
 using harness::read_file;
 using harness::text_mode;
 
-class RunLockE2e : public testing::Test {
+class RunLockE2e : public SiteTest {
  protected:
-  void TearDown() override { harness::clear_registry(); }
-  std::string in_run(const std::string& name) const { return join(site.run, name); }
-  harness::ProcessResult korva(const std::vector<std::string>& args) {
-    return harness::run_korva(args, site.run, whole_run::clean_env());
-  }
   // Every file of the run folder with its bytes.
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> files;
@@ -42,17 +35,15 @@ class RunLockE2e : public testing::Test {
       if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".lck") == 0) return true;
     return false;
   }
-  whole_run::Site site;
 };
 
 TEST_F(RunLockE2e, SecondRunOfABusyRunidIsRefusedAndChangesNothing) {
-  site = whole_run::make_site();
-  whole_run::write_input(in_run("case.inp"), {"write started.flag x", "await go.flag", "print first run\\n",
-                                              whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {"write started.flag x", "await go.flag", "print first run\\n",
+                                              harness::kFinished});
   harness::write_file(in_run("r0.kspdf"), "an older problem\n");
   harness::write_file(in_run("r1.kspdf"), "the problem of r1\n");
   harness::ProcessResult first;
-  std::thread first_run([&] { first = harness::run_korva({"case", "r1", "/log"}, site.run, whole_run::clean_env()); });
+  std::thread first_run([&] { first = harness::run_korva({"case", "r1", "/log"}, site.run); });
   // However the checks below end, the first run is let go and waited for.
   struct LetGo {
     std::string flag;
@@ -62,14 +53,14 @@ TEST_F(RunLockE2e, SecondRunOfABusyRunidIsRefusedAndChangesNothing) {
       if (run.joinable()) run.join();
     }
   } let_go{in_run("go.flag"), first_run};
-  ASSERT_TRUE(whole_run::wait_for(in_run("started.flag"))) << "the first run's engine did not start";
+  ASSERT_TRUE(harness::wait_for(in_run("started.flag"))) << "the first run's engine did not start";
 
   const std::map<std::string, std::string> before = snapshot();
   LockRecord holder;
   ASSERT_TRUE(parse_lock_line(read_file(in_run("r1.lck")), holder));
   // The same runid from another input and with other options: it would
   // write the log, the command file and the run definition file.
-  whole_run::write_input(in_run("other.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("other.inp"), {harness::kFinished});
   const std::map<std::string, std::string> with_other = snapshot();
   const harness::ProcessResult second = korva({"other", "r1", "/batch"});
   // A restart from r0 onto r1 would copy r0's problem definition over r1's.
@@ -106,8 +97,7 @@ TEST_F(RunLockE2e, SecondRunOfABusyRunidIsRefusedAndChangesNothing) {
 }
 
 TEST_F(RunLockE2e, StaleLockOfADeadProcessIsRemovedAndTheRunGoesOn) {
-  site = whole_run::make_site();
-  whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {harness::kFinished});
   LockRecord dead;
   dead.pid = 999999999;  // far above any process id in use
   dead.host = platform::host_name();
@@ -124,10 +114,9 @@ TEST_F(RunLockE2e, StaleLockOfADeadProcessIsRemovedAndTheRunGoesOn) {
 }
 
 TEST_F(RunLockE2e, NoRefusalOrFatalExitLeavesALock) {
-  site = whole_run::make_site();
-  whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {harness::kFinished});
   harness::make_dir(in_run("sub"));
-  whole_run::write_input(in_run(".inp"), {});
+  harness::write_input(in_run(".inp"), {});
   struct Row {
     std::vector<std::string> args;
     int status;
@@ -160,8 +149,7 @@ TEST_F(RunLockE2e, NoRefusalOrFatalExitLeavesALock) {
 }
 
 TEST_F(RunLockE2e, RunidInAMissingDirectoryIsABadRunidAsBefore) {
-  site = whole_run::make_site();
-  whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {harness::kFinished});
   const std::map<std::string, std::string> before = snapshot();
   const harness::ProcessResult r = korva({"case", "nodir/r1", "/log"});
   EXPECT_EQ(r.status, 1);
@@ -171,24 +159,34 @@ TEST_F(RunLockE2e, RunidInAMissingDirectoryIsABadRunidAsBefore) {
 }
 
 // Runs of one runid started at once: the one that takes the lock holds its
-// engine until every other has been refused.
+// engine until every other has ended, which each does by its refusal. Were a
+// second run let in, it would wait for the engine's flag too, and the test
+// would fail when the harness stops the hung runs.
 TEST_F(RunLockE2e, RunsOfOneRunidStartedAtOnceGetOneLock) {
-  site = whole_run::make_site();
-  whole_run::write_input(in_run("case.inp"), {"await go.flag", whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {"await go.flag", harness::kFinished});
   constexpr int kRuns = 8;
   std::vector<harness::ProcessResult> results(kRuns);
-  std::atomic<int> finished{0};
+  std::mutex mutex;
+  std::condition_variable one_ended;
+  int finished = 0;
+  int refused = 0;
   std::vector<std::thread> threads;
   for (int i = 0; i < kRuns; ++i) {
     threads.emplace_back([&, i] {
-      results[i] = harness::run_korva({"case", "r1", "/log"}, site.run, whole_run::clean_env());
+      const harness::ProcessResult r = harness::run_korva({"case", "r1", "/log"}, site.run);
+      const std::lock_guard<std::mutex> hold(mutex);
+      results[i] = r;
       ++finished;
+      refused += r.status == 1 ? 1 : 0;
+      one_ended.notify_all();
     });
   }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (finished < kRuns - 1 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const int refused_while_held = finished;
+  int refused_while_held = 0;
+  {
+    std::unique_lock<std::mutex> hold(mutex);
+    one_ended.wait(hold, [&] { return finished >= kRuns - 1; });
+    refused_while_held = refused;
+  }
   harness::write_file(in_run("go.flag"), "");
   for (std::thread& t : threads) t.join();
 
@@ -211,21 +209,16 @@ TEST_F(RunLockE2e, RunsOfOneRunidStartedAtOnceGetOneLock) {
 
 // Fifty runs at once, one runid each, in one folder.
 TEST_F(RunLockE2e, FiftyConcurrentRunsOfDistinctRunidsAllFinish) {
-  site = whole_run::make_site();
-  whole_run::write_input(in_run("case.inp"), {"sleep 200", whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {"sleep 200", harness::kFinished});
   constexpr int kRuns = 50;
   std::vector<harness::ProcessResult> results(kRuns);
   std::vector<std::thread> threads;
-  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kRuns; ++i) {
     threads.emplace_back([&, i] {
-      results[i] = harness::run_korva({"case", "c" + std::to_string(i), "/batch"}, site.run, whole_run::clean_env());
+      results[i] = harness::run_korva({"case", "c" + std::to_string(i), "/batch"}, site.run);
     });
   }
   for (std::thread& t : threads) t.join();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("[ measure  ] %d concurrent runs took %.2f s\n", kRuns, seconds);
-  RecordProperty("wall_seconds", std::to_string(seconds));
   for (int i = 0; i < kRuns; ++i) {
     const std::string runid = "c" + std::to_string(i);
     EXPECT_EQ(results[i].status, 0) << runid << ": " << results[i].err;

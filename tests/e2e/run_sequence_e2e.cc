@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/harness.h"
-#include "tests/whole_run.h"
+#include "tests/harness/site.h"
 
 namespace {
 
@@ -17,21 +16,12 @@ using harness::read_file;
 using harness::text_mode;
 using harness::lines_of;
 
-class RunSequence : public testing::Test {
- protected:
-  void TearDown() override { harness::clear_registry(); }
-  std::string in_run(const std::string& name) const { return join(site.run, name); }
-  harness::ProcessResult korva(const std::vector<std::string>& args) {
-    return harness::run_korva(args, site.run, whole_run::clean_env());
-  }
-  whole_run::Site site;
-};
+class RunSequence : public SiteTest {};
 
 bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(RunSequence, LogFollowsLogBatchAndGetridof) {
-  site = whole_run::make_site();
-  whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {harness::kFinished});
   enum class Log { earlier, this_run };
   struct Row {
     std::vector<std::string> options;
@@ -81,8 +71,7 @@ TEST_F(RunSequence, LogFollowsLogBatchAndGetridof) {
 }
 
 TEST_F(RunSequence, UniqueAppIdReachesTheEngineOnlyForMulticaseOrEmbedded) {
-  site = whole_run::make_site();
-  whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {harness::kFinished});
   struct Row {
     std::vector<std::string> options;
     std::vector<std::string> engine_args;  // after argv[0]
@@ -109,8 +98,8 @@ TEST_F(RunSequence, CleanupAgentByWordOrOptionWhenInstalled) {
   for (const bool agent : {true, false}) {
     harness::InstallParts parts;
     parts.agent = agent;
-    site = whole_run::make_site(parts);
-    whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+    reinstall(parts);
+    harness::write_input(in_run("case.inp"), {harness::kFinished});
     struct Request {
       std::vector<std::string> args;
       const char* runid;
@@ -143,8 +132,7 @@ TEST_F(RunSequence, CleanupAgentByWordOrOptionWhenInstalled) {
 }
 
 TEST_F(RunSequence, RefusedPreparationLeavesTheLogAndTheTimeFile) {
-  site = whole_run::make_site();
-  whole_run::write_input(in_run("case.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {harness::kFinished});
   const harness::ProcessResult r = korva({"case", "r1", "/log", "/defaults=missing.def"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -158,8 +146,7 @@ TEST_F(RunSequence, RefusedPreparationLeavesTheLogAndTheTimeFile) {
 }
 
 TEST_F(RunSequence, TotalTimeLineQuotesAnInputHoldingABlank) {
-  site = whole_run::make_site();
-  whole_run::write_input(in_run("my case.inp"), {whole_run::kFinished});
+  harness::write_input(in_run("my case.inp"), {harness::kFinished});
   const harness::ProcessResult r = korva({"my case.inp", "run1", "/batch"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(holds(read_file(in_run("run1.log")),
@@ -168,8 +155,7 @@ TEST_F(RunSequence, TotalTimeLineQuotesAnInputHoldingABlank) {
 }
 
 TEST_F(RunSequence, LoggedRunHoldsItsLinesInOrder) {
-  site = whole_run::make_site();
-  whole_run::write_input(in_run("case.inp"), {"print engine says hello\\n", whole_run::kFinished});
+  harness::write_input(in_run("case.inp"), {"print engine says hello\\n", harness::kFinished});
   const harness::ProcessResult r = korva({"case", "/log"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -178,13 +164,13 @@ TEST_F(RunSequence, LoggedRunHoldsItsLinesInOrder) {
   const std::vector<std::string> lines = lines_of(log);
   ASSERT_EQ(lines.size(), 8u) << log;
   EXPECT_EQ(lines[0], "Runid is case");
-  EXPECT_TRUE(whole_run::is_clock_line(lines[1])) << lines[1];  // the engine starts
+  EXPECT_TRUE(harness::is_clock_line(lines[1])) << lines[1];  // the engine starts
   EXPECT_EQ(lines[2], "engine says hello");
-  EXPECT_TRUE(whole_run::is_clock_line(lines[3])) << lines[3];  // the engine has ended
-  EXPECT_TRUE(whole_run::is_elapsed_line(lines[4])) << lines[4];
+  EXPECT_TRUE(harness::is_clock_line(lines[3])) << lines[3];  // the engine has ended
+  EXPECT_TRUE(harness::is_elapsed_line(lines[4])) << lines[4];
   EXPECT_EQ(lines[5], "Total problem time for: korva case /log");
-  EXPECT_TRUE(whole_run::is_clock_line(lines[6])) << lines[6];
-  EXPECT_TRUE(whole_run::is_elapsed_line(lines[7])) << lines[7];
+  EXPECT_TRUE(harness::is_clock_line(lines[6])) << lines[6];
+  EXPECT_TRUE(harness::is_elapsed_line(lines[7])) << lines[7];
   // korva's own lines are text lines of the platform.
   EXPECT_TRUE(holds(log, text_mode("Runid is case\n")));
   EXPECT_TRUE(holds(log, text_mode("Total problem time for: korva case /log\n")));
@@ -195,8 +181,8 @@ TEST_F(RunSequence, EngineThatCrashesOrCannotStartStillGetsAFinalStatus) {
   for (const bool installed : {true, false}) {
     harness::InstallParts parts;
     parts.engine = installed;
-    site = whole_run::make_site(parts);
-    whole_run::write_input(in_run("case.inp"), {"crash", whole_run::kFinished});
+    reinstall(parts);
+    harness::write_input(in_run("case.inp"), {"crash", harness::kFinished});
     const harness::ProcessResult r = korva({"case"});
     const char* what = installed ? "crashing engine" : "no engine";
     EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
@@ -215,9 +201,8 @@ TEST_F(RunSequence, EngineThatCrashesOrCannotStartStillGetsAFinalStatus) {
 // Signals sent to korva (not to the engine) while the engine waits, and a
 // Ctrl-C to the whole process group, which stops the engine.
 TEST_F(RunSequence, InterruptAndTerminationDoNotStopKorva) {
-  site = whole_run::make_site();
-  whole_run::write_input(in_run("case.inp"),
-                         {"write started.flag x", "await go.flag", whole_run::kFinished});
+  harness::write_input(in_run("case.inp"),
+                         {"write started.flag x", "await go.flag", harness::kFinished});
   struct Row {
     const char* what;
     const char* signal_it;  // shell commands; $pid is korva, which leads its own process group
@@ -238,7 +223,7 @@ TEST_F(RunSequence, InterruptAndTerminationDoNotStopKorva) {
         "\n"
         "wait $pid; echo \"korva status $?\"\n";
     const harness::ProcessResult r =
-        harness::run_program("/bin/sh", {"-c", script, harness::korva_exe()}, site.run, whole_run::clean_env());
+        harness::run_program("/bin/sh", {"-c", script, harness::korva_exe()}, site.run);
     EXPECT_EQ(r.out, "korva status 0\n") << row.what << "\n" << r.err;
     EXPECT_EQ(read_file(in_run("case.sta")), row.final_status) << row.what;
     EXPECT_TRUE(holds(read_file(in_run("case.log")), "\nTotal problem time for: korva case /log\n")) << row.what;

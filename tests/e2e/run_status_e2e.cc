@@ -4,13 +4,13 @@
 // have taken for commands.
 #include <gtest/gtest.h>
 
-#include "tests/run_case.h"
+#include "tests/harness/site.h"
 
 namespace {
 
 using harness::join;
 
-class RunStatus : public run_case::RunTest {};
+class RunStatus : public SiteTest {};
 
 TEST_F(RunStatus, CompletionCodeGivesTheFinalStatus) {
   const struct {
@@ -41,7 +41,7 @@ TEST_F(RunStatus, CompletionCodeGivesTheFinalStatus) {
 }
 
 TEST_F(RunStatus, StatusNamesTheInputStem) {
-  harness::make_dir(file("sub"));
+  harness::make_dir(in_run("sub"));
   put(join("sub", "c2.inp"), "* an input below the working directory\n");
   const harness::ProcessResult r = korva({join("sub", "c2"), "r2"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -60,7 +60,7 @@ TEST_F(RunStatus, StaleResultsAreRemoved) {
                                           ".sum", ".txt", ".res", ".rep"};
   const std::vector<std::string> kept = {".dat", ".log", ".nin", ".in0", ".ia1", ".rp3", ".fort"};
   for (const bool sponly : {false, true}) {
-    install({});
+    reinstall({});
     input("case1.inp", {});
     put("fort.15", "x");
     for (const std::string& suffix : stale) put("case1" + suffix, "old");
@@ -98,7 +98,7 @@ TEST_F(RunStatus, ReportJoin) {
       {"the engine's own report", {"rep mine\\n", "rp1 not\\n", "rp2 this\\n"}, true, "mine\n"},
   };
   for (const auto& c : cases) {
-    install({});
+    reinstall({});
     input("case1.inp", c.directives);
     put("case1.rep", "an earlier report");
     const harness::ProcessResult r = korva({"case1"});
@@ -106,7 +106,7 @@ TEST_F(RunStatus, ReportJoin) {
     EXPECT_EQ(r.err, "") << c.what;
     EXPECT_EQ(has("case1.rep"), c.report) << c.what;
     EXPECT_EQ(read("case1.rep"), c.expected) << c.what;
-    for (const std::string& name : harness::list_dir(dir))
+    for (const std::string& name : harness::list_dir(site.run))
       EXPECT_EQ(name.find(".tmp"), std::string::npos) << c.what << ": " << name;
   }
   // The parts stay after the join.
@@ -116,7 +116,7 @@ TEST_F(RunStatus, ReportJoin) {
 TEST_F(RunStatus, ReportJoinFailureIsReportedAndTheRunGoesOn) {
   input("case1.inp", {"rp1 part"});
   // The join's working name is taken by a directory that cannot be replaced.
-  harness::make_dir(file("case1.rep.tmp"));
+  harness::make_dir(in_run("case1.rep.tmp"));
   put(join("case1.rep.tmp", "inside"), "x");
   const harness::ProcessResult r = korva({"case1"});
   EXPECT_EQ(r.status, 0);
@@ -144,7 +144,7 @@ TEST_F(RunStatus, ScriptInputRotation) {
       {"no script flag", "KORIKSF=0 KORRTYP=3", true, "changed", "old in0", "old inx", true},
   };
   for (const auto& c : cases) {
-    install({});
+    reinstall({});
     const std::string text = input_text + c.codes + "\n";
     put("case1.inp", text);
     put("case1.in0", "old in0");
@@ -168,7 +168,7 @@ TEST_F(RunStatus, OddRunidsRunNoCommand) {
   runids.push_back("r`mkdir pwned5`'");
 #endif
   for (const std::string& runid : runids) {
-    install({});
+    reinstall({});
     input("case1.inp", {"rp1 one", "rp2 two", "cod KORCOD=4\\n"});
     const harness::ProcessResult r = korva({"case1", runid});
     EXPECT_EQ(r.status, 0) << runid << ": " << r.err;
@@ -176,7 +176,7 @@ TEST_F(RunStatus, OddRunidsRunNoCommand) {
     EXPECT_EQ(read(runid + ".sta"), harness::text_mode("F - korinp=case1\n")) << runid;
     EXPECT_TRUE(has(runid + ".def")) << runid;
     EXPECT_EQ(args_of("engine"), (std::vector<std::string>{engine(), runid})) << runid;
-    for (const std::string& name : harness::list_dir(dir))
+    for (const std::string& name : harness::list_dir(site.run))
       EXPECT_NE(name.rfind("pwned", 0), 0u) << runid;
   }
 }

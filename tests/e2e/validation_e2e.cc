@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
-#include "tests/registered_install.h"
+#include "tests/harness/site.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ const std::string kSep(1, platform::kNativeSeparator);
 const char kSpecial[] = "       because it contains special characters: [\\/:.]\n";
 const char kTooLong[] = "       because it is longer than 250 characters\n";
 
-class Validation : public RegisteredInstallation {};
+class Validation : public SiteTest {};
 
 // Each refusal in the order of the checks: when a request breaks several
 // rules, the first check decides. Nothing is announced and no command file
@@ -163,7 +163,7 @@ TEST_F(Validation, LengthsOfTheInputAndTheRunid) {
 // A resubmission with /sponly appends to the definition file of the earlier
 // run; the refusals come after the announcement.
 TEST_F(Validation, SponlyAppendsToTheDefinitionFile) {
-  const std::string script_path = top_ + kSep + "xeq" + kSep + "iks.scp";
+  const std::string script_path = site.top + kSep + "xeq" + kSep + "iks.scp";
   struct Case {
     Args args;
     bool kspdf;

@@ -4,10 +4,11 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,30 +39,28 @@ std::string registry_path() {
 
 void remove_registry_file() { std::remove(registry_path().c_str()); }
 
-std::string registry_escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 // Writes the file without gtest assertions: it also runs before main.
 void write_plain(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
+  if (!write_bytes(path, bytes)) {
     std::fprintf(stderr, "harness: cannot write %s\n", path.c_str());
     std::abort();
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
 }
 
-double seconds_since(const timespec& start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
+// Waits for the child to end, at most kTimeoutSeconds, so that a hung child
+// cannot hang the test run: its process descriptor becomes readable when it
+// ends. True when it ended (or no descriptor can be had: the wait that
+// follows then has no limit); the child is not reaped.
+bool ended_in_time(pid_t pid) {
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) return true;
+  pollfd ready{pidfd, POLLIN, 0};
+  int rc;
+  do {
+    rc = poll(&ready, 1, kTimeoutSeconds * 1000);
+  } while (rc < 0 && errno == EINTR);
+  close(pidfd);
+  return rc != 0;
 }
 
 }  // namespace
@@ -132,9 +131,9 @@ std::vector<std::string> list_dir(const std::string& dir) {
 
 void set_registry(const Registry& registry) {
   std::string text = "Windows Registry Editor Version 5.00\n\n";
-  for (const auto& [product, top] : os::registry_tops(registry)) {
+  for (const auto& [key, top] : os::registry_tops(registry)) {
     if (!*top) continue;
-    text += std::string("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\") + product + "\\38.0\\ksim]\n";
+    text += registry_section(key);
     text += "\"kortop\"=\"" + registry_escape(**top) + "\"\n\n";
   }
   write_plain(registry_path(), text);
@@ -155,7 +154,10 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   make_dir(io_dir);
   const std::string base = join(io_dir, std::to_string(getpid()) + "-" + std::to_string(++counter));
   const std::string in_path = base + ".in", out_path = base + ".out", err_path = base + ".err";
-  write_plain(in_path, stdin_text);
+  if (!write_bytes(in_path, stdin_text)) {
+    ADD_FAILURE() << "cannot write " << in_path;
+    return result;
+  }
 
   // Everything the child needs is built before the fork: after it the child
   // only makes system calls.
@@ -208,26 +210,14 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
     _exit(127);
   }
 
-  // Polled so that a hung child cannot hang the test run.
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  long pause_ns = 20000;
   int wstatus = 0;
-  bool timed_out = false;
-  for (;;) {
-    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) {
+  const bool timed_out = !ended_in_time(pid);
+  if (timed_out) kill(pid, SIGKILL);
+  while (waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) {
       ADD_FAILURE() << "waitpid: " << std::strerror(errno);
       return result;
     }
-    if (!timed_out && seconds_since(start) > kTimeoutSeconds) {
-      kill(pid, SIGKILL);
-      timed_out = true;
-    }
-    const timespec pause{0, pause_ns};
-    nanosleep(&pause, nullptr);
-    pause_ns = std::min(pause_ns * 2, 2000000L);
   }
   if (WIFEXITED(wstatus))
     result.status = WEXITSTATUS(wstatus);

@@ -154,11 +154,10 @@ std::vector<std::string> list_dir(const std::string& dir) {
 
 void set_registry(const Registry& registry) {
   clear_registry();
-  for (const auto& [product, top] : os::registry_tops(registry)) {
+  for (const auto& [key_path, top] : os::registry_tops(registry)) {
     if (!*top) continue;
-    const std::string key_path = std::string(kKeyRoot) + "\\" + product + "\\38.0\\ksim";
     HKEY key;
-    LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key_path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+    LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key_path, 0, nullptr, 0, KEY_WRITE, nullptr,
                               &key, nullptr);
     ASSERT_EQ(rc, ERROR_SUCCESS) << "cannot create " << key_path;
     rc = RegSetValueExA(key, "kortop", 0, REG_SZ, reinterpret_cast<const BYTE*>((*top)->c_str()),
@@ -183,7 +182,10 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   const std::string base =
       join(io_dir, std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
   const std::string in_path = base + ".in", out_path = base + ".out", err_path = base + ".err";
-  write_file(in_path, stdin_text);
+  if (!write_bytes(in_path, stdin_text)) {
+    ADD_FAILURE() << "cannot write " << in_path;
+    return result;
+  }
 
   // The program name by its own rule: quotes around it, nothing escaped.
   std::string command_line = "\"" + program + "\"";

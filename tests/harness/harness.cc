@@ -22,19 +22,48 @@ std::string current_test_name() {
   return name;
 }
 
+// A fatal failure stops the test wherever it is raised: in a helper as in
+// the test body, so that a helper that cannot write its file does not leave
+// the test going on without it.
+struct FatalFailureStopsTheTest : testing::EmptyTestEventListener {
+  void OnTestPartResult(const testing::TestPartResult& result) override {
+    if (result.type() == testing::TestPartResult::kFatalFailure) throw testing::AssertionException(result);
+  }
+};
+
 // The machine's own settings must not leak into a test: every test binary
 // starts with none of the variables korva reads and with an empty registry.
 struct StartUp {
   StartUp() {
-    for (const char* name : {"KSIM_TOPS", "xsdf", "uslb", "ksini", "VS.NET", "VSNET", "ksdebug_exe",
-                             "ksdebug_project"})
-      set_env(name, std::nullopt);
+    clear_settings();
     os::start_registry();
+    testing::UnitTest::GetInstance()->listeners().Append(new FatalFailureStopsTheTest);
   }
 };
 const StartUp start_up;
 
 }  // namespace
+
+const char* const kProductKey = "SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim";
+const char* const kCompanionKey = "SOFTWARE\\Korvalabs\\Korvamix\\38.0\\ksim";
+const char* const kBaseKey = "SOFTWARE\\Korvalabs\\Korvabase\\38.0\\ksim";
+
+void clear_settings() {
+  for (const char* name : {"KSIM_TOPS", "xsdf", "uslb", "ksini", "VS.NET", "VSNET", "ksdebug_exe",
+                           "ksdebug_project", "STANDIN_EXIT"})
+    set_env(name, std::nullopt);
+}
+
+std::string registry_section(const std::string& key) { return "[HKEY_LOCAL_MACHINE\\" + key + "]\n"; }
+
+std::string registry_escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
 
 std::string korva_exe() { return os::native_path(KORVA_EXE); }
 std::string kstime_exe() { return os::native_path(KSTIME_EXE); }
@@ -57,12 +86,15 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + os::kSeparator + name;
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
+bool write_bytes(const std::string& path, const std::string& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << "cannot write " << path;
+  if (f == nullptr) return false;
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  ASSERT_TRUE(ok && closed) << "cannot write " << path;
+  return std::fclose(f) == 0 && ok;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  ASSERT_TRUE(write_bytes(path, bytes)) << "cannot write " << path;
 }
 
 std::string read_file(const std::string& path) {

@@ -60,6 +60,22 @@ void copy_program(const std::string& from, const std::string& to);
 // Splits a stand-in's <role>.args file into its elements (each ends in "\n").
 std::vector<std::string> read_args(const std::string& path);
 
+// Unsets every variable that korva or the stand-ins read from the machine
+// (KSIM_TOPS, xsdf, uslb, ksini, the debugger's, STANDIN_EXIT): each test
+// binary starts so, and each end-to-end test.
+void clear_settings();
+
+// The keys below HKEY_LOCAL_MACHINE whose value "kortop" names the top of
+// the product, the companion product and the base system.
+extern const char* const kProductKey;
+extern const char* const kCompanionKey;
+extern const char* const kBaseKey;
+
+// The section line of a key in a registry export: "[HKEY_LOCAL_MACHINE\<key>]".
+std::string registry_section(const std::string& key);
+// A text as an export writes it between double quotes: "\" and "\"" escaped.
+std::string registry_escape(const std::string& text);
+
 // The registry contents a test wants: each top is set when it has a value.
 struct Registry {
   std::optional<std::string> product_top;    // Korvasim 38.0 kortop

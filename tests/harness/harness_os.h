@@ -15,6 +15,11 @@ namespace harness {
 // posix registry file live below it.
 std::string scratch_root();
 
+// Writes the file's bytes; false when it cannot be written whole. For the
+// places where a failed assertion cannot stop a test: before main, and in the
+// threads that start programs.
+bool write_bytes(const std::string& path, const std::string& bytes);
+
 namespace os {
 
 #ifdef _WIN32
@@ -26,13 +31,12 @@ constexpr char kSeparator = '/';
 // A unix path of the build in the platform's form ("/x/y" is "Z:\x\y" under
 // Wine).
 std::string native_path(const std::string& unix_path);
-// The product keys below SOFTWARE\Korvalabs (each "<product>\38.0\ksim",
-// value "kortop") and the top a test wants in each.
+// The key of each top and the top a test wants in it.
 using RegistryTop = std::pair<const char*, const std::optional<std::string>*>;
 inline std::array<RegistryTop, 3> registry_tops(const Registry& registry) {
-  return {{{"Korvasim", &registry.product_top},
-           {"Korvamix", &registry.companion_top},
-           {"Korvabase", &registry.base_top}}};
+  return {{{kProductKey, &registry.product_top},
+           {kCompanionKey, &registry.companion_top},
+           {kBaseKey, &registry.base_top}}};
 }
 
 // Makes the test process start from "no registry".

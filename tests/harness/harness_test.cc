@@ -1,9 +1,11 @@
 // Checks of the harness itself and of the stand-in programs it installs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/harness/harness.h"
+#include "tests/harness/harness_os.h"
 
 namespace {
 
@@ -71,8 +73,25 @@ TEST(Harness, InstallationAndScratchDirectory) {
 
   // Nothing of the machine's own settings is seen by a test.
   for (const char* name : {"KSIM_TOPS", "xsdf", "uslb", "ksini", "VS.NET", "VSNET", "ksdebug_exe",
-                           "ksdebug_project"})
+                           "ksdebug_project", "STANDIN_EXIT"})
     EXPECT_EQ(std::getenv(name), nullptr) << name;
+}
+
+// Run by the test below in a child of this binary: a file that cannot be
+// written stops the test at once.
+TEST(HarnessChild, WriteIntoAMissingDirectory) {
+  if (std::getenv("KORVA_HARNESS_CHILD") == nullptr) GTEST_SKIP() << "run by FailedWriteStopsTheTest";
+  harness::write_file(join(join(harness::make_scratch_dir(), "missing"), "file"), "x");
+  std::printf("the test went on\n");
+}
+
+TEST(Harness, FailedWriteStopsTheTest) {
+  const harness::ProcessResult r =
+      harness::run_program(harness::os::native_path(HARNESS_TEST_EXE), {"--gtest_filter=HarnessChild.*"},
+                           harness::make_scratch_dir(), {{"KORVA_HARNESS_CHILD", "1"}});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("cannot write"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("the test went on"), std::string::npos) << r.out;
 }
 
 }  // namespace
