@@ -46,3 +46,22 @@ TEST(DeriveRunid, KeepsAGivenRunid) {
   derive_runid(names);
   EXPECT_EQ(names.runid, "run7");
 }
+
+// Every option of the table is known by its whole name in any letter case: a
+// value option takes the text after "=", a flag stands alone.
+TEST(ParseCommandLine, EveryOptionByItsName) {
+  for (int id = 0; id < OPTION_COUNT; ++id) {
+    CommandLine command;
+    std::string typed = command.options[id].name;
+    for (char& c : typed) c = char(c >= 'a' && c <= 'z' && id % 2 == 0 ? c - 'a' + 'A' : c);
+    if (command.options[id].takes_value) typed += "=v";
+    const char* argv[] = {"korva", "in", typed.c_str()};
+    ASSERT_TRUE(parse_command_line(3, argv, command)) << typed;
+    EXPECT_EQ(command.options[id].set, 1) << typed;
+    EXPECT_EQ(command.options[id].value.value_or("none"), command.options[id].takes_value ? "v" : "none") << typed;
+    for (int other = 0; other < OPTION_COUNT; ++other) {
+      if (other == id) continue;
+      EXPECT_EQ(command.options[other].set, 0) << typed << " set " << command.options[other].name;
+    }
+  }
+}

@@ -63,5 +63,3 @@ const std::string& quote_if_spaced(const std::string& text) {
   }
   return QuoteBuffer.storage;
 }
-
-int quote_buffer_capacity() { return QuoteBuffer.capacity; }

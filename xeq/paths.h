@@ -17,7 +17,3 @@ std::string::size_type last_path_separator(const std::string& path);
 // The text in QuoteBuffer, in double quotes when it holds a blank. Valid
 // until the next quoting: two results asked for in a row share one buffer.
 const std::string& quote_if_spaced(const std::string& text);
-
-// The capacity of QuoteBuffer in characters: 0 before the first quoting,
-// then 256, grown to n + 100 when a text of n characters needs n + 3.
-int quote_buffer_capacity();

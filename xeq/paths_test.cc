@@ -50,39 +50,15 @@ TEST(QuoteIfSpaced, ResultsShareOneBuffer) {
   EXPECT_EQ(first, "second");
 }
 
-// The capacity rule is seen from a fresh process: other tests of this binary
-// quote texts before this one runs.
-TEST(QuoteBufferDeathTest, CapacityGrowsByTheRule) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        int step = 0;
-        auto check = [&step](int expected) {
-          ++step;
-          if (quote_buffer_capacity() != expected) {
-            std::fprintf(stderr, "step %d: capacity %d, expected %d\n", step, quote_buffer_capacity(),
-                         expected);
-            std::exit(step);
-          }
-        };
-        check(0);
-        quote_if_spaced("a");
-        check(256);
-        quote_if_spaced(std::string(253, 'x'));
-        check(256);
-        if (quote_if_spaced(std::string(253, ' ')).size() != 255u) std::exit(91);
-        check(256);
-        const std::string long_text = std::string(253, 'y') + " ";
-        const std::string& quoted = quote_if_spaced(long_text);
-        check(354);
-        if (quoted != "\"" + long_text + "\"") std::exit(90);
-        quote_if_spaced("short");
-        check(354);
-        quote_if_spaced(std::string(1000, 'z'));
-        check(1100);
-        std::exit(0);
-      },
-      testing::ExitedWithCode(0), "");
+// Texts around and far past the buffer's first capacity, one after another
+// in one buffer: each comes back whole, however long the one before it.
+TEST(QuoteIfSpaced, TextsOfEveryLengthComeBackWhole) {
+  for (const std::size_t length : {1u, 252u, 253u, 254u, 255u, 256u, 257u, 1000u, 3u, 4000u, 300u}) {
+    const std::string plain(length, 'x');
+    EXPECT_EQ(quote_if_spaced(plain), plain) << length;
+    const std::string spaced = std::string(length - 1, 'y') + " ";
+    EXPECT_EQ(quote_if_spaced(spaced), "\"" + spaced + "\"") << length;
+  }
 }
 
 TEST(LastPathSeparator, FindsTheRightmostOfTheThree) {

@@ -13,8 +13,6 @@ TEST(RunOptions, FixedTableInIdOrder) {
     EXPECT_EQ(option.set, 0);
     EXPECT_FALSE(option.value);
     EXPECT_LE(std::strlen(option.name), 12u);
-    // A value option compares its whole name; a flag compares none.
-    EXPECT_EQ(option.match_len, option.takes_value ? int(std::strlen(option.name)) : 0) << option.name;
   }
   for (int id = kFirstDataFileOption; id <= kLastDataFileOption; ++id) EXPECT_EQ(options[id].takes_value, 1);
 }
