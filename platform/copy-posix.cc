@@ -14,19 +14,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
 
-bool write_all(int fd, const char* data, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = ::write(fd, data, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 // Copies the rest of in to the end of out: in the kernel while it takes the
 // pair of files, else through a large buffer. Both offsets move with the
 // data, so the fallback goes on where the kernel stopped.
@@ -51,7 +38,7 @@ bool copy_rest(int in, int out) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (!write_all(out, buffer.get(), static_cast<std::size_t>(got))) return false;
+    if (file_write(out, buffer.get(), static_cast<std::size_t>(got)) != got) return false;
   }
 }
 

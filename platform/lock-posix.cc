@@ -14,19 +14,9 @@ CreateResult create_exclusive(const std::string& path, const std::string& conten
   // O_EXCL also refuses a symbolic link of that name, whatever it points to.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST ? CreateResult::exists : CreateResult::failed;
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // A half-written file would be read as someone else's lock.
-      ::close(fd);
-      ::unlink(path.c_str());
-      return CreateResult::failed;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) {
+  const bool written = file_write(fd, content.data(), content.size()) == static_cast<long long>(content.size());
+  // A half-written file would be read as someone else's lock.
+  if (::close(fd) != 0 || !written) {
     ::unlink(path.c_str());
     return CreateResult::failed;
   }

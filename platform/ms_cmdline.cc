@@ -18,6 +18,28 @@ std::string join_command_line(const std::vector<std::string>& argv) {
   return line;
 }
 
+std::string ms_quote_always(const std::string& text) {
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  out += '"';
+  return out;
+}
+
+std::string ms_quote(const std::string& text) {
+  if (!text.empty() && text.find_first_of(" \t\n\v\"") == std::string::npos) return text;
+  return ms_quote_always(text);
+}
+
 std::vector<std::string> split_command_line(const std::string& text) {
   // The runtime sees the command line as a C string: a NUL ends it.
   const std::string line = text.substr(0, text.find('\0'));

@@ -16,4 +16,13 @@ std::string join_command_line(const std::vector<std::string>& argv);
 // (the program name) by its own rule.
 std::vector<std::string> split_command_line(const std::string& line);
 
+// The inverse of the split for an argument after the program name: text in
+// double quotes, each double quote and the backslashes before a double quote
+// or before the closing quote escaped. Split again, it gives text back.
+std::string ms_quote_always(const std::string& text);
+
+// The same, but text bare when it needs no quotes: not empty and without a
+// blank, tab, line end or double quote.
+std::string ms_quote(const std::string& text);
+
 }  // namespace platform

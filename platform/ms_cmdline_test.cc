@@ -61,6 +61,21 @@ TEST(MsCmdline, JoinsWithSingleBlanksAndNoQuoting) {
   EXPECT_EQ(platform::split_command_line(platform::join_command_line({"p", "", "b c"})), (Args{"p", "b", "c"}));
 }
 
+// Quoting is the inverse of the split: each text, quoted after a program
+// name, splits back to itself.
+TEST(MsCmdline, QuotedArgumentsSplitBackUnchanged) {
+  const Args texts = {"plain", "", "two words", "a\"quote", "trailing\\", "\\\\server\\share\\",
+                      "back\\\"slash", "\"", "tab\there", "x\\\\\"y", "  ", "line\nend", "\\\\", "\"\""};
+  for (const std::string& text : texts) {
+    EXPECT_EQ(platform::split_command_line("p " + platform::ms_quote(text)), (Args{"p", text})) << "[" << text << "]";
+    EXPECT_EQ(platform::split_command_line("p " + platform::ms_quote_always(text)), (Args{"p", text}))
+        << "[" << text << "]";
+  }
+  EXPECT_EQ(platform::ms_quote("plain"), "plain");
+  EXPECT_EQ(platform::ms_quote_always("plain"), "\"plain\"");
+  EXPECT_EQ(platform::ms_quote("a b\\"), "\"a b\\\\\"");
+}
+
 TEST(MsCmdline, NeverReadsPastTheLine) {
   // Every prefix of lines that end on a quote or backslash run: a
   // bounds-checked build would catch a read beyond the end.

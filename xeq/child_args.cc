@@ -1,27 +1,9 @@
 #include "xeq/child_args.h"
 
+#include "platform/ms_cmdline.h"
 #include "xeq/paths.h"
 
 namespace {
-
-// The text between double quotes, with the backslashes before a double
-// quote and before the closing quote doubled and each double quote escaped.
-std::string escaped(const std::string& text) {
-  std::string out = "\"";
-  std::size_t backslashes = 0;
-  for (const char c : text) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(2 * backslashes, '\\');
-  out += '"';
-  return out;
-}
 
 bool needs_escape(const std::string& text) {
   if (text.find_first_of("\"\t") != std::string::npos) return true;
@@ -38,11 +20,11 @@ std::string quote_program(const std::string& path) {
 
 std::string quote_argument(const std::string& text) {
   if (text.empty()) return "\"\"";
-  if (needs_escape(text)) return escaped(text);
+  if (needs_escape(text)) return platform::ms_quote_always(text);
   return quote_if_spaced(text);
 }
 
 std::string quote_always(const std::string& text) {
-  if (text.empty() || needs_escape(text) || text.back() == '\\') return escaped(text);
+  if (text.empty() || needs_escape(text) || text.back() == '\\') return platform::ms_quote_always(text);
   return "\"" + text + "\"";
 }

@@ -156,25 +156,23 @@ bool write_run_lines(std::FILE* def, const RunDefinition& run, const RunOptions&
   put_line(def, "runid", run.runid);
   put_line(def, "username", definition_user_name());
 
-  if (given(options, OPT_DEFAULTS)) {
-    const std::string& defaults = value_of(options, OPT_DEFAULTS);
-    if (!file_exists(defaults)) {
-      std::fputs("\nSorry, you have selected to use a supplemental DEFAULTS file:\n", stderr);
-      std::fprintf(stderr, "\t%s\n", defaults.c_str());
+  // Files passed as they were named, each of which must exist.
+  static const struct {
+    int id;
+    const char* key;
+    const char* what;
+  } kNamedFiles[] = {{OPT_DEFAULTS, "xdef", "a supplemental DEFAULTS file"},
+                     {OPT_DLOPT, "dlopt", "a dynamic link OPT file"}};
+  for (const auto& named : kNamedFiles) {
+    if (!given(options, named.id)) continue;
+    const std::string& name = value_of(options, named.id);
+    if (!file_exists(name)) {
+      std::fprintf(stderr, "\nSorry, you have selected to use %s:\n", named.what);
+      std::fprintf(stderr, "\t%s\n", name.c_str());
       std::fputs(kSubmitAgain, stderr);
       return false;
     }
-    put_line(def, "xdef", defaults);
-  }
-  if (given(options, OPT_DLOPT)) {
-    const std::string& dlopt = value_of(options, OPT_DLOPT);
-    if (!file_exists(dlopt)) {
-      std::fputs("\nSorry, you have selected to use a dynamic link OPT file:\n", stderr);
-      std::fprintf(stderr, "\t%s\n", dlopt.c_str());
-      std::fputs(kSubmitAgain, stderr);
-      return false;
-    }
-    put_line(def, "dlopt", dlopt);
+    put_line(def, named.key, name);
   }
 
   const char separator = platform::kNativeSeparator;
@@ -207,8 +205,8 @@ namespace {
 
 bool write_run_definition(const RunDefinition& run, const RunOptions& options) {
   const std::string name = run_file(run.runid, ".def");
-  // An earlier file that cannot be written is refused as before, although it
-  // is replaced by a rename below.
+  // An earlier file that cannot be written is refused, although it would be
+  // replaced by a rename below.
   if (file_exists(name)) {
     std::FILE* check = std::fopen(name.c_str(), "a");
     if (!check) cannot_write(name);

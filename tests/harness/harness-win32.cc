@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ms_cmdline.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/harness_os.h"
 
@@ -24,31 +25,6 @@ namespace {
 constexpr DWORD kTimeoutMs = 300 * 1000;
 
 const char* const kKeyRoot = "SOFTWARE\\Korvalabs";
-
-// One argument in the form that the Microsoft rules parse back to it
-// unchanged: bare when it holds nothing special, else in double quotes with
-// each quote and the backslashes before a quote (or before the closing
-// quote) escaped.
-std::string quote_argument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
-  std::string out = "\"";
-  std::size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"')
-      out.append(2 * backslashes + 1, '\\');
-    else
-      out.append(backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(2 * backslashes, '\\');
-  out += '"';
-  return out;
-}
 
 bool same_name(const std::string& entry, const std::string& name) {
   if (entry.size() <= name.size() || entry[name.size()] != '=') return false;
@@ -189,7 +165,7 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
 
   // The program name by its own rule: quotes around it, nothing escaped.
   std::string command_line = "\"" + program + "\"";
-  for (const std::string& a : args) command_line += " " + quote_argument(a);
+  for (const std::string& a : args) command_line += " " + platform::ms_quote(a);
   std::string block = environment_block(env);
 
   HANDLE in = open_inheritable(in_path, false);
