@@ -11,7 +11,7 @@
 namespace {
 
 constexpr std::size_t kTopsTextSize = 512;  // KSIM_TOPS, a blank, the product top
-constexpr std::size_t kMaxTops = 31;        // 32 pointers, the last the end mark
+constexpr std::size_t kMaxTops = 31;        // the tops taken from the list
 constexpr int kListTopSize = 256;           // the scratch read of the list build
 constexpr std::string_view kSeparators = " \t;";
 

@@ -1,6 +1,6 @@
 // The operations korva needs from the operating system. Everything above this
-// header is portable; platform-posix.cc and platform-win32.cc (and the other
-// -posix/-win32 files of this directory) are the only places that include
+// header is portable; the -posix.cc and -win32.cc files of this directory,
+// one of each pair built per platform, are the only places that include
 // <windows.h>, <unistd.h> and their kin.
 #pragma once
 

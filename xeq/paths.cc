@@ -14,10 +14,9 @@ struct QuoteBufferState {
   int capacity = 0;
 };
 
-// Both buffers live until the process ends and are never freed, so that a
-// result stays readable from an exit handler too.
-std::string& FullPathBuffer = *new std::string;
-QuoteBufferState& QuoteBuffer = *new QuoteBufferState;
+// The process-wide result buffers of full_path_of and quote_if_spaced.
+std::string FullPathBuffer;
+QuoteBufferState QuoteBuffer;
 
 // The capacity rule: room for the text, two quotes and a terminator, grown
 // with a margin so that texts of about the same length need no new storage.

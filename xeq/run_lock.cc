@@ -132,7 +132,7 @@ bool take_run_lock(const std::string& runid, RunLock& lock) {
       return true;
     }
     // A directory, a missing directory, a read-only one: no lock, and the
-    // validation that follows judges the runid as it always did.
+    // validation that follows judges the runid on its own.
     if (created == platform::CreateResult::failed) return true;
     if (platform::is_directory(path)) return true;
 

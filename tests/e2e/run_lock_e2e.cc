@@ -148,7 +148,7 @@ TEST_F(RunLockE2e, NoRefusalOrFatalExitLeavesALock) {
   EXPECT_FALSE(any_lock());
 }
 
-TEST_F(RunLockE2e, RunidInAMissingDirectoryIsABadRunidAsBefore) {
+TEST_F(RunLockE2e, RunidInAMissingDirectoryIsABadRunid) {
   harness::write_input(in_run("case.inp"), {harness::kFinished});
   const std::map<std::string, std::string> before = snapshot();
   const harness::ProcessResult r = korva({"case", "nodir/r1", "/log"});
