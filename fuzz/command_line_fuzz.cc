@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "install/install_search.h"
+#include "install/version.h"
 #include "xeq/command_line.h"
 
 namespace {
@@ -25,12 +26,14 @@ void set_up_once() {
   done = true;
   char dir[] = "/tmp/korva-fuzz-XXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+  const char* product_key = nullptr;
+  ZEVER_GET_VSTRINGS(3, &product_key);
   std::FILE* reg = std::fopen("registry.reg", "w");
   std::fprintf(reg,
                "Windows Registry Editor Version 5.00\n\n"
-               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]\n"
+               "[HKEY_LOCAL_MACHINE\\%s\\ksim]\n"
                "\"kortop\"=\"%s/top\"\n",
-               dir);
+               product_key, dir);
   std::fclose(reg);
   setenv("KORVA_REGISTRY", (std::string(dir) + "/registry.reg").c_str(), 1);
   // The help display reads standard input between pages: it must not block.

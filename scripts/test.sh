@@ -3,7 +3,8 @@
 # (MinGW-w64) under Wine, the posix build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a short run of each fuzz target on its corpus,
 # and a quick run of the benchmark. "scripts/test.sh posix" (or windows,
-# asan, fuzz, bench) runs one stage.
+# asan, fuzz, bench) runs one stage. KORVA_WERROR=ON makes warnings in
+# korva's own code errors, as CI does.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -12,7 +13,7 @@ which=${1:-all}
 run_build() {  # name, extra cmake arguments...
   name=$1; shift
   dir="$root/build-$name"
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DKORVA_WERROR="${KORVA_WERROR:-OFF}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure)
 }
