@@ -1,5 +1,5 @@
-// The first stage of run_driver: the help request, the positional words and
-// the options.
+// The first stage of run_driver: the help request, the input's names, the
+// positional words and the options.
 #pragma once
 
 #include <string>
