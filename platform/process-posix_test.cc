@@ -13,18 +13,26 @@ namespace {
 
 using harness::join;
 
-TEST(SpawnPosix, ChildGetsInterruptAtDefaultWhileParentIgnoresIt) {
-  platform::ignore_interrupts();
-  // The child interrupts korva (its parent) and itself, as Ctrl-C reaches
-  // both: the child dies of it, korva goes on. (The script is one quoted
-  // element, as the vector is split by the Windows rules.)
-  const int status = platform::spawn_wait("sh", {"sh", "-c", "\"kill -INT $PPID; kill -INT $$; exit 0\""});
-  const int terminated =
-      platform::spawn_wait("sh", {"sh", "-c", "\"kill -TERM $PPID; kill -TERM $$; exit 0\""});
+TEST(SpawnPosix, InterruptsArePassedOnToTheChildWhichHasThemAtDefault) {
+  platform::catch_interrupts();
+  // The child interrupts itself while its parent catches the signal: it
+  // dies of it. (Each script is one quoted element, as the vector is split
+  // by the Windows rules.)
+  const platform::ChildEnd interrupted = platform::spawn_wait("sh", {"sh", "-c", "\"kill -INT $$; exit 0\""});
+  const int noted_before = platform::noted_interrupt();
+  // A termination request to the parent alone reaches the child, which
+  // would otherwise sleep on; the parent notes it.
+  const platform::ChildEnd terminated =
+      platform::spawn_wait("sh", {"sh", "-c", "\"kill -TERM $PPID; exec sleep 60\""});
+  const int noted_after = platform::noted_interrupt();
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
-  EXPECT_EQ(status, 128 + SIGINT);
-  EXPECT_EQ(terminated, 128 + SIGTERM);
+  EXPECT_EQ(interrupted.signal, SIGINT);
+  EXPECT_EQ(platform::interrupt_of(interrupted), SIGINT);
+  EXPECT_EQ(noted_before, 0);
+  EXPECT_EQ(terminated.signal, SIGTERM);
+  EXPECT_EQ(platform::interrupt_of(terminated), SIGTERM);
+  EXPECT_EQ(noted_after, SIGTERM);
 }
 
 TEST(SpawnPosix, LooksAlongPathOnlyForExecutableFiles) {
@@ -49,12 +57,12 @@ TEST(SpawnPosix, LooksAlongPathOnlyForExecutableFiles) {
   EXPECT_EQ(platform::search_path("tool.exe"), join(exec, "tool.exe"));
   EXPECT_EQ(platform::search_path("sub.exe"), "");
   EXPECT_EQ(platform::search_path("here.exe"), "");
-  EXPECT_EQ(platform::spawn_wait("tool.exe", {"tool.exe"}), 0);
+  EXPECT_EQ(platform::spawn_wait("tool.exe", {"tool.exe"}).exit_status, 0);
   errno = 0;
-  EXPECT_EQ(platform::spawn_wait("here.exe", {"here.exe"}), -1);
+  EXPECT_FALSE(platform::spawn_wait("here.exe", {"here.exe"}).started);
   EXPECT_EQ(errno, ENOENT);
   // Named with a directory, it is started where it is.
-  EXPECT_EQ(platform::spawn_wait("./here.exe", {"here.exe"}), 0);
+  EXPECT_TRUE(platform::spawn_wait("./here.exe", {"here.exe"}).started);
 
   harness::set_env("PATH", previous_path);
   std::filesystem::current_path(previous_dir);

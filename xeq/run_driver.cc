@@ -69,8 +69,8 @@ int run_request(CommandLine& command) {
   const char* start[] = {"kstime", "start", "/q", time_file.c_str()};
   run_timer(4, start);
 
-  if (prepare_and_run(names.input_stem, names.runid, names.old_runid, options, names.input_ext) < 0)
-    return kExitRefused;
+  const int ran = prepare_and_run(names.input_stem, names.runid, names.old_runid, options, names.input_ext);
+  if (ran < 0) return -ran;
 
   if (options[OPT_GETRIDOF].set) launch_cleanup_agent(names.runid, options);
 
@@ -80,7 +80,7 @@ int run_request(CommandLine& command) {
   run_timer(4, stop);
 
   if (logged) close_log(names.runid, options);
-  return kExitDone;
+  return ran;
 }
 
 }  // namespace
@@ -102,7 +102,8 @@ int run_driver(int argc, const char* const* argv) {
   // directory and is refused by the validation: no lock is made there, and
   // a file found there is neither judged nor removed.
   const bool lockable = last_path_separator(command.names.runid) == std::string::npos;
-  if (lockable && take_run_lock(command.names.runid) != 0) return kExitRefused;
+  if (lockable && take_run_lock(command.names.runid) != 0)
+    return parsed ? kExitBusy : kExitRefused;  // waiting would not mend a refused command line
   copy_problem_definition(command);
   if (!parsed) {
     release_run_lock();
