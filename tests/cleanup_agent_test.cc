@@ -56,7 +56,7 @@ TEST_F(CleanupAgent, AgentThatCannotBeStarted) {
   EXPECT_EQ(r.status, 0);
   const std::vector<std::string> err = harness::lines_of(r.err);
   ASSERT_EQ(err.size(), 2u) << r.err;
-  EXPECT_EQ(err[0].rfind("spawnvp: ", 0), 0u) << r.err;
+  ASSERT_EQ(err[0].rfind("spawnvp: ", 0), 0u) << r.err;
   EXPECT_EQ(err[1], "korva: cannot start " + agent() + ": " + err[0].substr(9)) << r.err;
   EXPECT_NE(r.out.find("Total problem time for: korva case1 getridof"), std::string::npos) << r.out;
 }

@@ -54,14 +54,14 @@ TEST_F(EngineLaunch, EngineVector) {
 // with exit status 3.
 TEST_F(EngineLaunch, EngineThatCannotBeStarted) {
 #ifdef _WIN32
-  const int not_a_program = ENOEXEC;
+  const int not_a_program = 0;  // the runtime's choice (Wine's differs from Windows')
 #else
   const int not_a_program = EACCES;  // no execute permission
 #endif
   const struct {
     const char* what;
     const char* engine_bytes;  // none: no engine file at all
-    int error;
+    int error;                 // 0: any but "not found"
   } cases[] = {{"missing", nullptr, ENOENT}, {"not a program", "not a program\n", not_a_program}};
   for (const auto& c : cases) {
     install({.engine = false, .agent = true, .help = true, .script = true});
@@ -69,7 +69,15 @@ TEST_F(EngineLaunch, EngineThatCannotBeStarted) {
     input("case1.inp", {});
     const harness::ProcessResult r = korva({"case1"});
     EXPECT_EQ(r.status, 3) << c.what;
-    const std::string reason = std::strerror(c.error);
+    const std::vector<std::string> err = harness::lines_of(r.err);
+    ASSERT_EQ(err.size(), 2u) << c.what << ": " << r.err;
+    ASSERT_EQ(err[0].rfind("spawnvp: ", 0), 0u) << r.err;
+    const std::string reason = err[0].substr(std::string("spawnvp: ").size());
+    if (c.error != 0) {
+      EXPECT_EQ(reason, std::strerror(c.error)) << c.what;
+    } else {
+      EXPECT_NE(reason, std::strerror(ENOENT)) << c.what;
+    }
     EXPECT_EQ(r.err, harness::text_mode("spawnvp: " + reason + "\nkorva: cannot start " + engine() + ": " +
                                         reason + "\n"))
         << c.what;
