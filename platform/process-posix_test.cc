@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,25 +15,25 @@ namespace {
 using harness::join;
 
 TEST(SpawnPosix, InterruptsArePassedOnToTheChildWhichHasThemAtDefault) {
-  platform::catch_interrupts();
-  // The child interrupts itself while its parent catches the signal: it
-  // dies of it. (Each script is one quoted element, as the vector is split
-  // by the Windows rules.)
-  const platform::ChildEnd interrupted = platform::spawn_wait("sh", {"sh", "-c", "\"kill -INT $$; exit 0\""});
-  const int noted_before = platform::noted_interrupt();
-  // A termination request to the parent alone reaches the child, which
-  // would otherwise sleep on; the parent notes it.
-  const platform::ChildEnd terminated =
-      platform::spawn_wait("sh", {"sh", "-c", "\"kill -TERM $PPID; exec sleep 60\""});
-  const int noted_after = platform::noted_interrupt();
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-  EXPECT_EQ(interrupted.signal, SIGINT);
-  EXPECT_EQ(platform::interrupt_of(interrupted), SIGINT);
-  EXPECT_EQ(noted_before, 0);
-  EXPECT_EQ(terminated.signal, SIGTERM);
-  EXPECT_EQ(platform::interrupt_of(terminated), SIGTERM);
-  EXPECT_EQ(noted_after, SIGTERM);
+  // In a process of its own, as korva is: what it notes stays noted.
+  EXPECT_EXIT(
+      {
+        platform::catch_interrupts();
+        // The child interrupts itself while its parent catches the signal:
+        // it dies of it. (Each script is one quoted element, as the vector
+        // is split by the Windows rules.)
+        const platform::ChildEnd interrupted = platform::spawn_wait("sh", {"sh", "-c", "\"kill -INT $$; exit 0\""});
+        const int noted_before = platform::noted_interrupt();
+        // A termination request to the parent alone reaches the child,
+        // which would otherwise sleep on; the parent notes it.
+        const platform::ChildEnd terminated =
+            platform::spawn_wait("sh", {"sh", "-c", "\"kill -TERM $PPID; exec sleep 60\""});
+        std::fprintf(stderr, "interrupted %d/%d noted %d, terminated %d/%d noted %d\n", interrupted.signal,
+                     platform::interrupt_of(interrupted), noted_before, terminated.signal,
+                     platform::interrupt_of(terminated), platform::noted_interrupt());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "interrupted 2/2 noted 0, terminated 15/15 noted 15\n");
 }
 
 TEST(SpawnPosix, LooksAlongPathOnlyForExecutableFiles) {

@@ -7,6 +7,6 @@ int main(int argc, char** argv) {
   const int status = run_driver(argc, argv);
   // An interrupt ends korva only now, with every step of the run done, and
   // so that its caller (a shell loop, say) sees it.
-  if (const int signal = platform::noted_interrupt(); signal != 0) platform::end_by_interrupt(signal);
+  if (const int interrupt = platform::noted_interrupt(); interrupt != 0) platform::end_by_interrupt(interrupt);
   return status;
 }
