@@ -36,7 +36,7 @@ int prepare_and_run(const std::string& input_stem, const std::string& runid, con
   }
   if (input_stem.empty() || runid.empty()) {
     show_help();
-    return -1;
+    return -kExitRefused;
   }
 
   RunDefinition run{input_stem, input_ext, runid, old_runid, working_directory(), {}};
@@ -44,11 +44,12 @@ int prepare_and_run(const std::string& input_stem, const std::string& runid, con
   const std::string engine_path = find_install_file(install_name("ksmain.exe"), nullptr);
   run.engine_directory = engine_directory_of(engine_path);
 
-  if (!options[OPT_SPONLY].set && !write_run_definition(run, options)) return -1;
+  if (!options[OPT_SPONLY].set && !write_run_definition(run, options)) return -kExitRefused;
 
   prepare_status_files(runid, input_stem, options);
-  if (!launch_engine(runid, options, engine_path)) return -1;
+  const int launched = launch_engine(runid, options, engine_path);
+  if (launched < 0) return launched;
   join_run_report(runid);
   finish_status_files(runid, input_stem, input_ext);
-  return 0;
+  return launched;
 }

@@ -73,8 +73,8 @@ int run_request(CommandLine& command) {
   const char* start[] = {"kstime", "start", "/q", time_file.c_str()};
   run_timer(4, start);
 
-  if (prepare_and_run(names.input_stem, names.runid, names.old_runid, options, names.input_ext) < 0)
-    return kExitRefused;
+  const int ran = prepare_and_run(names.input_stem, names.runid, names.old_runid, options, names.input_ext);
+  if (ran < 0) return -ran;
 
   if (options[OPT_GETRIDOF].set) launch_cleanup_agent(names.runid, options);
 
@@ -84,7 +84,7 @@ int run_request(CommandLine& command) {
   run_timer(4, stop);
 
   if (logged) close_log(names.runid, options);
-  return kExitDone;
+  return ran;
 }
 
 }  // namespace
@@ -108,7 +108,8 @@ int run_driver(int argc, const char* const* argv) {
   // a file found there is neither judged nor removed.
   const bool lockable = last_path_separator(command.names.runid) == std::string::npos;
   RunLock lock;
-  if (lockable && !take_run_lock(command.names.runid, lock)) return kExitRefused;
+  if (lockable && !take_run_lock(command.names.runid, lock))
+    return parsed ? kExitBusy : kExitRefused;  // waiting would not mend a refused command line
   copy_problem_definition(command);
   const int status = parsed ? run_request(command) : kExitRefused;
   release_run_lock(lock);

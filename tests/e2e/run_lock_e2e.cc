@@ -70,14 +70,14 @@ TEST_F(RunLockE2e, SecondRunOfABusyRunidIsRefusedAndChangesNothing) {
   harness::write_file(in_run("go.flag"), "");
   first_run.join();
 
-  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.status, 2);
   EXPECT_EQ(second.out, "");
   const std::regex refusal("Error: runid r1 is in use by process " + std::to_string(holder.pid) + " on " +
                            std::regex_replace(holder.host, std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
                            " since [0-9]{1,2}:[0-9]{2} (AM|PM) [A-Za-z]+, [A-Za-z]+ [0-9]{1,2}, [0-9]{4}" +
                            harness::kTextLineEnd);
   EXPECT_TRUE(std::regex_match(second.err, refusal)) << second.err;
-  EXPECT_EQ(restart.status, 1);
+  EXPECT_EQ(restart.status, 2);
   EXPECT_TRUE(std::regex_match(restart.err, refusal)) << restart.err;
   EXPECT_EQ(restart_refused.status, 1);
   EXPECT_EQ(restart_refused.err.substr(0, text_mode("Error: unrecognized option: extra\n").size()),
@@ -177,7 +177,7 @@ TEST_F(RunLockE2e, RunsOfOneRunidStartedAtOnceGetOneLock) {
       const std::lock_guard<std::mutex> hold(mutex);
       results[i] = r;
       ++finished;
-      refused += r.status == 1 ? 1 : 0;
+      refused += r.status == 2 ? 1 : 0;
       one_ended.notify_all();
     });
   }
@@ -197,7 +197,7 @@ TEST_F(RunLockE2e, RunsOfOneRunidStartedAtOnceGetOneLock) {
       ++done;
       EXPECT_EQ(r.err, "");
     } else {
-      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.status, 2);
       const std::string head = "Error: runid r1 is in use by process ";
       EXPECT_EQ(r.err.substr(0, head.size()), head) << r.err;
     }

@@ -185,7 +185,7 @@ TEST_F(RunSequence, EngineThatCrashesOrCannotStartStillGetsAFinalStatus) {
     harness::write_input(in_run("case.inp"), {"crash", harness::kFinished});
     const harness::ProcessResult r = korva({"case"});
     const char* what = installed ? "crashing engine" : "no engine";
-    EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+    EXPECT_EQ(r.status, installed ? 0 : 3) << what << "\n" << r.err;
     // The seeded completion code 32 stands: status "3".
     EXPECT_EQ(read_file(in_run("case.sta")), text_mode("3 - korinp=case\n")) << what;
     EXPECT_EQ(read_file(in_run("case.cod")), text_mode("SET KORCOD=32\n")) << what;
@@ -198,8 +198,9 @@ TEST_F(RunSequence, EngineThatCrashesOrCannotStartStillGetsAFinalStatus) {
 }
 
 #ifndef _WIN32
-// Signals sent to korva (not to the engine) while the engine waits, and a
-// Ctrl-C to the whole process group, which stops the engine.
+// Signals sent to korva (not to the engine) while the engine waits, which
+// korva passes on, and a Ctrl-C to the whole process group: the engine
+// stops, korva finishes the run and then ends by the first signal.
 TEST_F(RunSequence, InterruptAndTerminationDoNotStopKorva) {
   harness::write_input(in_run("case.inp"),
                          {"write started.flag x", "await go.flag", harness::kFinished});
@@ -209,8 +210,7 @@ TEST_F(RunSequence, InterruptAndTerminationDoNotStopKorva) {
     const char* final_status;
   };
   const Row rows[] = {
-      {"SIGINT and SIGTERM to korva", "kill -INT $pid; kill -TERM $pid; sleep 0.2; touch go.flag",
-       "F - korinp=case\n"},
+      {"SIGINT and SIGTERM to korva", "kill -INT $pid; kill -TERM $pid", "3 - korinp=case\n"},
       {"Ctrl-C to the process group", "/usr/bin/kill -INT -- -$pid", "3 - korinp=case\n"},
   };
   for (const Row& row : rows) {
@@ -224,7 +224,7 @@ TEST_F(RunSequence, InterruptAndTerminationDoNotStopKorva) {
         "wait $pid; echo \"korva status $?\"\n";
     const harness::ProcessResult r =
         harness::run_program("/bin/sh", {"-c", script, harness::korva_exe()}, site.run);
-    EXPECT_EQ(r.out, "korva status 0\n") << row.what << "\n" << r.err;
+    EXPECT_EQ(r.out, "korva status 130\n") << row.what << "\n" << r.err;
     EXPECT_EQ(read_file(in_run("case.sta")), row.final_status) << row.what;
     EXPECT_TRUE(holds(read_file(in_run("case.log")), "\nTotal problem time for: korva case /log\n")) << row.what;
     EXPECT_FALSE(exists(in_run("case.lck"))) << row.what;

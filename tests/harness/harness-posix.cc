@@ -221,8 +221,10 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   }
   if (WIFEXITED(wstatus))
     result.status = WEXITSTATUS(wstatus);
-  else if (WIFSIGNALED(wstatus))
-    result.status = 128 + WTERMSIG(wstatus);
+  else if (WIFSIGNALED(wstatus)) {
+    result.signal = WTERMSIG(wstatus);
+    result.status = 128 + result.signal;
+  }
   result.out = read_file(out_path);
   result.err = read_file(err_path);
   if (timed_out) ADD_FAILURE() << program << " ran longer than " << kTimeoutSeconds << " s and was killed";

@@ -11,6 +11,7 @@ namespace harness {
 
 struct ProcessResult {
   int status = -999;  // exit status as the parent sees it (fatal: kFatalStatus)
+  int signal = 0;     // posix: the signal that ended the program (status 128 + signal)
   std::string out;    // standard output, bytes as written
   std::string err;    // standard error
 };

@@ -14,6 +14,10 @@
 //   write NAME TEXT  write TEXT to the file NAME
 //   print TEXT / eprint TEXT   TEXT on standard output / standard error
 //   sleep MS | await NAME (at most 60 s) | remove NAME | crash | exit N
+//   interrupt        end as an interrupt ends a program that does not
+//                    handle it (posix: SIGINT; Windows: Ctrl-C's exit code)
+//   signal-parent SIG
+//                    posix: send SIGINT or SIGTERM (INT, TERM) to the parent
 //   demo             a readable report and a completion code of 1
 // TEXT and NAME take the escapes \n \t \\ \0 \xHH. Files are written in
 // binary; the console streams are the C runtime's (text mode on Windows).
@@ -153,6 +157,17 @@ void sleep_ms(long ms) {
   timespec pause{ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
+#endif
+}
+
+[[noreturn]] void interrupt() {
+  std::fflush(nullptr);
+#ifdef _WIN32
+  ExitProcess(0xC000013A);  // STATUS_CONTROL_C_EXIT, what Ctrl-C's default ends with
+#else
+  std::signal(SIGINT, SIG_DFL);
+  std::raise(SIGINT);
+  std::abort();
 #endif
 }
 
@@ -297,6 +312,12 @@ int run_engine(int argc, char** argv) {
       std::remove(unescape(rest).c_str());
     } else if (directive == "crash") {
       crash();
+    } else if (directive == "interrupt") {
+      interrupt();
+#ifndef _WIN32
+    } else if (directive == "signal-parent") {
+      kill(getppid(), rest == "TERM" ? SIGTERM : SIGINT);
+#endif
     } else if (directive == "exit") {
       std::fflush(nullptr);
       std::exit(std::atoi(rest.c_str()));
