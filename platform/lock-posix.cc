@@ -38,6 +38,8 @@ bool file_age_seconds(const std::string& path, long long& age) {
   if (::stat(path.c_str(), &status) != 0) return false;
   const long long now = static_cast<long long>(std::time(nullptr));
   age = now - static_cast<long long>(status.st_mtime);
+  // A file stamped this second may read as ahead of the clock read before.
+  if (age < 0) age = 0;
   return true;
 }
 

@@ -52,6 +52,8 @@ bool file_age_seconds(const std::string& path, long long& age) {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   age = (ticks_of(now) - ticks_of(data.ftLastWriteTime)) / 10000000LL;
+  // A file stamped this second may read as ahead of the clock read before.
+  if (age < 0) age = 0;
   return true;
 }
 

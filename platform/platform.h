@@ -130,8 +130,8 @@ void file_close(int fd);
 enum class CreateResult { created, exists, failed };
 CreateResult create_exclusive(const std::string& path, const std::string& content);
 
-// Seconds since the file was last modified; false when its status cannot be
-// read.
+// Whole seconds since the file was last modified, 0 for a file stamped
+// ahead of the clock; false when its status cannot be read.
 bool file_age_seconds(const std::string& path, long long& age);
 
 // --- Time -------------------------------------------------------------------

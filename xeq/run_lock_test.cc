@@ -184,6 +184,12 @@ TEST(CreateExclusive, CreatesOnceAndReportsTheRest) {
   EXPECT_GE(age, 179);
   EXPECT_LE(age, 185);
   EXPECT_FALSE(platform::file_age_seconds(harness::join(dir, "none"), age));
+
+  // A file can be stamped ahead of the clock read a moment before (a coarse
+  // clock, another host's clock): it is as young as can be, not negative.
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(3));
+  ASSERT_TRUE(platform::file_age_seconds(path, age));
+  EXPECT_EQ(age, 0);
 }
 
 }  // namespace
