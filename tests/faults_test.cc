@@ -95,7 +95,7 @@ TEST_F(Faults, FullFileSystemKeepsTheEarlierFiles) {
   EXPECT_EQ(read_file(in_run("case.def")), earlier_def);
   EXPECT_EQ(read_file(in_run("case.log")), earlier_log);
   EXPECT_EQ(read_file(in_run("case.rep")), earlier_rep);
-  EXPECT_FALSE(harness::exists(in_run("case.def.tmp")));
+  EXPECT_FALSE(harness::exists(in_run("case.def~")));
   EXPECT_FALSE(harness::exists(in_run("engine.args"))) << "the engine ran on a definition it was not given";
   EXPECT_FALSE(harness::exists(in_run("case.lck")));
 }
@@ -116,7 +116,7 @@ TEST_F(Faults, WritesThatFailHalfWayKeepTheEarlierFiles) {
   EXPECT_TRUE(holds(r.err, "Could not open case.def for writing\n")) << r.err;
   EXPECT_EQ(read_file(in_run("case.def")), "earlier case.def\n");
   EXPECT_EQ(read_file(in_run("case.log")), "earlier case.log\n");
-  EXPECT_FALSE(harness::exists(in_run("case.def.tmp")));
+  EXPECT_FALSE(harness::exists(in_run("case.def~")));
   EXPECT_FALSE(harness::exists(in_run("engine.args")));
 
   // A log that outgrows the limit: the engine's output fills it, korva's own

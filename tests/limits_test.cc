@@ -63,6 +63,31 @@ TEST_F(Limits, RunNamesPastTheirLimitsAreRefusedCleanly) {
   }
 }
 
+// A runid at its limit: every file korva makes for its own work (the run
+// definition and the report written aside, the copies of the script input,
+// the log) fits where the run's files fit, and the run keeps all of them.
+TEST_F(Limits, RunidAtItsLimitKeepsEveryFile) {
+  const std::string runid(250, 'r');
+  whole_run::write_input(in_run("case.inp"), {"rp1 one\\n", "rp2 two\\n", "ia1 from the engine\\n",
+                                              "cod KORCOD=1\\nKORRTYP=2\\nKORIKSF=1\\n"});
+  const std::string input = read_file(in_run("case.inp"));
+  harness::write_file(in_run(runid + ".inx"), "script input\n");
+  const harness::ProcessResult r = korva({"case", runid, "/log"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(in_run(runid + ".rep")), "one\ntwo\n");
+  EXPECT_EQ(read_file(in_run(runid + ".sta")), text_mode("F - korinp=case\n"));
+  EXPECT_EQ(read_file(in_run(runid + ".nin")), "script input\n");
+  EXPECT_EQ(read_file(in_run(runid + ".in0")), input);
+  EXPECT_EQ(read_file(in_run(runid + ".inx")), "script input\n");
+  EXPECT_NE(read_file(in_run(runid + ".log")).find("Total problem time for: korva case " + runid + " /log"),
+            std::string::npos);
+  std::vector<std::string> expected = {"case.inp", "engine.args"};
+  for (const char* suffix : {".cmd", ".cod", ".def", ".in0", ".inx", ".log", ".nin", ".rep", ".rp1", ".rp2", ".sta"})
+    expected.push_back(runid + suffix);
+  EXPECT_EQ(harness::list_dir(site.run), expected);
+}
+
 // The command echo ends before the first argument that does not fit its
 // 4095 characters, and a value keeps its first 1023 characters.
 TEST_F(Limits, EchoAndValuesAreCutAtTheirRoom) {

@@ -15,7 +15,9 @@ void join_report_files(const std::string& part1, const std::string& part2, const
   if (parts.empty()) return;
 
   // Written aside and renamed, so that the report is never seen half written.
-  const std::string temporary = report + ".tmp";
+  // The name beside it is no longer than the run's own files (.log2), so
+  // that it fits wherever they fit.
+  const std::string temporary = report + "~";
   std::remove(temporary.c_str());
   if (platform::concatenate_files(parts, temporary) && platform::rename_replace(temporary, report))
     return;

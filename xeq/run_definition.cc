@@ -214,8 +214,9 @@ int write_run_definition(const RunDefinition& run, const RunOptions& options) {
   }
   // Written beside its name and renamed over it once whole, so that a write
   // that fails half-way (a full disk) leaves the earlier run's file as it
-  // was. Where nothing can be made beside it, it is written in place.
-  const std::string temporary = name + ".tmp";
+  // was. Where nothing can be made beside it, it is written in place. The
+  // name beside it is no longer than the run's own files (.log2).
+  const std::string temporary = name + "~";
   std::FILE* def = std::fopen(temporary.c_str(), "w");
   const bool aside = def != nullptr;
   if (!aside) def = std::fopen(name.c_str(), "w");
