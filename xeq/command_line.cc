@@ -7,7 +7,6 @@
 #include "common/help.h"
 #include "common/paths.h"
 #include "common/text_compare.h"
-#include "platform/platform.h"
 #include "xeq/expand_value.h"
 
 namespace {
@@ -141,11 +140,6 @@ bool is_help_request(int argc, const char* const* argv) {
   if (argc <= 1) return true;
   const std::string first = argv[1];
   return first == "?" || first == "/?" || equal_ignoring_case(first, "/help");
-}
-
-void copy_problem_definition(const CommandLine& command) {
-  if (command.copy_kspdf)
-    platform::copy_file_replace(command.names.old_runid + ".kspdf", command.names.runid + ".kspdf");
 }
 
 bool parse_command_line(int argc, const char* const* argv, CommandLine& command) {

@@ -25,7 +25,7 @@ std::string engine_directory_of(const std::string& engine_path) {
 }  // namespace
 
 int prepare_and_run(const std::string& input_stem, const std::string& runid, const std::string& old_runid,
-                    const RunOptions& options, const std::string& input_ext) {
+                    const RunOptions& options, const std::string& input_ext, bool copy_kspdf) {
   // The top itself is not needed here: reading it proves the installation
   // is registered.
   std::string top;
@@ -44,6 +44,8 @@ int prepare_and_run(const std::string& input_stem, const std::string& runid, con
   run.engine_directory = engine_directory_of(engine_path);
 
   if (!options[OPT_SPONLY].set && write_run_definition(run, options) != 0) return -1;
+  // A failed copy is not reported.
+  if (copy_kspdf) platform::copy_file_replace(run_file(old_runid, ".kspdf"), run_file(runid, ".kspdf"));
 
   prepare_status_files(runid, input_stem, options);
   if (launch_engine(runid, options, engine_path) != 0) return -1;

@@ -7,7 +7,9 @@
 #include "xeq/run_options.h"
 
 // 0 when the run went through its steps (whatever the engine did), -1 when
-// it was refused. Ends the process on the fatal conditions.
+// it was refused. Ends the process on the fatal conditions. With copy_kspdf
+// the old runid's problem definition is copied to the runid's once the run
+// can no longer be refused, before the engine starts.
 int prepare_and_run(const std::string& input_stem, const std::string& runid,
                     const std::string& old_runid, const RunOptions& options,
-                    const std::string& input_ext);
+                    const std::string& input_ext, bool copy_kspdf);

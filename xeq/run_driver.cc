@@ -69,7 +69,8 @@ int run_request(CommandLine& command) {
   const char* start[] = {"kstime", "start", "/q", time_file.c_str()};
   run_timer(4, start);
 
-  if (prepare_and_run(names.input_stem, names.runid, names.old_runid, options, names.input_ext) < 0)
+  if (prepare_and_run(names.input_stem, names.runid, names.old_runid, options, names.input_ext,
+                      command.copy_kspdf) < 0)
     return kExitRefused;
 
   if (options[OPT_GETRIDOF].set) launch_cleanup_agent(names.runid, options);
@@ -92,10 +93,7 @@ int run_driver(int argc, const char* const* argv) {
   }
   CommandLine command;
   split_input(argv[1], command.names);
-  const bool parsed = parse_command_line(argc, argv, command);
-  // A refused command line may still have named a new runid, whose problem
-  // definition is copied all the same; under the lock like the rest.
-  if (!parsed && !command.copy_kspdf) return kExitRefused;
+  if (!parse_command_line(argc, argv, command)) return kExitRefused;
   derive_runid(command.names);
 
   // A runid holding a path separator names a place outside the working
@@ -103,11 +101,6 @@ int run_driver(int argc, const char* const* argv) {
   // a file found there is neither judged nor removed.
   const bool lockable = last_path_separator(command.names.runid) == std::string::npos;
   if (lockable && take_run_lock(command.names.runid) != 0) return kExitRefused;
-  copy_problem_definition(command);
-  if (!parsed) {
-    release_run_lock();
-    return kExitRefused;
-  }
   const int status = run_request(command);
   release_run_lock();
   return status;

@@ -58,6 +58,9 @@ int append_sponly(const CommandLine& command) {
   const std::string problem_file = runid + ".kspdf";
   const std::string definition_file = runid + ".def";
   for (const std::string* name : {&problem_file, &definition_file}) {
+    // A new runid's problem definition is the old runid's, seen at the
+    // parse; it is copied only when the run can no longer be refused.
+    if (name == &problem_file && command.copy_kspdf) continue;
     if (!file_exists(*name)) {
       std::fprintf(stderr, "Error: /sponly - %s does not exist\n", quote_if_spaced(*name).c_str());
       return -1;
