@@ -69,6 +69,19 @@ bool concatenate_files(const std::vector<std::string>& parts, const std::string&
 // Renames a file, replacing an existing target. False on failure.
 bool rename_replace(const std::string& from, const std::string& to);
 
+// What tells one state of a file from another: which file it is (device and
+// file number), its size and its modification time. A file that is not
+// there has the stamp of no file.
+struct FileStamp {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  std::int64_t size = 0;
+  std::int64_t modified = 0;  // in the platform's finest unit
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp file_stamp(const std::string& path);
+
 // --- Environment -----------------------------------------------------------
 
 // The value of an environment variable; false when it is not defined.

@@ -48,7 +48,8 @@ int prepare_and_run(const std::string& input_stem, const std::string& runid, con
   if (copy_kspdf) platform::copy_file_replace(run_file(old_runid, ".kspdf"), run_file(runid, ".kspdf"));
 
   prepare_status_files(runid, input_stem, options);
+  const ReportPartStamps parts_before = stamp_report_parts(runid);
   if (launch_engine(runid, options, engine_path) != 0) return -1;
-  finish_status_files(runid, input_stem, input_ext);
+  finish_status_files(runid, input_stem, input_ext, parts_before);
   return 0;
 }

@@ -148,10 +148,20 @@ void prepare_status_files(const std::string& runid, const std::string& input_ste
   write_status(runid, 'B', input_stem);
 }
 
-void finish_status_files(const std::string& runid, const std::string& input_stem, const std::string& input_ext) {
+ReportPartStamps stamp_report_parts(const std::string& runid) {
+  return {platform::file_stamp(run_file(runid, ".rp1")), platform::file_stamp(run_file(runid, ".rp2"))};
+}
+
+void finish_status_files(const std::string& runid, const std::string& input_stem, const std::string& input_ext,
+                         const ReportPartStamps& before) {
   if (!file_exists(run_file(runid, ".rep"))) {
+    // A part the engine did not write is an earlier run's: it stays in place
+    // but is not this run's report. It is left out by an empty name, which
+    // names no file.
     const ReportNames names = report_names(runid, working_directory());
-    join_report_files(names.part1, names.part2, names.report);
+    const bool new1 = platform::file_stamp(run_file(runid, ".rp1")) != before.part1;
+    const bool new2 = platform::file_stamp(run_file(runid, ".rp2")) != before.part2;
+    join_report_files(new1 ? names.part1 : std::string(), new2 ? names.part2 : std::string(), names.report);
   }
 
   const std::string cod = run_file(runid, ".cod");

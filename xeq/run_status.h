@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "xeq/run_options.h"
 
 // What the engine left in <runid>.cod, or the defaults.
@@ -19,9 +20,19 @@ struct CompletionCodes {
 // <runid>.nin and writes the begin line of <runid>.sta.
 void prepare_status_files(const std::string& runid, const std::string& input_stem, const RunOptions& options);
 
-// Joins the report, reads <runid>.cod, rotates the script-input files and
+// The report parts <runid>.rp1 and <runid>.rp2 as they stood before the
+// engine started.
+struct ReportPartStamps {
+  platform::FileStamp part1;
+  platform::FileStamp part2;
+};
+ReportPartStamps stamp_report_parts(const std::string& runid);
+
+// Joins the report from the parts this run's engine wrote (those not as they
+// stood in before), reads <runid>.cod, rotates the script-input files and
 // writes the final status line; the last three only when <runid>.cod is there.
-void finish_status_files(const std::string& runid, const std::string& input_stem, const std::string& input_ext);
+void finish_status_files(const std::string& runid, const std::string& input_stem, const std::string& input_ext,
+                         const ReportPartStamps& before);
 
 // Takes the values of the keys found in one piece of a line (later pieces
 // override earlier ones).
