@@ -95,6 +95,8 @@ TEST_F(Limits, EchoAndValuesAreCutAtTheirRoom) {
   const std::string filler = "/qsub=" + std::string(20000, 'q');
   const harness::ProcessResult r = korva({"case", "run1", "/multicase", filler, "/uniqueappid", value, "/batch"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, text_mode("Warning: the value of option </qsub> was cut to 1023 characters\n"
+                             "Warning: the value of option </uniqueappid> was cut to 1023 characters\n"));
   EXPECT_EQ(read_file(in_run("run1.cmd")), text_mode("set korcmd=korva0 case run1 /multicase\n"));
   EXPECT_EQ(read_file(in_run("run1.sta")), text_mode("F - korinp=case\n"));
   const std::vector<std::string> args = harness::read_args(in_run("engine.args"));
@@ -113,6 +115,7 @@ TEST_F(Limits, ExpansionPastTheValueRoom) {
   const harness::ProcessResult r =
       korva({"case", "run1", "/multicase", "/uniqueappid=ab${LONGVAR}cd"}, {{"LONGVAR", long_value}});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, text_mode("Warning: the value of option </uniqueappid> was cut to 1023 characters\n"));
   const std::vector<std::string> args = harness::read_args(in_run("engine.args"));
   ASSERT_EQ(args.size(), 4u);
   EXPECT_EQ(args[3], "ab{LONGVAR}cd");

@@ -98,10 +98,13 @@ bool take_option(int argc, const char* const* argv, int index, CommandLine& comm
       return false;
     }
     std::string expanded;
-    if (!expand_value(*value, expanded)) {
+    bool cut = false;
+    if (!expand_value(*value, expanded, cut)) {
       show_help();
       return false;
     }
+    // The engine would otherwise get a changed value without a word.
+    if (cut) std::fprintf(stderr, "Warning: the value of option <%s> was cut to 1023 characters\n", option.name);
     option.value = std::move(expanded);
     option.set = 1;
     return true;
