@@ -74,7 +74,8 @@ TEST_F(Faults, ReadOnlyWorkingDirectoryRefusesTheRunidAndTouchesNothing) {
        {std::vector<std::string>{"case"}, {"case", "/log"}, {"case", "/batch", "/getridof"}}) {
     const harness::ProcessResult r = harness::run_korva(args, site.run, whole_run::clean_env());
     EXPECT_EQ(r.status, 1) << args.size() << "\n" << r.err;
-    EXPECT_EQ(r.err, "Error: bad runid case\n");
+    EXPECT_EQ(r.err, "Error: bad runid case\n"
+                     "       because the probe file case.tmp could not be created: Read-only file system\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(contents(), before);
   }

@@ -48,7 +48,8 @@ TEST_F(Limits, RunNamesPastTheirLimitsAreRefusedCleanly) {
       {"251-character runid", {"case", r251}, "Error: runid " + r251 + " is not allowed\n" + too_long},
       {"251-character runid, logged", {"case", r251, "/log"}, "Error: runid " + r251 + " is not allowed\n" + too_long},
       // No file of that name can be made: the probe refuses it first.
-      {"runid past every name limit", {"case", huge, "/batch"}, "Error: bad runid " + huge + "\n"},
+      {"runid past every name limit", {"case", huge, "/batch"},
+       "Error: bad runid " + huge + "\n       because the probe file " + huge + ".tmp could not be created: "},
       {"old runid past every name limit", {"case", huge, "run2"}, "Error: " + huge + ".kspdf does not exist\n"},
       {"input past every name limit", {huge + ".inp"},
        "\nSorry, " + huge + ".inp not found. Please check input file name.\n"},
@@ -57,7 +58,13 @@ TEST_F(Limits, RunNamesPastTheirLimitsAreRefusedCleanly) {
   for (const Row& row : rows) {
     const harness::ProcessResult r = korva(row.args);
     EXPECT_EQ(r.status, 1) << row.what << "\n" << r.err;
-    EXPECT_EQ(r.err, text_mode(row.err)) << row.what;
+    const std::string expected = text_mode(row.err);
+    if (row.err.back() == ' ') {  // the system's reason follows
+      EXPECT_EQ(r.err.substr(0, expected.size()), expected) << row.what;
+      EXPECT_GT(r.err.size(), expected.size() + 1) << row.what << ": no reason";
+    } else {
+      EXPECT_EQ(r.err, expected) << row.what;
+    }
     EXPECT_EQ(r.out, "") << row.what;
     EXPECT_EQ(harness::list_dir(site.run), before) << row.what;
   }

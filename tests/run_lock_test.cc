@@ -165,7 +165,8 @@ TEST_F(RunLockE2e, RunidInAMissingDirectoryIsABadRunidAsBefore) {
   const std::map<std::string, std::string> before = snapshot();
   const harness::ProcessResult r = korva({"case", "nodir/r1", "/log"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, text_mode("Error: bad runid nodir/r1\n"));
+  EXPECT_EQ(r.err, text_mode("Error: bad runid nodir/r1\n"
+                             "       because the probe file nodir/r1.tmp could not be created: No such file or directory\n"));
   EXPECT_EQ(snapshot(), before);
   EXPECT_FALSE(exists(in_run("nodir")));
 }
