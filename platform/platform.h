@@ -16,12 +16,16 @@ namespace platform {
 // The separator of installation file names and of the paths korva composes.
 // Network (UNC) working directories, \\host\share, exist on Windows only;
 // a posix directory name may hold backslashes.
+// On Windows the names of the devices (CON, AUX, COM1...) open the device
+// in every directory, with any extension.
 #ifdef _WIN32
 constexpr char kNativeSeparator = '\\';
 constexpr bool kNetworkDirectories = true;
+constexpr bool kDeviceNames = true;
 #else
 constexpr char kNativeSeparator = '/';
 constexpr bool kNetworkDirectories = false;
+constexpr bool kDeviceNames = false;
 #endif
 
 // MAX_PATH (260) on Windows, PATH_MAX (4096) on posix, terminator included.

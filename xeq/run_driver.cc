@@ -6,6 +6,7 @@
 #include "common/exit_status.h"
 #include "common/help.h"
 #include "common/paths.h"
+#include "platform/platform.h"
 #include "timer/run_timer.h"
 #include "xeq/cleanup_agent.h"
 #include "xeq/command_line.h"
@@ -95,6 +96,13 @@ int run_driver(int argc, const char* const* argv) {
   split_input(argv[1], command.names);
   if (!parse_command_line(argc, argv, command)) return kExitRefused;
   derive_runid(command.names);
+
+  // A device's name opens the device (a serial port waits for ever): such a
+  // runid is refused before any file of it is opened.
+  if (platform::kDeviceNames && is_device_name(command.names.runid)) {
+    std::fprintf(stderr, "Error: bad runid %s\n", quote_if_spaced(command.names.runid).c_str());
+    return kExitRefused;
+  }
 
   // A runid holding a path separator names a place outside the working
   // directory and is refused by the validation: no lock is made there, and
