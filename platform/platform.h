@@ -109,6 +109,9 @@ std::string host_name();
 long long process_id();
 // True when a process of that id exists on this host.
 bool process_alive(long long pid);
+// When the process of that id started, in seconds since 1970 (/proc on posix,
+// GetProcessTimes on Windows); false when it cannot be had.
+bool process_start_time(long long pid, std::int64_t& start);
 
 // --- Processes --------------------------------------------------------------
 
@@ -122,6 +125,10 @@ void ignore_interrupts();
 // cannot be started. A program named without a directory is looked for
 // along PATH.
 int spawn_wait(const std::string& program, const std::vector<std::string>& argv);
+
+// Tells hook the process id of each child that spawn_wait starts, as soon
+// as it has started; none by default.
+void set_child_started_hook(void (*hook)(long long pid));
 
 // _searchenv along PATH: the full path of the first hit, or empty.
 std::string search_path(const std::string& file_name);
@@ -146,6 +153,9 @@ void file_close(int fd);
 // Creates path exclusively (fails when it exists) and writes content to it.
 enum class CreateResult { created, exists, failed };
 CreateResult create_exclusive(const std::string& path, const std::string& content);
+// Writes content over the start of an existing file, which keeps its name
+// and the rest of its bytes; false when it cannot be opened or written.
+bool overwrite_existing(const std::string& path, const std::string& content);
 
 // Whole seconds since the file was last modified, 0 for a file stamped
 // ahead of the clock; false when its status cannot be read.

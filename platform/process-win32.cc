@@ -40,10 +40,29 @@ bool process_alive(long long pid) {
   return alive;
 }
 
+bool process_start_time(long long pid, std::int64_t& start) {
+  if (pid <= 0 || pid > 0xFFFFFFFFLL) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!process) return false;
+  FILETIME created, exited, kernel, user;
+  const bool ok = GetProcessTimes(process, &created, &exited, &kernel, &user) != 0;
+  CloseHandle(process);
+  if (!ok) return false;
+  ULARGE_INTEGER ticks;  // 100-nanosecond ticks since 1601
+  ticks.LowPart = created.dwLowDateTime;
+  ticks.HighPart = created.dwHighDateTime;
+  start = static_cast<std::int64_t>((ticks.QuadPart - 116444736000000000ULL) / 10000000ULL);
+  return true;
+}
+
 void ignore_interrupts() {
   std::signal(SIGINT, SIG_IGN);
   std::signal(SIGTERM, SIG_IGN);
 }
+
+void (*ChildStartedHook)(long long pid) = nullptr;
+
+void set_child_started_hook(void (*hook)(long long pid)) { ChildStartedHook = hook; }
 
 int spawn_wait(const std::string& program, const std::vector<std::string>& argv) {
   std::fflush(nullptr);
@@ -53,7 +72,14 @@ int spawn_wait(const std::string& program, const std::vector<std::string>& argv)
   // Reopening stdout (the log) also makes the runtime repoint the process's
   // standard output handle, which the child inherits: the engine's console
   // output lands in the log with nothing more done here.
-  return static_cast<int>(_spawnvp(_P_WAIT, program.c_str(), args.data()));
+  // Started without waiting, so that the child's id is known while it runs;
+  // then waited for as _P_WAIT does.
+  const intptr_t child = _spawnvp(_P_NOWAIT, program.c_str(), args.data());
+  if (child == -1) return -1;
+  if (ChildStartedHook) ChildStartedHook(static_cast<long long>(GetProcessId(reinterpret_cast<HANDLE>(child))));
+  int status = 0;
+  if (_cwait(&status, child, 0) == -1) return -1;
+  return status;
 }
 
 std::string search_path(const std::string& file_name) {

@@ -171,6 +171,66 @@ TEST_F(RunLockE2e, RunidInAMissingDirectoryIsABadRunidAsBefore) {
   EXPECT_FALSE(exists(in_run("nodir")));
 }
 
+// korva killed while its engine runs: the lock names the engine, which keeps
+// the runid busy until it ends too. A lock naming a live process that started
+// after the lock was written (its id taken over) is stale.
+TEST_F(RunLockE2e, AnEngineThatOutlivesItsKorvaKeepsTheRunid) {
+  site = whole_run::make_site();
+  whole_run::write_input(in_run("case.inp"), {"write started.flag x", "await go.flag", whole_run::kFinished});
+  whole_run::write_input(in_run("quick.inp"), {whole_run::kFinished});
+  std::thread first_run([&] { harness::run_korva({"case", "r1", "/log"}, site.run, whole_run::clean_env()); });
+  struct LetGo {
+    std::string flag;
+    std::thread& run;
+    ~LetGo() {
+      harness::write_file(flag, "");
+      if (run.joinable()) run.join();
+    }
+  } let_go{in_run("go.flag"), first_run};
+  ASSERT_TRUE(whole_run::wait_for(in_run("started.flag"))) << "the first run's engine did not start";
+  LockRecord holder;
+  ASSERT_TRUE(parse_lock_line(read_file(in_run("r1.lck")), holder)) << read_file(in_run("r1.lck"));
+  ASSERT_GT(holder.engine_pid, 0);
+  EXPECT_NE(holder.engine_pid, holder.pid);
+  EXPECT_GE(holder.engine_start, holder.start);
+  harness::kill_process(holder.pid);
+  first_run.join();
+  ASSERT_TRUE(platform::process_alive(holder.engine_pid)) << "the engine went with its korva";
+
+  const std::string busy = "Error: runid r1 is in use by process " + std::to_string(holder.engine_pid) + " on ";
+  const harness::ProcessResult second = korva({"quick", "r1"});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err.substr(0, busy.size()), busy) << second.err;
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(read_file(in_run("r1.cmd")).find("quick"), std::string::npos) << "the refused run wrote its files";
+
+  // Locks naming the live engine as their korva: written before it started
+  // (its id reused), or after.
+  LockRecord reused = holder;
+  reused.pid = holder.engine_pid;
+  reused.engine_pid = 0;
+  reused.start = 1600000000;  // 2020
+  harness::write_file(in_run("r2.lck"), format_lock_line(reused));
+  const harness::ProcessResult r2 = korva({"quick", "r2"});
+  EXPECT_EQ(r2.status, 0) << r2.err;
+  EXPECT_EQ(r2.err, text_mode("Removing stale lock r2.lck\n"));
+  reused.start = platform::time_now();
+  harness::write_file(in_run("r3.lck"), format_lock_line(reused));
+  const harness::ProcessResult r3 = korva({"quick", "r3"});
+  EXPECT_EQ(r3.status, 1);
+  EXPECT_EQ(r3.err.substr(0, busy.size()), "Error: runid r3" + busy.substr(15)) << r3.err;
+
+  // Once the engine has ended too, the lock is stale.
+  harness::write_file(in_run("go.flag"), "");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (platform::process_alive(holder.engine_pid) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const harness::ProcessResult last = korva({"quick", "r1"});
+  EXPECT_EQ(last.status, 0) << last.err;
+  EXPECT_EQ(last.err, text_mode("Removing stale lock r1.lck\n"));
+  EXPECT_FALSE(exists(in_run("r1.lck")));
+}
+
 // Runs of one runid started at once: the one that takes the lock holds its
 // engine until every other has been refused.
 TEST_F(RunLockE2e, RunsOfOneRunidStartedAtOnceGetOneLock) {

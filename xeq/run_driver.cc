@@ -109,6 +109,7 @@ int run_driver(int argc, const char* const* argv) {
   // a file found there is neither judged nor removed.
   const bool lockable = last_path_separator(command.names.runid) == std::string::npos;
   if (lockable && take_run_lock(command.names.runid) != 0) return kExitRefused;
+  platform::set_child_started_hook(note_engine_started);
   const int status = run_request(command);
   release_run_lock();
   return status;

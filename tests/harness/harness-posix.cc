@@ -83,6 +83,8 @@ void make_executable(const std::string& path) {
 
 }  // namespace os
 
+void kill_process(long long pid) { kill(static_cast<pid_t>(pid), SIGKILL); }
+
 void set_env(const std::string& name, const std::optional<std::string>& value) {
   if (value)
     setenv(name.c_str(), value->c_str(), 1);

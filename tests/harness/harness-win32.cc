@@ -102,6 +102,13 @@ void make_executable(const std::string&) {}
 
 }  // namespace os
 
+void kill_process(long long pid) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+  if (!process) return;
+  TerminateProcess(process, 9);
+  CloseHandle(process);
+}
+
 void set_env(const std::string& name, const std::optional<std::string>& value) {
   // _putenv_s keeps the runtime's copy (getenv) and the process block (what
   // children inherit) in step; it cannot hold an empty value, which the

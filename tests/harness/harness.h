@@ -28,6 +28,9 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
                           const std::string& cwd, const EnvChanges& env = {},
                           const std::string& stdin_text = "");
 
+// Ends the process of that id at once, as kill -9 or TerminateProcess does.
+void kill_process(long long pid);
+
 // Sets (a value) or unsets (none) a variable in this process's environment,
 // which the programs it starts inherit. (Windows: an empty value reaches the
 // children, but this process's getenv then sees the variable unset; pass it
