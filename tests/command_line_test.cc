@@ -229,11 +229,12 @@ TEST_F(CommandLine, ARefusedRequestKeepsTheNewRunidsProblemDefinition) {
   struct Case {
     Args args;
     std::string message;
+    bool help = false;
   };
   const Case cases[] = {
       {{"in", "run1", "run2", "/bacth"}, "Error: unrecognized option: /bacth\n"},
       {{"in", "run1", "run2", "run3"}, "Error: unrecognized option: run3\n"},
-      {{"in", "run1", "run2", "/insert"}, "Error: incorrect or missing argument for option </insert>\n" + help},
+      {{"in", "run1", "run2", "/insert"}, "Error: incorrect or missing argument for option </insert>\n", true},
       {{"in", "run1", "run2", "/ucost=prices"}, "Error: /ucost - prices.dat does not exist\n"},
       {{"in", "run1", "run2", "/sponly"}, "Error: /sponly - run2.def does not exist\n"},
       {{"in", "run1", "run2", "/defaults=none.txt"},
@@ -247,7 +248,7 @@ TEST_F(CommandLine, ARefusedRequestKeepsTheNewRunidsProblemDefinition) {
     harness::write_file(join(dir, "run2.kspdf"), "precious");
     const ProcessResult r = harness::run_korva(c.args, dir);
     EXPECT_EQ(r.status, 1) << i << r.err;
-    EXPECT_EQ(r.err, text_mode(c.message)) << i;
+    EXPECT_EQ(r.err, text_mode(c.message) + (c.help ? help : "")) << i;
     EXPECT_EQ(harness::read_file(join(dir, "run2.kspdf")), "precious") << i;
   }
 }

@@ -192,7 +192,9 @@ TEST_F(RunLockE2e, AnEngineThatOutlivesItsKorvaKeepsTheRunid) {
   ASSERT_TRUE(parse_lock_line(read_file(in_run("r1.lck")), holder)) << read_file(in_run("r1.lck"));
   ASSERT_GT(holder.engine_pid, 0);
   EXPECT_NE(holder.engine_pid, holder.pid);
-  EXPECT_GE(holder.engine_start, holder.start);
+  // The system's start times are whole seconds, a second or so off the clock.
+  EXPECT_GE(holder.engine_start, holder.start - 2);
+  EXPECT_LE(holder.engine_start, platform::time_now() + 2);
   harness::kill_process(holder.pid);
   first_run.join();
   ASSERT_TRUE(platform::process_alive(holder.engine_pid)) << "the engine went with its korva";

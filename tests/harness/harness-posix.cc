@@ -148,9 +148,12 @@ void clear_registry() {
   setenv("KORVA_REGISTRY", registry_path().c_str(), 1);
 }
 
-ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& cwd, const EnvChanges& env,
-                          const std::string& stdin_text) {
+namespace {
+
+// run_program, and with answering run_answering: standard input is then a
+// pipe that the poll loop writes the answers to.
+ProcessResult run_child(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                        const EnvChanges& env, const std::string& stdin_text, os::Answering* answering) {
   ProcessResult result;
   static std::atomic<int> counter{0};  // runs may be started from several threads
   const std::string io_dir = join(scratch_root(), ".io");
@@ -178,6 +181,15 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   for (std::string& e : env_texts) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  int answers[2] = {-1, -1};  // the pipe of the answers, closed in other children
+  if (answering) {
+    if (pipe2(answers, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return result;
+    }
+    signal(SIGPIPE, SIG_IGN);  // a program that ended before its answer
+  }
+
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) {
@@ -185,7 +197,7 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
     return result;
   }
   if (pid == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
+    const int in = answering ? answers[0] : open(in_path.c_str(), O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
@@ -210,6 +222,8 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
     _exit(127);
   }
 
+  if (answering) close(answers[0]);
+
   // Polled so that a hung child cannot hang the test run.
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
@@ -227,10 +241,20 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
       kill(pid, SIGKILL);
       timed_out = true;
     }
+    std::string to_write;
+    if (answers[1] >= 0 && !os::answer_step(*answering, read_file(err_path), seconds_since(start), to_write)) {
+      close(answers[1]);
+      answers[1] = -1;
+    }
+    if (!to_write.empty() && write(answers[1], to_write.data(), to_write.size()) < 0) {
+      close(answers[1]);
+      answers[1] = -1;
+    }
     const timespec pause{0, pause_ns};
     nanosleep(&pause, nullptr);
     pause_ns = std::min(pause_ns * 2, 2000000L);
   }
+  if (answers[1] >= 0) close(answers[1]);
   if (WIFEXITED(wstatus))
     result.status = WEXITSTATUS(wstatus);
   else if (WIFSIGNALED(wstatus))
@@ -242,6 +266,22 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   std::remove(out_path.c_str());
   std::remove(err_path.c_str());
   return result;
+}
+
+}  // namespace
+
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& cwd, const EnvChanges& env, const std::string& stdin_text) {
+  return run_child(program, args, cwd, env, stdin_text, nullptr);
+}
+
+AnsweredRun run_answering(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& cwd, const std::string& prompt, const std::string& answer,
+                          double stall_seconds) {
+  AnsweredRun run;
+  os::Answering answering{prompt, answer, stall_seconds, 0, &run};
+  run.result = run_child(program, args, cwd, {}, "", &answering);
+  return run;
 }
 
 }  // namespace harness
