@@ -20,6 +20,8 @@ bool file_status_ok(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0;
 }
 
+bool reopen_stdout(const std::string& path) { return std::freopen(path.c_str(), "w", stdout) != nullptr; }
+
 FileStamp file_stamp(const std::string& path) {
   FileStamp stamp;
   struct stat status;

@@ -62,6 +62,13 @@ std::FILE* open_rewrite(const std::string& path);
 // False when the file could not be written whole.
 bool close_rewrite(std::FILE* file);
 
+// Reopens standard output for writing in text mode onto path, created or
+// emptied, as freopen does. On Windows the file may be renamed while other
+// processes still hold it (a crash handler started for the engine keeps the
+// inherited handle open a while after the engine has ended). False when it
+// cannot be opened.
+bool reopen_stdout(const std::string& path);
+
 // Copies a file, replacing the target (written beside it and renamed into
 // place on posix; CopyFileA on Windows). False when the copy failed.
 bool copy_file_replace(const std::string& from, const std::string& to);

@@ -32,7 +32,7 @@ bool open_log(const std::string& runid) {
   std::FILE* probe = std::fopen(log2.c_str(), "w");
   if (probe == nullptr) return false;
   std::fclose(probe);
-  return std::freopen(log2.c_str(), "w", stdout) != nullptr;
+  return platform::reopen_stdout(log2);
 }
 
 // A log that could not be written whole (a full disk) does not replace the
