@@ -80,6 +80,24 @@ bool look_up_user(uid_t uid, std::string& name) {
   }
 }
 
+// The state letter and the start (clock ticks since boot) of a process, from
+// /proc/<pid>/stat; false where there is no such file.
+bool read_process_status(pid_t pid, char& state, unsigned long long& start_ticks) {
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!stat) return false;
+  char buffer[1024];
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, stat);
+  std::fclose(stat);
+  buffer[n] = '\0';
+  // The name before the fields, in parentheses, may hold blanks and
+  // parentheses: the fields start after the last ")". Field 3 is the state,
+  // field 22 the start.
+  const char* fields = std::strrchr(buffer, ')');
+  if (!fields) return false;
+  return std::sscanf(fields + 1, " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                     &state, &start_ticks) == 2;
+}
+
 }  // namespace
 
 bool user_name(std::string& name) {
@@ -106,7 +124,29 @@ long long process_id() { return static_cast<long long>(getpid()); }
 bool process_alive(long long pid) {
   // 0 and negative ids name process groups, not a process.
   if (pid <= 0 || pid > INT_MAX) return false;
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  // A zombie has ended; it only waits for its parent to collect it.
+  char state = 0;
+  unsigned long long ticks = 0;
+  return !read_process_status(static_cast<pid_t>(pid), state, ticks) || state != 'Z';
+}
+
+bool process_start_time(long long pid, std::int64_t& start) {
+  if (pid <= 0 || pid > INT_MAX) return false;
+  char state = 0;
+  unsigned long long ticks = 0;
+  if (!read_process_status(static_cast<pid_t>(pid), state, ticks)) return false;
+  std::FILE* system = std::fopen("/proc/stat", "r");
+  if (!system) return false;
+  long long boot = -1;
+  char line[256];
+  while (boot < 0 && std::fgets(line, sizeof line, system))
+    if (std::sscanf(line, "btime %lld", &boot) != 1) boot = -1;
+  std::fclose(system);
+  const long per_second = sysconf(_SC_CLK_TCK);
+  if (boot < 0 || per_second <= 0) return false;
+  start = boot + static_cast<std::int64_t>(ticks / static_cast<unsigned long long>(per_second));
+  return true;
 }
 
 namespace {
@@ -136,6 +176,14 @@ sigset_t interrupt_set() {
   sigaddset(&set, SIGTERM);
   return set;
 }
+
+// Told the id of each child spawn_wait starts.
+struct ChildStartedHook {
+  void (*hook)(long long pid, void* context) = nullptr;
+  void* context = nullptr;
+};
+
+ChildStartedHook StartedHook;
 
 ChildEnd not_started(int error) {
   ChildEnd end;
@@ -172,6 +220,10 @@ void end_by_interrupt(int signal) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signal);
   _exit(128 + signal);  // not reached: the default action ends the process
+}
+
+void set_child_started_hook(void (*hook)(long long pid, void* context), void* context) {
+  StartedHook = {hook, context};
 }
 
 ChildEnd spawn_wait(const std::string& program, const std::vector<std::string>& argv) {
@@ -218,6 +270,7 @@ ChildEnd spawn_wait(const std::string& program, const std::vector<std::string>& 
   }
   WaitedChild = pid;
   sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (StartedHook.hook) StartedHook.hook(static_cast<long long>(pid), StartedHook.context);
 
   // Waited for without reaping it, so that its id stays its own while the
   // handler may still pass an interrupt on.

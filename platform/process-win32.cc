@@ -41,6 +41,21 @@ bool process_alive(long long pid) {
   return alive;
 }
 
+bool process_start_time(long long pid, std::int64_t& start) {
+  if (pid <= 0 || pid > 0xFFFFFFFFLL) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!process) return false;
+  FILETIME created, exited, kernel, user;
+  const bool ok = GetProcessTimes(process, &created, &exited, &kernel, &user) != 0;
+  CloseHandle(process);
+  if (!ok) return false;
+  ULARGE_INTEGER ticks;  // 100-nanosecond ticks since 1601
+  ticks.LowPart = created.dwLowDateTime;
+  ticks.HighPart = created.dwHighDateTime;
+  start = static_cast<std::int64_t>((ticks.QuadPart - 116444736000000000ULL) / 10000000ULL);
+  return true;
+}
+
 namespace {
 
 // What a process ended by Ctrl-C exits with (STATUS_CONTROL_C_EXIT).
@@ -54,6 +69,14 @@ BOOL WINAPI on_console_event(DWORD event) {
   InterlockedCompareExchange(&NotedInterrupt, SIGINT, 0);
   return TRUE;
 }
+
+// Told the id of each child spawn_wait starts.
+struct ChildStartedHook {
+  void (*hook)(long long pid, void* context) = nullptr;
+  void* context = nullptr;
+};
+
+ChildStartedHook StartedHook;
 
 }  // namespace
 
@@ -73,6 +96,10 @@ void end_by_interrupt(int) {
   std::exit(static_cast<int>(kControlCExit));
 }
 
+void set_child_started_hook(void (*hook)(long long pid, void* context), void* context) {
+  StartedHook = {hook, context};
+}
+
 ChildEnd spawn_wait(const std::string& program, const std::vector<std::string>& argv) {
   std::fflush(nullptr);
   std::vector<const char*> args;
@@ -90,9 +117,10 @@ ChildEnd spawn_wait(const std::string& program, const std::vector<std::string>& 
     return end;
   }
   end.started = true;
+  const HANDLE process = reinterpret_cast<HANDLE>(child);
+  if (StartedHook.hook) StartedHook.hook(static_cast<long long>(GetProcessId(process)), StartedHook.context);
   // The handle is waited on and closed here (runtimes differ on whether
   // _cwait closes it).
-  const HANDLE process = reinterpret_cast<HANDLE>(child);
   DWORD code = 0;
   if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code))
     code = 0xFFFFFFFFu;

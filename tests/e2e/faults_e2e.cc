@@ -70,7 +70,8 @@ TEST_F(Faults, ReadOnlyWorkingDirectoryRefusesTheRunidAndTouchesNothing) {
        {std::vector<std::string>{"case"}, {"case", "/log"}, {"case", "/batch", "/getridof"}}) {
     const harness::ProcessResult r = harness::run_korva(args, site.run);
     EXPECT_EQ(r.status, 1) << args.size() << "\n" << r.err;
-    EXPECT_EQ(r.err, "Error: bad runid case\n");
+    EXPECT_EQ(r.err, "Error: bad runid case\n"
+                     "       because the probe file case.tmp could not be created: Read-only file system\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(contents(), before);
   }
@@ -91,7 +92,7 @@ TEST_F(Faults, FullFileSystemKeepsTheEarlierFiles) {
   EXPECT_EQ(read_file(in_run("case.def")), earlier_def);
   EXPECT_EQ(read_file(in_run("case.log")), earlier_log);
   EXPECT_EQ(read_file(in_run("case.rep")), earlier_rep);
-  EXPECT_FALSE(harness::exists(in_run("case.def.tmp")));
+  EXPECT_FALSE(harness::exists(in_run("case.def~")));
   EXPECT_FALSE(harness::exists(in_run("engine.args"))) << "the engine ran on a definition it was not given";
   EXPECT_FALSE(harness::exists(in_run("case.lck")));
 }
@@ -112,7 +113,7 @@ TEST_F(Faults, WritesThatFailHalfWayKeepTheEarlierFiles) {
   EXPECT_TRUE(holds(r.err, "Could not open case.def for writing\n")) << r.err;
   EXPECT_EQ(read_file(in_run("case.def")), "earlier case.def\n");
   EXPECT_EQ(read_file(in_run("case.log")), "earlier case.log\n");
-  EXPECT_FALSE(harness::exists(in_run("case.def.tmp")));
+  EXPECT_FALSE(harness::exists(in_run("case.def~")));
   EXPECT_FALSE(harness::exists(in_run("engine.args")));
 
   // A log that outgrows the limit: the engine's output fills it, korva's own
@@ -138,8 +139,8 @@ TEST_F(Faults, WritesThatFailHalfWayKeepTheEarlierFiles) {
 // the cleanup agent; and while the help waits for Enter. korva passes them
 // on to the engine, finishes every step and then ends by the first one.
 TEST_F(Faults, SignalsInEveryPhaseLeaveKorvaRunningToItsEnd) {
-  // The report's parts are there before the run: the engine may be stopped
-  // before it does anything.
+  // The report's parts are an earlier run's, there before the run: the
+  // engine may be stopped before it does anything, and they stay unjoined.
   harness::write_input(in_run("case.inp"), {"await never.flag", harness::kFinished});
   harness::write_file(in_run("case.rp1"), "one\n");
   harness::write_file(in_run("case.rp2"), "two\n");
@@ -158,7 +159,8 @@ TEST_F(Faults, SignalsInEveryPhaseLeaveKorvaRunningToItsEnd) {
   EXPECT_FALSE(holds(r.out, "after 0 rounds")) << r.out;
   // The engine stopped before it wrote its code.
   EXPECT_EQ(read_file(in_run("case.sta")), "3 - korinp=case\n");
-  EXPECT_EQ(read_file(in_run("case.rep")), "one\ntwo\n");
+  EXPECT_FALSE(harness::exists(in_run("case.rep")));
+  EXPECT_EQ(read_file(in_run("case.rp1")) + read_file(in_run("case.rp2")), "one\ntwo\n");
   const std::string log = read_file(in_run("case.log"));
   EXPECT_TRUE(holds(log, "Runid is case\n")) << log;
   EXPECT_TRUE(holds(log, "Total problem time for: korva case /log /getridof\n")) << log;

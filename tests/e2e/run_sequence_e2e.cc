@@ -197,6 +197,20 @@ TEST_F(RunSequence, EngineThatCrashesOrCannotStartStillGetsAFinalStatus) {
   }
 }
 
+// An engine that crashes into the system's crash handling (on Windows a
+// debugger that keeps the inherited log open a while): the log ends as
+// <runid>.log all the same.
+TEST_F(RunSequence, LogOfAnEngineLeftToTheCrashHandlerIsMovedIntoPlace) {
+  harness::write_input(in_run("crash.inp"), {"print engine working\\n", "fault"});
+  const harness::ProcessResult r = korva({"crash", "/log"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(in_run("crash.sta")), text_mode("3 - korinp=crash\n"));
+  EXPECT_FALSE(exists(in_run("crash.log2")));
+  const std::string log = read_file(in_run("crash.log"));
+  EXPECT_TRUE(holds(log, text_mode("engine working\n"))) << log;
+  EXPECT_TRUE(holds(log, "Total problem time for: korva crash /log")) << log;
+}
+
 #ifndef _WIN32
 // Signals sent to korva (not to the engine) while the engine waits, which
 // korva passes on, and a Ctrl-C to the whole process group: the engine

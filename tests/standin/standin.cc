@@ -18,6 +18,7 @@
 //                    handle it (posix: SIGINT; Windows: Ctrl-C's exit code)
 //   signal-parent SIG
 //                    posix: send SIGINT or SIGTERM (INT, TERM) to the parent
+//   fault            a crash left to the system's crash handling
 //   demo             a readable report and a completion code of 1
 // TEXT and NAME take the escapes \n \t \\ \0 \xHH. Files are written in
 // binary; the console streams are the C runtime's (text mode on Windows).
@@ -171,6 +172,20 @@ void sleep_ms(long ms) {
 #endif
 }
 
+// A fault left to the system's own crash handling (on Windows the
+// debugger the system starts for a crashed program; on posix a core dump).
+[[noreturn]] void fault() {
+  std::fflush(nullptr);
+#ifndef _WIN32
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  std::signal(SIGSEGV, SIG_DFL);
+#endif
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+  std::abort();
+}
+
 [[noreturn]] void crash() {
   std::fflush(nullptr);
 #ifdef _WIN32
@@ -318,6 +333,8 @@ int run_engine(int argc, char** argv) {
     } else if (directive == "signal-parent") {
       kill(getppid(), rest == "TERM" ? SIGTERM : SIGINT);
 #endif
+    } else if (directive == "fault") {
+      fault();
     } else if (directive == "exit") {
       std::fflush(nullptr);
       std::exit(std::atoi(rest.c_str()));
