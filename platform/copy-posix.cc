@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "platform/platform.h"
@@ -42,6 +43,29 @@ bool copy_rest(int in, int out) {
   }
 }
 
+// Creates a file of a new name beside path: its extension replaced by "~"
+// and three letters, so that the name is no longer than a run file of the
+// same runid (runid and ".log2") and fits wherever that fits. -1 with errno
+// set when none can be made.
+int create_beside(const std::string& path, std::string& name) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = has_extension ? path.substr(0, dot) : path;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long seed = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 16);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    seed = seed * 6364136223846793005UL + 1442695040888963407UL;
+    name = stem + ".~";
+    for (int i = 0; i < 3; ++i) name += kLetters[(seed >> (20 + 6 * i)) % (sizeof kLetters - 1)];
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Closes fd, keeping errno of an earlier failure.
 void close_keeping_errno(int fd) {
   const int saved = errno;
@@ -61,8 +85,8 @@ bool copy_file_replace(const std::string& from, const std::string& to) {
   }
   // A unique name beside the target, so that the rename stays on one file
   // system and no reader ever sees a half-written copy.
-  std::string temporary = to + ".XXXXXX";
-  const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+  std::string temporary;
+  const int out = create_beside(to, temporary);
   if (out < 0) {
     close_keeping_errno(in);
     return false;

@@ -20,6 +20,20 @@ bool file_status_ok(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0;
 }
 
+bool reopen_stdout(const std::string& path) { return std::freopen(path.c_str(), "w", stdout) != nullptr; }
+
+FileStamp file_stamp(const std::string& path) {
+  FileStamp stamp;
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<std::uint64_t>(status.st_dev);
+  stamp.index = static_cast<std::uint64_t>(status.st_ino);
+  stamp.size = static_cast<std::int64_t>(status.st_size);
+  stamp.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  return stamp;
+}
+
 bool is_directory(const std::string& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);

@@ -1,5 +1,7 @@
 // File status, paths, the working directory and the environment.
 #include <direct.h>
+#include <fcntl.h>
+#include <io.h>
 #include <mbstring.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -15,6 +17,47 @@ std::size_t path_limit() { return MAX_PATH; }
 bool file_status_ok(const std::string& path) {
   struct _stat64i32 status;
   return _stat64i32(path.c_str(), &status) == 0;
+}
+
+bool reopen_stdout(const std::string& path) {
+  // The runtime's own open cannot share the file for deletion, which a
+  // rename needs: the file is opened here and put under the runtime's
+  // descriptor of standard output. Inheritable, as the runtime's would be,
+  // so that the engine writes into it too.
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_TEXT | _O_WRONLY);
+  if (fd < 0) {
+    CloseHandle(file);
+    return false;
+  }
+  std::fflush(stdout);
+  const bool moved = _dup2(fd, _fileno(stdout)) == 0;
+  _close(fd);
+  if (!moved) return false;
+  // The process's standard output handle, which the engine inherits.
+  SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))));
+  return true;
+}
+
+FileStamp file_stamp(const std::string& path) {
+  FileStamp stamp;
+  HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return stamp;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(file, &info)) {
+    stamp.exists = true;
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    stamp.modified = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
+  }
+  CloseHandle(file);
+  return stamp;
 }
 
 bool is_directory(const std::string& path) {

@@ -23,11 +23,26 @@ CreateResult create_exclusive(const std::string& path, const std::string& conten
   return CreateResult::created;
 }
 
+bool overwrite_existing(const std::string& path, const std::string& content) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0 && done == content.size();
+}
+
 bool file_age_seconds(const std::string& path, long long& age) {
   struct stat status;
   if (::stat(path.c_str(), &status) != 0) return false;
   const long long now = static_cast<long long>(std::time(nullptr));
   age = now - static_cast<long long>(status.st_mtime);
+  // A file stamped this second may read as ahead of the clock read before.
+  if (age < 0) age = 0;
   return true;
 }
 

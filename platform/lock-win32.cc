@@ -46,12 +46,29 @@ CreateResult create_exclusive(const std::string& path, const std::string& conten
   return CreateResult::created;
 }
 
+bool overwrite_existing(const std::string& path, const std::string& content) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < content.size()) {
+    DWORD written = 0;
+    ok = WriteFile(file, content.data() + done, static_cast<DWORD>(content.size() - done), &written, nullptr) &&
+         written > 0;
+    done += written;
+  }
+  return CloseHandle(file) && ok;
+}
+
 bool file_age_seconds(const std::string& path, long long& age) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   age = (ticks_of(now) - ticks_of(data.ftLastWriteTime)) / 10000000LL;
+  // A file stamped this second may read as ahead of the clock read before.
+  if (age < 0) age = 0;
   return true;
 }
 

@@ -16,12 +16,16 @@ namespace platform {
 // The separator of installation file names and of the paths korva composes.
 // Network (UNC) working directories, \\host\share, exist on Windows only;
 // a posix directory name may hold backslashes.
+// On Windows the names of the devices (CON, AUX, COM1...) open the device
+// in every directory, with any extension.
 #ifdef _WIN32
 constexpr char kNativeSeparator = '\\';
 constexpr bool kNetworkDirectories = true;
+constexpr bool kDeviceNames = true;
 #else
 constexpr char kNativeSeparator = '/';
 constexpr bool kNetworkDirectories = false;
+constexpr bool kDeviceNames = false;
 #endif
 
 // MAX_PATH (260) on Windows, PATH_MAX (4096) on posix, terminator included.
@@ -58,6 +62,13 @@ std::FILE* open_rewrite(const std::string& path);
 // False when the file could not be written whole.
 bool close_rewrite(std::FILE* file);
 
+// Reopens standard output for writing in text mode onto path, created or
+// emptied, as freopen does. On Windows the file may be renamed while other
+// processes still hold it (a crash handler started for the engine keeps the
+// inherited handle open a while after the engine has ended). False when it
+// cannot be opened.
+bool reopen_stdout(const std::string& path);
+
 // Copies a file, replacing the target (written beside it and renamed into
 // place on posix; CopyFileA on Windows). False when the copy failed.
 bool copy_file_replace(const std::string& from, const std::string& to);
@@ -68,6 +79,19 @@ bool concatenate_files(const std::vector<std::string>& parts, const std::string&
 
 // Renames a file, replacing an existing target. False on failure.
 bool rename_replace(const std::string& from, const std::string& to);
+
+// What tells one state of a file from another: which file it is (device and
+// file number), its size and its modification time. A file that is not
+// there has the stamp of no file.
+struct FileStamp {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  std::int64_t size = 0;
+  std::int64_t modified = 0;  // in the platform's finest unit
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp file_stamp(const std::string& path);
 
 // --- Environment -----------------------------------------------------------
 
@@ -95,19 +119,54 @@ std::string host_name();
 long long process_id();
 // True when a process of that id exists on this host.
 bool process_alive(long long pid);
+// When the process of that id started, in seconds since 1970 (/proc on posix,
+// GetProcessTimes on Windows); false when it cannot be had.
+bool process_start_time(long long pid, std::int64_t& start);
 
 // --- Processes --------------------------------------------------------------
 
-// SIGINT and SIGTERM ignored for the life of the process.
-void ignore_interrupts();
+// korva survives SIGINT and SIGTERM for the life of the process. Each one is
+// noted; on posix it is also passed on to the child spawn_wait waits for,
+// unless the terminal sent it to the whole foreground group, child included.
+// On Windows a console Ctrl-C is noted (it reaches every process of the
+// console, the child too).
+void catch_interrupts();
+// The first interrupt noted (SIGINT or SIGTERM), 0 when none.
+int noted_interrupt();
+// Notes an interrupt korva did not receive itself: a child that died of one.
+void note_interrupt(int signal);
+// Ends the process so that its caller sees the interrupt: posix, the
+// signal's default action; Windows, exit status STATUS_CONTROL_C_EXIT.
+// Streams are flushed first; the atexit handlers do not run on posix.
+[[noreturn]] void end_by_interrupt(int signal);
 
-// Starts program with argv and waits for it (_spawnvp(_P_WAIT) semantics):
-// the child receives what a Windows C runtime parses from argv joined by
-// single blanks. Standard streams are flushed first and shared with the
-// child. Returns the exit status, or -1 with errno set when the program
-// cannot be started. A program named without a directory is looked for
-// along PATH.
-int spawn_wait(const std::string& program, const std::vector<std::string>& argv);
+// How a child that spawn_wait started ended, or why it did not start.
+struct ChildEnd {
+  bool started = false;
+  int error = 0;        // not started: the errno value
+  int exit_status = 0;  // Windows: the exit code, an exception's code included
+  int signal = 0;       // posix: the signal that ended it; 0 when it exited
+};
+
+// Starts program with argv and waits for it (_spawnvp semantics): the child
+// receives what a Windows C runtime parses from argv joined by single
+// blanks. Standard streams are flushed first and shared with the child.
+// Not started: errno is set as well. A program named without a directory
+// is looked for along PATH.
+ChildEnd spawn_wait(const std::string& program, const std::vector<std::string>& argv);
+
+// SIGINT or SIGTERM when the child ended by an interrupt (posix: it died of
+// one; Windows: STATUS_CONTROL_C_EXIT, taken as SIGINT); else 0.
+int interrupt_of(const ChildEnd& end);
+
+// An end other than exit status 0, as korva names it: "signal 11
+// (Segmentation fault)", "exit status 3", "exception 0xC0000005"; empty for
+// exit status 0.
+std::string abnormal_end_text(const ChildEnd& end);
+
+// Tells hook the process id of each child that spawn_wait starts, with
+// context, as soon as it has started; none by default, a null hook clears it.
+void set_child_started_hook(void (*hook)(long long pid, void* context), void* context);
 
 // _searchenv along PATH: the full path of the first hit, or empty.
 std::string search_path(const std::string& file_name);
@@ -132,9 +191,12 @@ void file_close(int fd);
 // Creates path exclusively (fails when it exists) and writes content to it.
 enum class CreateResult { created, exists, failed };
 CreateResult create_exclusive(const std::string& path, const std::string& content);
+// Writes content over the start of an existing file, which keeps its name
+// and the rest of its bytes; false when it cannot be opened or written.
+bool overwrite_existing(const std::string& path, const std::string& content);
 
-// Seconds since the file was last modified; false when its status cannot be
-// read.
+// Whole seconds since the file was last modified, 0 for a file stamped
+// ahead of the clock; false when its status cannot be read.
 bool file_age_seconds(const std::string& path, long long& age);
 
 // --- Time -------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,18 +14,26 @@ namespace {
 
 using harness::join;
 
-TEST(SpawnPosix, ChildGetsInterruptAtDefaultWhileParentIgnoresIt) {
-  platform::ignore_interrupts();
-  // The child interrupts korva (its parent) and itself, as Ctrl-C reaches
-  // both: the child dies of it, korva goes on. (The script is one quoted
-  // element, as the vector is split by the Windows rules.)
-  const int status = platform::spawn_wait("sh", {"sh", "-c", "\"kill -INT $PPID; kill -INT $$; exit 0\""});
-  const int terminated =
-      platform::spawn_wait("sh", {"sh", "-c", "\"kill -TERM $PPID; kill -TERM $$; exit 0\""});
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-  EXPECT_EQ(status, 128 + SIGINT);
-  EXPECT_EQ(terminated, 128 + SIGTERM);
+TEST(SpawnPosix, InterruptsArePassedOnToTheChildWhichHasThemAtDefault) {
+  // In a process of its own, as korva is: what it notes stays noted.
+  EXPECT_EXIT(
+      {
+        platform::catch_interrupts();
+        // The child interrupts itself while its parent catches the signal:
+        // it dies of it. (Each script is one quoted element, as the vector
+        // is split by the Windows rules.)
+        const platform::ChildEnd interrupted = platform::spawn_wait("sh", {"sh", "-c", "\"kill -INT $$; exit 0\""});
+        const int noted_before = platform::noted_interrupt();
+        // A termination request to the parent alone reaches the child,
+        // which would otherwise sleep on; the parent notes it.
+        const platform::ChildEnd terminated =
+            platform::spawn_wait("sh", {"sh", "-c", "\"kill -TERM $PPID; exec sleep 60\""});
+        std::fprintf(stderr, "interrupted %d/%d noted %d, terminated %d/%d noted %d\n", interrupted.signal,
+                     platform::interrupt_of(interrupted), noted_before, terminated.signal,
+                     platform::interrupt_of(terminated), platform::noted_interrupt());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "interrupted 2/2 noted 0, terminated 15/15 noted 15\n");
 }
 
 TEST(SpawnPosix, LooksAlongPathOnlyForExecutableFiles) {
@@ -49,12 +58,12 @@ TEST(SpawnPosix, LooksAlongPathOnlyForExecutableFiles) {
   EXPECT_EQ(platform::search_path("tool.exe"), join(exec, "tool.exe"));
   EXPECT_EQ(platform::search_path("sub.exe"), "");
   EXPECT_EQ(platform::search_path("here.exe"), "");
-  EXPECT_EQ(platform::spawn_wait("tool.exe", {"tool.exe"}), 0);
+  EXPECT_EQ(platform::spawn_wait("tool.exe", {"tool.exe"}).exit_status, 0);
   errno = 0;
-  EXPECT_EQ(platform::spawn_wait("here.exe", {"here.exe"}), -1);
+  EXPECT_FALSE(platform::spawn_wait("here.exe", {"here.exe"}).started);
   EXPECT_EQ(errno, ENOENT);
   // Named with a directory, it is started where it is.
-  EXPECT_EQ(platform::spawn_wait("./here.exe", {"here.exe"}), 0);
+  EXPECT_TRUE(platform::spawn_wait("./here.exe", {"here.exe"}).started);
 
   harness::set_env("PATH", previous_path);
   std::filesystem::current_path(previous_dir);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
@@ -78,7 +80,7 @@ TEST(Spawn, ChildReceivesTheMicrosoftSplitOfTheJoinedVector) {
   };
   for (const auto& c : cases) {
     std::remove("debugger.args");
-    EXPECT_EQ(platform::spawn_wait(p, c.vector), 0);
+    EXPECT_TRUE(platform::spawn_wait(p, c.vector).started);
     EXPECT_EQ(harness::read_args(join(dir, "debugger.args")), c.received)
         << "vector: " << testing::PrintToString(c.vector);
   }
@@ -90,27 +92,51 @@ TEST(Spawn, ExitStatusAndFailureToStart) {
   harness::copy_program(harness::standin_exe(), p);
   const InDirectory in(dir);
 
-  for (const auto& [exit_text, status] :
-       {std::pair<const char*, int>{"0", 0}, {"7", 7}, {"200", 200}, {"-1", harness::kFatalStatus}}) {
+  for (const auto& [exit_text, status, how] :
+       {std::tuple<const char*, int, const char*>{"0", 0, ""},
+        {"7", 7, "exit status 7"},
+        {"200", 200, "exit status 200"},
+        {"-1", harness::kFatalStatus, harness::kFatalStatus == 255 ? "exit status 255" : "exit status -1"}}) {
     harness::set_env("STANDIN_EXIT", exit_text);
-    EXPECT_EQ(platform::spawn_wait(p, {p}), status) << exit_text;
+    const platform::ChildEnd end = platform::spawn_wait(p, {p});
+    EXPECT_TRUE(end.started) << exit_text;
+    EXPECT_EQ(end.exit_status, status) << exit_text;
+    EXPECT_EQ(end.signal, 0) << exit_text;
+    EXPECT_EQ(platform::interrupt_of(end), 0) << exit_text;
+    EXPECT_EQ(platform::abnormal_end_text(end), how) << exit_text;
   }
   harness::set_env("STANDIN_EXIT", std::nullopt);
 
-  // A crashing child is a started child: its status is never -1.
+  // A crash and an interrupt end a started child.
   harness::make_installation(dir, {.engine = true, .agent = false, .help = false, .script = false});
+  const std::string engine = join(join(dir, "xeq"), "ksmain.exe");
   harness::write_file(join(dir, "r1.def"), "input: r1.inp\n");
   harness::write_file(join(dir, "r1.inp"), "standin: crash\n");
-  const int crashed = platform::spawn_wait(join(join(dir, "xeq"), "ksmain.exe"), {"ksmain.exe", "r1"});
+  const platform::ChildEnd crashed = platform::spawn_wait(engine, {"ksmain.exe", "r1"});
+  EXPECT_TRUE(crashed.started);
+  EXPECT_EQ(platform::interrupt_of(crashed), 0);
 #ifdef _WIN32
-  EXPECT_EQ(crashed, static_cast<int>(0xC0000005));  // the access violation's code
+  EXPECT_EQ(crashed.exit_status, static_cast<int>(0xC0000005));  // the access violation's code
+  EXPECT_EQ(platform::abnormal_end_text(crashed), "exception 0xC0000005");
 #else
-  EXPECT_EQ(crashed, 128 + 11);  // SIGSEGV
+  EXPECT_EQ(crashed.signal, SIGSEGV);
+  EXPECT_EQ(platform::abnormal_end_text(crashed), "signal 11 (Segmentation fault)");
+#endif
+  harness::write_file(join(dir, "r1.inp"), "standin: interrupt\n");
+  const platform::ChildEnd interrupted = platform::spawn_wait(engine, {"ksmain.exe", "r1"});
+  EXPECT_TRUE(interrupted.started);
+  EXPECT_EQ(platform::interrupt_of(interrupted), SIGINT);
+#ifdef _WIN32
+  EXPECT_EQ(platform::abnormal_end_text(interrupted), "exception 0xC000013A");
+#else
+  EXPECT_EQ(platform::abnormal_end_text(interrupted), "signal 2 (Interrupt)");
 #endif
 
   for (const std::string& missing : {join(dir, "nothere.exe"), std::string("korva-no-such-program.exe")}) {
     errno = 0;
-    EXPECT_EQ(platform::spawn_wait(missing, {missing, "r1"}), -1) << missing;
+    const platform::ChildEnd end = platform::spawn_wait(missing, {missing, "r1"});
+    EXPECT_FALSE(end.started) << missing;
+    EXPECT_EQ(end.error, ENOENT) << missing;
     EXPECT_EQ(errno, ENOENT) << missing;
   }
 }
@@ -125,7 +151,7 @@ TEST(Spawn, ProgramFoundAlongPath) {
 
   EXPECT_EQ(platform::search_path("finder.exe"), join(bin, "finder.exe"));
   EXPECT_EQ(platform::search_path("korva-no-such-program.exe"), "");
-  EXPECT_EQ(platform::spawn_wait("finder.exe", {"finder.exe", "x"}), 0);
+  EXPECT_TRUE(platform::spawn_wait("finder.exe", {"finder.exe", "x"}).started);
   EXPECT_EQ(harness::read_args(join(dir, "debugger.args")), (Args{"finder.exe", "x"}));
 }
 
@@ -144,8 +170,8 @@ TEST(Spawn, ChildWritesIntoReopenedStandardOutput) {
         std::filesystem::current_path(dir);
         if (!std::freopen(log.c_str(), "w", stdout)) std::exit(2);
         std::printf("before\n");
-        const int status = platform::spawn_wait(engine, {quoted(engine), "r1"});
-        std::printf("after %d\n", status);
+        const platform::ChildEnd end = platform::spawn_wait(engine, {quoted(engine), "r1"});
+        std::printf("after %d\n", end.exit_status);
         std::exit(0);
       },
       testing::ExitedWithCode(0), "engine error");

@@ -6,6 +6,7 @@
 #include "install/install_search.h"
 #include "platform/platform.h"
 #include "xeq/child_args.h"
+#include "xeq/child_report.h"
 #include "xeq/run_files.h"
 
 void launch_cleanup_agent(const std::string& runid, const RunOptions& options) {
@@ -20,5 +21,11 @@ void launch_cleanup_agent(const std::string& runid, const RunOptions& options) {
       is_network_directory(directory) ? network_name(directory, runid) : runid;
   const std::vector<std::string> argv = {quote_program(agent), quote_always(run),
                                          options[OPT_MM].set ? "SAVEMM" : "/nowait", "OUT"};
-  if (platform::spawn_wait(agent, argv) == -1) std::perror("spawnvp");
+  // A run that went through keeps its exit status when the agent cannot be
+  // started.
+  const platform::ChildEnd end = platform::spawn_wait(agent, argv);
+  if (!end.started) {
+    std::perror("spawnvp");
+    report_not_started(agent, end.error);
+  }
 }

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "common/text_compare.h"
-#include "platform/platform.h"
 #include "xeq/expand_value.h"
 #include "xeq/help.h"
 #include "xeq/paths.h"
@@ -99,10 +98,13 @@ bool take_option(int argc, const char* const* argv, int index, CommandLine& comm
       return false;
     }
     std::string expanded;
-    if (!expand_value(*value, expanded)) {
+    bool cut = false;
+    if (!expand_value(*value, expanded, cut)) {
       show_help();
       return false;
     }
+    // The engine would otherwise get a changed value without a word.
+    if (cut) std::fprintf(stderr, "Warning: the value of option <%s> was cut to 1023 characters\n", option.name);
     option.value = std::move(expanded);
     option.set = 1;
     return true;
@@ -173,11 +175,6 @@ bool is_help_request(int argc, const char* const* argv) {
   if (argc <= 1) return true;
   const std::string first = argv[1];
   return first == "?" || first == "/?" || equal_ignoring_case(first, "/help");
-}
-
-void copy_problem_definition(const CommandLine& command) {
-  if (command.copy_kspdf)
-    platform::copy_file_replace(command.names.old_runid + ".kspdf", command.names.runid + ".kspdf");
 }
 
 bool parse_command_line(int argc, const char* const* argv, CommandLine& command) {

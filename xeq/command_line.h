@@ -12,9 +12,9 @@ struct CommandLine {
   // The arguments after the input, each after a blank, quoted when spaced; at
   // most 4095 characters, ending before the first argument that does not fit.
   std::string echo;
-  // The old runid's problem definition to be copied to the new runid's; made
-  // by copy_problem_definition once the run lock is held, so that a refused
-  // run of a busy runid cannot replace it.
+  // The old runid's problem definition is to be copied to the new runid's.
+  // The copy is made by run preparation once no refusal can follow, under
+  // the run lock: a refused request changes no problem definition.
   bool copy_kspdf = false;
 };
 
@@ -34,7 +34,3 @@ void complete_data_file_names(RunOptions& options);
 // Parses arguments 2 onward (after split_input of argument 1). False after an
 // error, its message written and the help shown where that error asks for it.
 bool parse_command_line(int argc, const char* const* argv, CommandLine& command);
-
-// Makes the copy of the old runid's problem definition that the parse asked
-// for (also when the parse failed after the new runid).
-void copy_problem_definition(const CommandLine& command);

@@ -1,10 +1,13 @@
 #include "xeq/engine_launch.h"
 
+#include <cerrno>
 #include <cstdio>
 
+#include "common/exit_status.h"
 #include "platform/platform.h"
 #include "timer/run_timer.h"
 #include "xeq/child_args.h"
+#include "xeq/child_report.h"
 
 namespace {
 
@@ -13,20 +16,32 @@ bool env_defined(const char* name) {
   return platform::get_env(name, ignored);
 }
 
-// Starts the debugger chosen for the run; false after the refusal's message.
+// The run ends by the interrupt that ended the engine or the debugger, as
+// by one korva received itself.
+void note_interrupt_of(const platform::ChildEnd& end) {
+  if (const int signal = platform::interrupt_of(end); signal != 0) platform::note_interrupt(signal);
+}
+
+// Starts the debugger chosen for the run; false after the refusal's messages.
 bool launch_debugger(const std::string& runid, const std::string& engine_path) {
   const Debugger debugger = choose_debugger();
   if (debugger.path.empty()) {
     std::fputs(debugger.devenv_mode ? "korva: Unable to locate devenv.exe\n"
                                     : "korva: Unable to locate msdev.exe or dfdev.exe\n",
                stderr);
+    // Named as the program that was not found: the one searched for in
+    // devenv mode, else the one started when no search finds anything.
+    report_not_started(debugger.devenv_mode ? "devenv.exe" : "dfdev.exe", ENOENT);
     return false;
   }
   const std::vector<std::string> argv = debugger_vector(debugger, engine_path, runid);
-  if (platform::spawn_wait(debugger.path, argv) == -1) {
+  const platform::ChildEnd end = platform::spawn_wait(debugger.path, argv);
+  if (!end.started) {
     std::fprintf(stderr, "korva: Unable to spawn %s %s\n", debugger.path.c_str(), argv[1].c_str());
+    report_not_started(debugger.path, end.error);
     return false;
   }
+  note_interrupt_of(end);
   return true;
 }
 
@@ -77,18 +92,27 @@ std::vector<std::string> debugger_vector(const Debugger& debugger, const std::st
   return argv;
 }
 
-bool launch_engine(const std::string& runid, const RunOptions& options, const std::string& engine_path) {
+int launch_engine(const std::string& runid, const RunOptions& options, const std::string& engine_path) {
   const std::string time_file = "/f" + runid + ".fil";
   const char* start[] = {"kstime", "start", "/l", time_file.c_str()};
   run_timer(4, start);
 
+  int status = kExitDone;
   if (options[OPT_DEBUG].set) {
-    if (!launch_debugger(runid, engine_path)) return false;
-  } else if (platform::spawn_wait(engine_path, engine_vector(engine_path, runid, options)) == -1) {
-    std::perror("spawnvp");
+    if (!launch_debugger(runid, engine_path)) return -kExitNotStarted;
+  } else {
+    const platform::ChildEnd end = platform::spawn_wait(engine_path, engine_vector(engine_path, runid, options));
+    if (!end.started) {
+      std::perror("spawnvp");
+      report_not_started(engine_path, end.error);
+      status = kExitNotStarted;
+    } else {
+      report_engine_end(end);
+      note_interrupt_of(end);
+    }
   }
 
   const char* stop[] = {"kstime", "stop", "/l", time_file.c_str(), "/k"};
   run_timer(5, stop);
-  return true;
+  return status;
 }

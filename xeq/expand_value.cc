@@ -38,7 +38,8 @@ bool find_replacement(const std::string& name, std::string& replacement) {
 
 }  // namespace
 
-bool expand_value(const std::string& text, std::string& expanded) {
+bool expand_value(const std::string& text, std::string& expanded, bool& cut) {
+  cut = false;
   std::string out;
   std::size_t p = 0;
   while (p < text.size() && out.size() < kValueRoom) {
@@ -75,8 +76,10 @@ bool expand_value(const std::string& text, std::string& expanded) {
     } else {
       // No room: the "$" is dropped and the reference goes on as plain text.
       p += 1;
+      cut = true;
     }
   }
+  if (p < text.size()) cut = true;
   expanded = out;
   return true;
 }

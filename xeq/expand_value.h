@@ -5,5 +5,7 @@
 #include <string>
 
 // True with the expanded text (at most 1023 characters) in expanded; false
-// after writing the failure's messages to the standard error stream.
-bool expand_value(const std::string& text, std::string& expanded);
+// after writing the failure's messages to the standard error stream. cut
+// tells whether the 1023-character rule changed the value: text dropped at
+// the end, or a reference left as text for want of room.
+bool expand_value(const std::string& text, std::string& expanded, bool& cut);

@@ -14,13 +14,14 @@ namespace {
 struct Outcome {
   std::optional<std::string> value;
   std::string err;
+  bool cut = false;
 };
 
 Outcome expand(const std::string& text) {
   testing::internal::CaptureStderr();
   std::string expanded = "untouched";
-  const bool ok = expand_value(text, expanded);
   Outcome outcome;
+  const bool ok = expand_value(text, expanded, outcome.cut);
   outcome.err = testing::internal::GetCapturedStderr();
   if (ok) outcome.value = expanded;
   return outcome;
@@ -50,6 +51,7 @@ TEST_F(ExpandValue, ExpandsDollarsAndEnvironment) {
   struct Case {
     std::string text;
     std::string expanded;
+    bool cut = false;  // changed by the 1023-character rule
   };
   const Case cases[] = {
       {"", ""},
@@ -60,18 +62,21 @@ TEST_F(ExpandValue, ExpandsDollarsAndEnvironment) {
       {"x${KORVA_T_DIR}${KORVA_T_DIR}y", "xC:\\dataC:\\datay"},
       // An inserted value is never expanded again.
       {"<${KORVA_T_DOLLAR}>", "<a$b${KORVA_T_DIR}$>"},
+      {std::string(1023, 'x'), std::string(1023, 'x')},
       // Text past the 1023rd character is dropped.
-      {std::string(1030, 'x'), std::string(1023, 'x')},
-      {std::string(1022, 'x') + "$$$$", std::string(1022, 'x') + "$"},
+      {std::string(1030, 'x'), std::string(1023, 'x'), true},
+      {std::string(1022, 'x') + "$$$$", std::string(1022, 'x') + "$", true},
+      {std::string(1021, 'x') + "$$$$", std::string(1021, 'x') + "$$"},
       // A value that would reach 1023 characters loses its "$" and stays as text.
-      {std::string(1000, 'a') + "${KORVA_T_23}", std::string(1000, 'a') + "{KORVA_T_23}"},
-      {std::string(1015, 'a') + "${KORVA_T_23}", std::string(1015, 'a') + "{KORVA_T"},
+      {std::string(1000, 'a') + "${KORVA_T_23}", std::string(1000, 'a') + "{KORVA_T_23}", true},
+      {std::string(1015, 'a') + "${KORVA_T_23}", std::string(1015, 'a') + "{KORVA_T", true},
       {std::string(999, 'a') + "${KORVA_T_23}", std::string(999, 'a') + std::string(23, 'v')},
   };
   for (const Case& c : cases) {
     const Outcome outcome = expand(c.text);
     ASSERT_TRUE(outcome.value) << c.text << "\n" << outcome.err;
     EXPECT_EQ(*outcome.value, c.expanded) << c.text;
+    EXPECT_EQ(outcome.cut, c.cut) << c.text;
     EXPECT_EQ(outcome.err, "");
   }
 }

@@ -34,6 +34,8 @@ void show_help(const char* path) {
     std::fprintf(stderr, "%s", line);
     if (++count == kPageLines) {
       std::fputs("Press Enter to continue\n", stderr);
+      // On the screen before the wait, however the stream is buffered.
+      std::fflush(stderr);
       std::getchar();
       count = 0;
     }

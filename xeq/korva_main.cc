@@ -3,6 +3,10 @@
 #include "xeq/run_driver.h"
 
 int main(int argc, char** argv) {
-  platform::ignore_interrupts();
-  return run_driver(argc, argv);
+  platform::catch_interrupts();
+  const int status = run_driver(argc, argv);
+  // An interrupt ends korva only now, with every step of the run done, and
+  // so that its caller (a shell loop, say) sees it.
+  if (const int interrupt = platform::noted_interrupt(); interrupt != 0) platform::end_by_interrupt(interrupt);
+  return status;
 }

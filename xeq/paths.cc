@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "common/text_compare.h"
 #include "platform/platform.h"
 
 namespace {
@@ -61,4 +62,17 @@ const std::string& quote_if_spaced(const std::string& text) {
     QuoteBuffer.storage = text;
   }
   return QuoteBuffer.storage;
+}
+
+bool is_device_name(const std::string& path) {
+  const std::string::size_type separator = last_path_separator(path);
+  std::string base = separator == std::string::npos ? path : path.substr(separator + 1);
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  static const char* const kDevices[] = {"con", "prn", "aux", "nul"};
+  for (const char* device : kDevices)
+    if (equal_ignoring_case(base, device)) return true;
+  if (base.size() != 4 || base[3] < '1' || base[3] > '9') return false;
+  const std::string_view head = std::string_view(base).substr(0, 3);
+  return equal_ignoring_case(head, "com") || equal_ignoring_case(head, "lpt");
 }

@@ -14,6 +14,11 @@ const std::string& full_path_of(const std::string& path);
 // The position of the last "\\", "/" or ":" of path, or std::string::npos.
 std::string::size_type last_path_separator(const std::string& path);
 
+// True when the last component of path is a Windows device name: CON, PRN,
+// AUX, NUL, COM1 to COM9 or LPT1 to LPT9, without regard to case, alone or
+// before an extension (blanks before the dot do not count).
+bool is_device_name(const std::string& path);
+
 // The text in QuoteBuffer, in double quotes when it holds a blank. Valid
 // until the next quoting: two results asked for in a row share one buffer.
 const std::string& quote_if_spaced(const std::string& text);

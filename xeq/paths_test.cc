@@ -75,6 +75,20 @@ TEST(LastPathSeparator, FindsTheRightmostOfTheThree) {
   for (const Case& c : cases) EXPECT_EQ(last_path_separator(c.path), c.position) << c.path;
 }
 
+TEST(IsDeviceName, TheReservedNamesWithAnyCaseOrExtension) {
+  const struct {
+    const char* name;
+    bool device;
+  } cases[] = {
+      {"con", true},      {"PRN", true},       {"Aux", true},        {"nul", true},     {"COM1", true},
+      {"com9", true},     {"LPT1", true},      {"lpt9", true},       {"Aux.txt", true}, {"nul.dat", true},
+      {"aux.tar.gz", true}, {"AUX .txt", true}, {"sub\\aux", true},   {"d:COM1", true},  {"a/b/lpt5.x", true},
+      {"com0", false},    {"lpt10", false},    {"com", false},       {"auxi", false},   {"xaux", false},
+      {"aux_1", false},   {"conx.txt", false}, {"cooler", false},    {"", false},       {"aux\\x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_device_name(c.name), c.device) << c.name;
+}
+
 TEST(FullPathOf, RelativeNamesResolveAgainstTheWorkingDirectory) {
   const std::string cwd = working_directory();
   const std::string name = "korva_paths_test_probe.inp";

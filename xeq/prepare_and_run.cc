@@ -26,7 +26,7 @@ std::string engine_directory_of(const std::string& engine_path) {
 }  // namespace
 
 int prepare_and_run(const std::string& input_stem, const std::string& runid, const std::string& old_runid,
-                    const RunOptions& options, const std::string& input_ext) {
+                    const RunOptions& options, const std::string& input_ext, bool copy_kspdf) {
   // The top itself is not needed here: reading it proves the installation
   // is registered.
   std::string top;
@@ -37,7 +37,7 @@ int prepare_and_run(const std::string& input_stem, const std::string& runid, con
   }
   if (input_stem.empty() || runid.empty()) {
     show_help();
-    return -1;
+    return -kExitRefused;
   }
 
   RunDefinition run{input_stem, input_ext, runid, old_runid, working_directory(), {}};
@@ -45,11 +45,15 @@ int prepare_and_run(const std::string& input_stem, const std::string& runid, con
   const std::string engine_path = find_install_file(install_name("ksmain.exe"), nullptr);
   run.engine_directory = engine_directory_of(engine_path);
 
-  if (!options[OPT_SPONLY].set && !write_run_definition(run, options)) return -1;
+  if (!options[OPT_SPONLY].set && !write_run_definition(run, options)) return -kExitRefused;
+  // A failed copy is not reported.
+  if (copy_kspdf) platform::copy_file_replace(run_file(old_runid, ".kspdf"), run_file(runid, ".kspdf"));
 
   prepare_status_files(runid, input_stem, options);
-  if (!launch_engine(runid, options, engine_path)) return -1;
-  join_run_report(runid);
+  const ReportPartStamps parts_before = stamp_report_parts(runid);
+  const int launched = launch_engine(runid, options, engine_path);
+  if (launched < 0) return launched;
+  join_run_report(runid, parts_before);
   finish_status_files(runid, input_stem, input_ext);
-  return 0;
+  return launched;
 }

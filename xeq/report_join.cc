@@ -15,7 +15,9 @@ void join_report_files(const std::string& part1, const std::string& part2, const
   if (parts.empty()) return;
 
   // Written aside and renamed, so that the report is never seen half written.
-  const std::string temporary = report + ".tmp";
+  // The name beside it is no longer than the run's own files (.log2), so
+  // that it fits wherever they fit.
+  const std::string temporary = report + "~";
   std::remove(temporary.c_str());
   if (platform::concatenate_files(parts, temporary) && platform::rename_replace(temporary, report))
     return;
@@ -35,8 +37,17 @@ ReportNames report_names(const std::string& runid, const std::string& directory)
   return names;
 }
 
-void join_run_report(const std::string& runid) {
+ReportPartStamps stamp_report_parts(const std::string& runid) {
+  return {platform::file_stamp(run_file(runid, ".rp1")), platform::file_stamp(run_file(runid, ".rp2"))};
+}
+
+void join_run_report(const std::string& runid, const ReportPartStamps& before) {
   if (file_exists(run_file(runid, ".rep"))) return;
+  // A part the engine did not write is an earlier run's: it stays in place
+  // but is not this run's report. It is left out by an empty name, which
+  // names no file.
   const ReportNames names = report_names(runid, working_directory());
-  join_report_files(names.part1, names.part2, names.report);
+  const bool new1 = platform::file_stamp(run_file(runid, ".rp1")) != before.part1;
+  const bool new2 = platform::file_stamp(run_file(runid, ".rp2")) != before.part2;
+  join_report_files(new1 ? names.part1 : std::string(), new2 ? names.part2 : std::string(), names.report);
 }

@@ -3,9 +3,20 @@
 
 #include <string>
 
-// After the engine: the report of the run joined from its parts unless the
-// engine left one itself.
-void join_run_report(const std::string& runid);
+#include "platform/platform.h"
+
+// The report parts <runid>.rp1 and <runid>.rp2 as they stood before the
+// engine started.
+struct ReportPartStamps {
+  platform::FileStamp part1;
+  platform::FileStamp part2;
+};
+ReportPartStamps stamp_report_parts(const std::string& runid);
+
+// After the engine: the report of the run joined from the parts this run's
+// engine wrote (those not as they stood before), unless the engine left a
+// report itself.
+void join_run_report(const std::string& runid, const ReportPartStamps& before);
 
 // Joins the parts that exist, in order and byte for byte, under a temporary
 // name beside the report, then renames it to the report. No part there: no

@@ -214,8 +214,9 @@ bool write_run_definition(const RunDefinition& run, const RunOptions& options) {
   }
   // Written beside its name and renamed over it once whole, so that a write
   // that fails half-way (a full disk) leaves the earlier run's file as it
-  // was. Where nothing can be made beside it, it is written in place.
-  const std::string temporary = name + ".tmp";
+  // was. Where nothing can be made beside it, it is written in place. The
+  // name beside it is no longer than the run's own files (.log2).
+  const std::string temporary = name + "~";
   std::FILE* def = std::fopen(temporary.c_str(), "w");
   const bool aside = def != nullptr;
   if (!aside) def = std::fopen(name.c_str(), "w");
@@ -229,10 +230,13 @@ bool write_run_definition(const RunDefinition& run, const RunOptions& options) {
   cannot_write(name);
 }
 
-bool append_sponly_lines(const std::string& runid, const RunOptions& options) {
+bool append_sponly_lines(const std::string& runid, const RunOptions& options, bool kspdf_to_come) {
   const std::string problem_file = runid + ".kspdf";
   const std::string definition_file = run_file(runid, ".def");
   for (const std::string* name : {&problem_file, &definition_file}) {
+    // A new runid's problem definition is the old runid's, seen at the
+    // parse; it is copied only when the run can no longer be refused.
+    if (name == &problem_file && kspdf_to_come) continue;
     if (!file_exists(*name)) {
       std::fprintf(stderr, "Error: /sponly - %s does not exist\n", quote_if_spaced(*name).c_str());
       return false;

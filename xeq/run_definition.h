@@ -23,9 +23,10 @@ bool write_run_definition(const RunDefinition& run, const RunOptions& options);
 
 // The /sponly run: "sponly:" and the script line appended to the earlier
 // run's <runid>.def. False after the refusal of a missing <runid>.kspdf or
-// <runid>.def; ends the process when the file cannot be opened or the
-// script named by /script is missing.
-bool append_sponly_lines(const std::string& runid, const RunOptions& options);
+// <runid>.def, where kspdf_to_come spares the first: the copy that a new
+// runid's problem definition is made by comes later. Ends the process when
+// the file cannot be opened or the script named by /script is missing.
+bool append_sponly_lines(const std::string& runid, const RunOptions& options, bool kspdf_to_come);
 
 // The logon name cut to its first 25 characters, or "dos_user".
 std::string definition_user_name();

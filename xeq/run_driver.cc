@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/exit_status.h"
+#include "platform/platform.h"
 #include "timer/run_timer.h"
 #include "xeq/cleanup_agent.h"
 #include "xeq/command_file.h"
@@ -16,6 +17,9 @@
 #include "xeq/validation.h"
 
 namespace {
+
+// The lock names each program korva starts and waits for while it runs.
+void note_child_started(long long pid, void* lock) { note_engine_started(*static_cast<RunLock*>(lock), pid); }
 
 bool is_logged(const RunOptions& options) {
   return options[OPT_LOG].set || options[OPT_BATCH].set;
@@ -33,7 +37,7 @@ bool open_log(const std::string& runid) {
   std::FILE* probe = std::fopen(log2.c_str(), "w");
   if (probe == nullptr) return false;
   std::fclose(probe);
-  return std::freopen(log2.c_str(), "w", stdout) != nullptr;
+  return platform::reopen_stdout(log2);
 }
 
 // A log that could not be written whole (a full disk) does not replace the
@@ -61,7 +65,7 @@ int run_request(CommandLine& command) {
 
   if (!validate_request(command)) return kExitRefused;
   std::printf("Runid is %s\n", names.runid.c_str());
-  if (options[OPT_SPONLY].set && !append_sponly_lines(names.runid, options)) return kExitRefused;
+  if (options[OPT_SPONLY].set && !append_sponly_lines(names.runid, options, command.copy_kspdf)) return kExitRefused;
 
   // /uniqueappid reaches the engine only for a multicase or embedded run.
   if (options[OPT_UNIQUEAPPID].set && !options[OPT_MULTICASE].set && !options[OPT_EMBEDDEDAI].set)
@@ -73,8 +77,9 @@ int run_request(CommandLine& command) {
   const char* start[] = {"kstime", "start", "/q", time_file.c_str()};
   run_timer(4, start);
 
-  if (prepare_and_run(names.input_stem, names.runid, names.old_runid, options, names.input_ext) < 0)
-    return kExitRefused;
+  const int ran = prepare_and_run(names.input_stem, names.runid, names.old_runid, options, names.input_ext,
+                                  command.copy_kspdf);
+  if (ran < 0) return -ran;
 
   if (options[OPT_GETRIDOF].set) launch_cleanup_agent(names.runid, options);
 
@@ -84,7 +89,7 @@ int run_request(CommandLine& command) {
   run_timer(4, stop);
 
   if (logged) close_log(names.runid, options);
-  return kExitDone;
+  return ran;
 }
 
 }  // namespace
@@ -96,21 +101,26 @@ int run_driver(int argc, const char* const* argv) {
   }
   CommandLine command;
   split_input(argv[1], command.names);
-  const bool parsed = parse_command_line(argc, argv, command);
-  // A refused command line may still have named a new runid, whose problem
-  // definition is copied all the same; under the lock like the rest.
-  if (!parsed && !command.copy_kspdf) return kExitRefused;
+  if (!parse_command_line(argc, argv, command)) return kExitRefused;
   derive_runid(command.names);
   complete_data_file_names(command.options);
+
+  // A device's name opens the device (a serial port waits for ever): such a
+  // runid is refused before any file of it is opened.
+  if (platform::kDeviceNames && is_device_name(command.names.runid)) {
+    std::fprintf(stderr, "Error: bad runid %s\n", quote_if_spaced(command.names.runid).c_str());
+    return kExitRefused;
+  }
 
   // A runid holding a path separator names a place outside the working
   // directory and is refused by the validation: no lock is made there, and
   // a file found there is neither judged nor removed.
   const bool lockable = last_path_separator(command.names.runid) == std::string::npos;
   RunLock lock;
-  if (lockable && !take_run_lock(command.names.runid, lock)) return kExitRefused;
-  copy_problem_definition(command);
-  const int status = parsed ? run_request(command) : kExitRefused;
+  if (lockable && !take_run_lock(command.names.runid, lock)) return kExitBusy;
+  platform::set_child_started_hook(note_child_started, &lock);
+  const int status = run_request(command);
+  platform::set_child_started_hook(nullptr, nullptr);
   release_run_lock(lock);
   return status;
 }

@@ -19,6 +19,9 @@ constexpr long long kUnreadableGraceSeconds = 60;
 constexpr int kAttempts = 4;
 // A lock file is one short line; anything much longer is not one of ours.
 constexpr std::size_t kMaxLockBytes = 4096;
+// Start times read back from the system may differ by this much from the
+// clock the lock was written by.
+constexpr std::int64_t kStartSlackSeconds = 2;
 
 void release_at_fatal_exit(void* lock) { release_run_lock(*static_cast<RunLock*>(lock)); }
 
@@ -41,6 +44,15 @@ bool parse_decimal(const std::string& text, long long& value) {
 }
 
 bool same_host(const std::string& a, const std::string& b) { return equal_ignoring_case(a, b); }
+
+// True when the process that a lock names lives: one of that id exists, is
+// not this process (which does not hold the lock yet) and did not start
+// after not_after, as a process that took over the id of a gone one would.
+bool named_process_lives(long long pid, std::int64_t not_after) {
+  if (pid <= 0 || pid == platform::process_id() || !platform::process_alive(pid)) return false;
+  std::int64_t started = 0;
+  return !platform::process_start_time(pid, started) || started <= not_after + kStartSlackSeconds;
+}
 
 // The file's bytes; false when it cannot be opened or is too long to be a lock.
 // C stdio rather than iostreams: korva starts once per case, and the stream
@@ -86,8 +98,11 @@ LockRecord this_run() {
 }  // namespace
 
 std::string format_lock_line(const LockRecord& record) {
-  return std::to_string(record.pid) + '\t' + field_text(record.host) + '\t' + field_text(record.user) +
-         '\t' + std::to_string(record.start) + '\t' + field_text(record.version) + '\n';
+  std::string line = std::to_string(record.pid) + '\t' + field_text(record.host) + '\t' + field_text(record.user) +
+                     '\t' + std::to_string(record.start) + '\t' + field_text(record.version);
+  if (record.engine_pid > 0)
+    line += '\t' + std::to_string(record.engine_pid) + '\t' + std::to_string(record.engine_start);
+  return line + '\n';
 }
 
 bool parse_lock_line(const std::string& text, LockRecord& record) {
@@ -103,12 +118,19 @@ bool parse_lock_line(const std::string& text, LockRecord& record) {
     if (tab == std::string::npos) break;
     from = tab + 1;
   }
-  if (fields.size() != 5) return false;
+  // Five fields, as every lock had before it named the engine, or seven.
+  if (fields.size() != 5 && fields.size() != 7) return false;
   LockRecord parsed;
   long long start = 0;
   if (!parse_decimal(fields[0], parsed.pid) || parsed.pid <= 0) return false;
   if (fields[1].empty()) return false;
   if (!parse_decimal(fields[3], start)) return false;
+  if (fields.size() == 7) {
+    long long engine_start = 0;
+    if (!parse_decimal(fields[5], parsed.engine_pid) || parsed.engine_pid <= 0) return false;
+    if (!parse_decimal(fields[6], engine_start)) return false;
+    parsed.engine_start = engine_start;
+  }
   parsed.host = fields[1];
   parsed.user = fields[2];
   parsed.start = start;
@@ -128,6 +150,7 @@ bool take_run_lock(const std::string& runid, RunLock& lock) {
     const platform::CreateResult created = platform::create_exclusive(path, line);
     if (created == platform::CreateResult::created) {
       lock.path = path;
+      lock.record = self;
       set_fatal_cleanup(release_at_fatal_exit, &lock);
       return true;
     }
@@ -140,12 +163,16 @@ bool take_run_lock(const std::string& runid, RunLock& lock) {
     LockRecord holder;
     bool stale = false;
     if (read_lock_file(path, text) && parse_lock_line(text, holder)) {
-      pid_shown = std::to_string(holder.pid);
       host_shown = holder.host;
       since = holder.start;
-      // Our own process id cannot be the holder: we do not hold it yet.
-      stale = same_host(holder.host, self.host) &&
-              (holder.pid == self.pid || !platform::process_alive(holder.pid));
+      // Stale only when neither korva nor the engine it started lives on: an
+      // engine that outlived its korva still works on the run's files. The
+      // message names the one that lives.
+      const bool same = same_host(holder.host, self.host);
+      const bool korva_lives = !same || named_process_lives(holder.pid, holder.start);
+      const bool engine_lives = same && named_process_lives(holder.engine_pid, holder.engine_start);
+      pid_shown = std::to_string(!korva_lives && engine_lives ? holder.engine_pid : holder.pid);
+      stale = !korva_lives && !engine_lives;
     } else {
       long long age = 0;
       if (!platform::file_age_seconds(path, age)) continue;  // gone meanwhile: try again
@@ -179,4 +206,13 @@ void release_run_lock(RunLock& lock) {
   set_fatal_cleanup(nullptr, nullptr);
   std::remove(lock.path.c_str());
   lock.path.clear();
+}
+
+void note_engine_started(RunLock& lock, long long pid) {
+  if (lock.path.empty() || pid <= 0) return;
+  lock.record.engine_pid = pid;
+  if (!platform::process_start_time(pid, lock.record.engine_start)) lock.record.engine_start = platform::time_now();
+  // The line only grows: a reader that meets it half written sees the old
+  // line or one without its end, which is a young unreadable lock, in use.
+  platform::overwrite_existing(lock.path, format_lock_line(lock.record));
 }

@@ -28,6 +28,17 @@ TEST(LockLine, RoundTripsAndCleansFields) {
   EXPECT_EQ(back.user, "ann lee ");
   EXPECT_EQ(back.start, 1600000000);
   EXPECT_EQ(back.version, "38.0   Build 17");
+  EXPECT_EQ(back.engine_pid, 0);
+
+  // Once the engine runs, the lock names it after the five fields.
+  record.engine_pid = 4343;
+  record.engine_start = 1600000005;
+  const std::string with_engine = format_lock_line(record);
+  EXPECT_EQ(with_engine, "4242\tbuild host\tann lee \t1600000000\t38.0   Build 17\t4343\t1600000005\n");
+  ASSERT_TRUE(parse_lock_line(with_engine, back));
+  EXPECT_EQ(back.pid, 4242);
+  EXPECT_EQ(back.engine_pid, 4343);
+  EXPECT_EQ(back.engine_start, 1600000005);
 }
 
 TEST(LockLine, RefusesAnythingButOneWellFormedLine) {
@@ -45,6 +56,9 @@ TEST(LockLine, RefusesAnythingButOneWellFormedLine) {
       "12\thost\tuser\t1600000000\tv\n\n",    // two lines
       "12\thost\tuser\t1600000000\tv\nmore\n",
       "99999999999999999999\th\tu\t1\tv\n",   // too long to be a process id
+      "12\thost\tuser\t1600000000\tv\t0\t1600000000\n",   // no engine has id 0
+      "12\thost\tuser\t1600000000\tv\t13\tsoon\n",        // engine start not a number
+      "12\thost\tuser\t1600000000\tv\t13\t1\tx\n",       // eight fields
   };
   for (const char* text : bad) {
     LockRecord record;
@@ -213,6 +227,12 @@ TEST(CreateExclusive, CreatesOnceAndReportsTheRest) {
   EXPECT_GE(age, 179);
   EXPECT_LE(age, 185);
   EXPECT_FALSE(platform::file_age_seconds(harness::join(dir, "none"), age));
+
+  // A file can be stamped ahead of the clock read a moment before (a coarse
+  // clock, another host's clock): it is as young as can be, not negative.
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(3));
+  ASSERT_TRUE(platform::file_age_seconds(path, age));
+  EXPECT_EQ(age, 0);
 }
 
 }  // namespace

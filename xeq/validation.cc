@@ -1,6 +1,8 @@
 #include "xeq/validation.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
@@ -12,7 +14,7 @@ namespace {
 // tried for real (its .tmp is created or emptied, then removed). A runid
 // holding a separator is refused a little later in any case, so its probe
 // neither empties nor removes a file that was there before: it may point
-// anywhere on disk.
+// anywhere on disk. A failure leaves the system's reason in errno.
 bool probe_runid(const std::string& runid) {
   const std::string probe = runid + ".tmp";
   if (last_path_separator(runid) == std::string::npos) {
@@ -79,7 +81,10 @@ bool validate_request(const CommandLine& command) {
   }
 
   if (!probe_runid(names.runid)) {
+    const int error = errno;
     std::fprintf(stderr, "Error: bad runid %s\n", quote_if_spaced(names.runid).c_str());
+    std::fprintf(stderr, "       because the probe file %s could not be created: %s\n",
+                 quote_if_spaced(names.runid + ".tmp").c_str(), std::strerror(error));
     return false;
   }
   if (has_special_characters(names.runid)) {

@@ -153,7 +153,8 @@ TEST_F(BrokenInstall, EngineThatCrashesOrLeavesJunk) {
     const harness::ProcessResult r = korva({"case"});
     EXPECT_EQ(r.status, 0) << row.what << "\n" << r.err.substr(0, 300);
     EXPECT_EQ(read_file(in_run("case.sta")), text_mode(row.status)) << row.what;
-    EXPECT_EQ(read_file(in_run("case.rep")), "part one\n") << row.what;
+    // The part was there before the engine: an earlier run's, not joined.
+    EXPECT_FALSE(harness::exists(in_run("case.rep"))) << row.what;
     EXPECT_EQ(read_file(in_run("case.rp1")), "part one\n") << row.what;
     expect_earlier({"case.log", "case.keep", "other.rep"}, row.what);
     EXPECT_NE(r.out.find(text_mode("Total problem time for: korva case\n")), std::string::npos) << row.what;

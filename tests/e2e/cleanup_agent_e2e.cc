@@ -52,9 +52,12 @@ TEST_F(CleanupAgent, AgentThatCannotBeStarted) {
   harness::write_file(agent(), "not a program");
   input("case1.inp", {});
   const harness::ProcessResult r = korva({"case1", "getridof"});
+  // The run went through: its exit status stays.
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err.rfind("spawnvp: ", 0), 0u) << r.err;
-  EXPECT_EQ(harness::lines_of(r.err).size(), 1u) << r.err;
+  const std::vector<std::string> err = harness::lines_of(r.err);
+  ASSERT_EQ(err.size(), 2u) << r.err;
+  ASSERT_EQ(err[0].rfind("spawnvp: ", 0), 0u) << r.err;
+  EXPECT_EQ(err[1], "korva: cannot start " + agent() + ": " + err[0].substr(9)) << r.err;
   EXPECT_NE(r.out.find("Total problem time for: korva case1 getridof"), std::string::npos) << r.out;
 }
 

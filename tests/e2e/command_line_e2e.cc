@@ -200,13 +200,12 @@ TEST_F(CommandLine, ANewRunidCopiesTheOldProblemDefinition) {
   EXPECT_EQ(harness::read_file(join(dir, "run2.kspdf")), "old problem\r\n\x1a tail");
   EXPECT_EQ(harness::read_file(join(dir, "run2.cmd")), text_mode("set korcmd=korva0 in run1 run2\n"));
 
-  // A fourth word is refused after the copy was made.
-  const std::string more = work_dir("-more");
-  harness::write_file(join(more, "run1.kspdf"), "old");
-  const ProcessResult r4 = harness::run_korva({"in", "run1", "run2", "run3"}, more);
-  EXPECT_EQ(r4.status, 1);
-  EXPECT_EQ(r4.err, text_mode("Error: unrecognized option: run3\n"));
-  EXPECT_EQ(harness::read_file(join(more, "run2.kspdf")), "old");
+  // A /sponly rerun under the new runid finds the problem definition that
+  // is to be copied.
+  harness::write_file(join(dir, "run3.def"), "input: in.inp\n");
+  const ProcessResult sponly = harness::run_korva({"in", "run1", "run3", "/sponly"}, dir);
+  EXPECT_EQ(sponly.status, 0) << sponly.err;
+  EXPECT_EQ(harness::read_file(join(dir, "run3.kspdf")), "old problem\r\n\x1a tail");
 
   // Runids equal but for case copy nothing.
   const std::string same = work_dir("-same");
@@ -222,6 +221,37 @@ TEST_F(CommandLine, ANewRunidCopiesTheOldProblemDefinition) {
   harness::write_file(join(empty, ".kspdf"), "nameless");
   EXPECT_EQ(harness::run_korva({"in", "getridof", "run2"}, empty).status, 0);
   EXPECT_EQ(harness::read_file(join(empty, "run2.kspdf")), "nameless");
+}
+
+// A refused request changes no problem definition: the copy to the new runid
+// is made only once nothing can refuse the run.
+TEST_F(CommandLine, ARefusedRequestKeepsTheNewRunidsProblemDefinition) {
+  const std::string help = help_text();
+  struct Case {
+    Args args;
+    std::string message;
+    bool help = false;
+  };
+  const Case cases[] = {
+      {{"in", "run1", "run2", "/bacth"}, "Error: unrecognized option: /bacth\n"},
+      {{"in", "run1", "run2", "run3"}, "Error: unrecognized option: run3\n"},
+      {{"in", "run1", "run2", "/insert"}, "Error: incorrect or missing argument for option </insert>\n", true},
+      {{"in", "run1", "run2", "/ucost=prices"}, "Error: /ucost - prices.dat does not exist\n"},
+      {{"in", "run1", "run2", "/sponly"}, "Error: /sponly - run2.def does not exist\n"},
+      {{"in", "run1", "run2", "/defaults=none.txt"},
+       "\nSorry, you have selected to use a supplemental DEFAULTS file:\n\tnone.txt\n"
+       "but it does not exist. Please check and submit your KORVASIM run again.\n"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string dir = work_dir(std::to_string(i));
+    harness::write_file(join(dir, "run1.kspdf"), "old");
+    harness::write_file(join(dir, "run2.kspdf"), "precious");
+    const ProcessResult r = harness::run_korva(c.args, dir);
+    EXPECT_EQ(r.status, 1) << i << r.err;
+    EXPECT_EQ(r.err, text_mode(c.message) + (c.help ? help : "")) << i;
+    EXPECT_EQ(harness::read_file(join(dir, "run2.kspdf")), "precious") << i;
+  }
 }
 
 // A new runid that is a path is refused by the validation; its copy is not

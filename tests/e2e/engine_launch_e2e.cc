@@ -3,6 +3,9 @@
 // started; the engine's own timing around it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "tests/harness/site.h"
 
 namespace {
@@ -47,17 +50,42 @@ TEST_F(EngineLaunch, EngineVector) {
   }
 }
 
+// An engine that is missing, or is no program: the run goes on to its end
+// with exit status 3.
 TEST_F(EngineLaunch, EngineThatCannotBeStarted) {
-  reinstall({.engine = false, .agent = true, .help = true, .script = true});
-  input("case1.inp", {});
-  const harness::ProcessResult r = korva({"case1"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err.rfind("spawnvp: ", 0), 0u) << r.err;
-  EXPECT_EQ(harness::lines_of(r.err).size(), 1u) << r.err;
-  // The run goes on: timer stop, and the seed's code gives the "3" line.
-  EXPECT_EQ(count_of(r.out, "Elapsed time: "), 2) << r.out;
-  EXPECT_EQ(read("case1.cod"), harness::text_mode("SET KORCOD=32\n"));
-  EXPECT_EQ(read("case1.sta"), harness::text_mode("3 - korinp=case1\n"));
+#ifdef _WIN32
+  const int not_a_program = 0;  // the runtime's choice (Wine's differs from Windows')
+#else
+  const int not_a_program = EACCES;  // no execute permission
+#endif
+  const struct {
+    const char* what;
+    const char* engine_bytes;  // none: no engine file at all
+    int error;                 // 0: any but "not found"
+  } cases[] = {{"missing", nullptr, ENOENT}, {"not a program", "not a program\n", not_a_program}};
+  for (const auto& c : cases) {
+    reinstall({.engine = false, .agent = true, .help = true, .script = true});
+    if (c.engine_bytes) harness::write_file(engine(), c.engine_bytes);
+    input("case1.inp", {});
+    const harness::ProcessResult r = korva({"case1"});
+    EXPECT_EQ(r.status, 3) << c.what;
+    const std::vector<std::string> err = harness::lines_of(r.err);
+    ASSERT_EQ(err.size(), 2u) << c.what << ": " << r.err;
+    ASSERT_EQ(err[0].rfind("spawnvp: ", 0), 0u) << r.err;
+    const std::string reason = err[0].substr(std::string("spawnvp: ").size());
+    if (c.error != 0) {
+      EXPECT_EQ(reason, std::strerror(c.error)) << c.what;
+    } else {
+      EXPECT_NE(reason, std::strerror(ENOENT)) << c.what;
+    }
+    EXPECT_EQ(r.err, harness::text_mode("spawnvp: " + reason + "\nkorva: cannot start " + engine() + ": " +
+                                        reason + "\n"))
+        << c.what;
+    // The run goes on: timer stop, and the seed's code gives the "3" line.
+    EXPECT_EQ(count_of(r.out, "Elapsed time: "), 2) << c.what << r.out;
+    EXPECT_EQ(read("case1.cod"), harness::text_mode("SET KORCOD=32\n")) << c.what;
+    EXPECT_EQ(read("case1.sta"), harness::text_mode("3 - korinp=case1\n")) << c.what;
+  }
 }
 
 TEST_F(EngineLaunch, DebuggerVectors) {
@@ -103,8 +131,9 @@ TEST_F(EngineLaunch, DebuggerVectors) {
   EXPECT_EQ(args_of("debugger"), (std::vector<std::string>{msdev, engine_path, "case1"}));
 }
 
-// A debugger that cannot be located or started refuses the run: the begin
-// status stays, the engine timing is left open and no total time is written.
+// A debugger that cannot be located or started refuses the run with exit
+// status 3: the begin status stays, the engine timing is left open and no
+// total time is written.
 TEST_F(EngineLaunch, DebuggerRefusals) {
   const std::string empty_bin = join(site.run, "empty");
   harness::make_dir(empty_bin);
@@ -113,19 +142,25 @@ TEST_F(EngineLaunch, DebuggerRefusals) {
     const char* what;
     harness::EnvChanges env;
     std::string err;
+    std::string not_started;  // the program the second line names
   } cases[] = {
-      {"empty ksdebug_exe", {{"ksdebug_exe", ""}}, "korva: Unable to locate msdev.exe or dfdev.exe\n"},
-      {"empty ksdebug_exe, devenv mode", {{"ksdebug_exe", ""}, {"VS.NET", "x"}}, "korva: Unable to locate devenv.exe\n"},
-      {"no devenv.exe on PATH", {{"PATH", empty_bin}, {"VSNET", "x"}}, "korva: Unable to locate devenv.exe\n"},
-      {"nothing on PATH: dfdev.exe", {{"PATH", empty_bin}}, "korva: Unable to spawn dfdev.exe " + quoted_engine + "\n"},
+      {"empty ksdebug_exe", {{"ksdebug_exe", ""}}, "korva: Unable to locate msdev.exe or dfdev.exe\n", "dfdev.exe"},
+      {"empty ksdebug_exe, devenv mode", {{"ksdebug_exe", ""}, {"VS.NET", "x"}}, "korva: Unable to locate devenv.exe\n",
+       "devenv.exe"},
+      {"no devenv.exe on PATH", {{"PATH", empty_bin}, {"VSNET", "x"}}, "korva: Unable to locate devenv.exe\n",
+       "devenv.exe"},
+      {"nothing on PATH: dfdev.exe", {{"PATH", empty_bin}}, "korva: Unable to spawn dfdev.exe " + quoted_engine + "\n",
+       "dfdev.exe"},
       {"missing debugger, devenv mode", {{"ksdebug_exe", join(empty_bin, "devenv.exe")}, {"VSNET", "x"}},
-       "korva: Unable to spawn " + join(empty_bin, "devenv.exe") + " /useenv\n"},
+       "korva: Unable to spawn " + join(empty_bin, "devenv.exe") + " /useenv\n", join(empty_bin, "devenv.exe")},
   };
   for (const auto& c : cases) {
     input("case1.inp", {});
     const harness::ProcessResult r = korva({"case1", "/debug"}, c.env);
-    EXPECT_EQ(r.status, 1) << c.what;
-    EXPECT_EQ(r.err, harness::text_mode(c.err)) << c.what;
+    EXPECT_EQ(r.status, 3) << c.what;
+    EXPECT_EQ(r.err, harness::text_mode(c.err + "korva: cannot start " + c.not_started + ": " +
+                                        std::strerror(ENOENT) + "\n"))
+        << c.what;
     EXPECT_EQ(read("case1.sta"), harness::text_mode("B - korinp=case1\n")) << c.what;
     EXPECT_EQ(count_of(r.out, "Elapsed time: "), 0) << c.what << r.out;
     EXPECT_EQ(harness::read_file(in_run("case1.fil")).size(), 8u) << c.what;

@@ -70,7 +70,8 @@ TEST_F(Faults, ReadOnlyWorkingDirectoryRefusesTheRunidAndTouchesNothing) {
        {std::vector<std::string>{"case"}, {"case", "/log"}, {"case", "/batch", "/getridof"}}) {
     const harness::ProcessResult r = harness::run_korva(args, site.run);
     EXPECT_EQ(r.status, 1) << args.size() << "\n" << r.err;
-    EXPECT_EQ(r.err, "Error: bad runid case\n");
+    EXPECT_EQ(r.err, "Error: bad runid case\n"
+                     "       because the probe file case.tmp could not be created: Read-only file system\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(contents(), before);
   }
@@ -91,7 +92,7 @@ TEST_F(Faults, FullFileSystemKeepsTheEarlierFiles) {
   EXPECT_EQ(read_file(in_run("case.def")), earlier_def);
   EXPECT_EQ(read_file(in_run("case.log")), earlier_log);
   EXPECT_EQ(read_file(in_run("case.rep")), earlier_rep);
-  EXPECT_FALSE(harness::exists(in_run("case.def.tmp")));
+  EXPECT_FALSE(harness::exists(in_run("case.def~")));
   EXPECT_FALSE(harness::exists(in_run("engine.args"))) << "the engine ran on a definition it was not given";
   EXPECT_FALSE(harness::exists(in_run("case.lck")));
 }
@@ -112,7 +113,7 @@ TEST_F(Faults, WritesThatFailHalfWayKeepTheEarlierFiles) {
   EXPECT_TRUE(holds(r.err, "Could not open case.def for writing\n")) << r.err;
   EXPECT_EQ(read_file(in_run("case.def")), "earlier case.def\n");
   EXPECT_EQ(read_file(in_run("case.log")), "earlier case.log\n");
-  EXPECT_FALSE(harness::exists(in_run("case.def.tmp")));
+  EXPECT_FALSE(harness::exists(in_run("case.def~")));
   EXPECT_FALSE(harness::exists(in_run("engine.args")));
 
   // A log that outgrows the limit: the engine's output fills it, korva's own
@@ -133,31 +134,35 @@ TEST_F(Faults, WritesThatFailHalfWayKeepTheEarlierFiles) {
 }
 
 // Interrupts and termination requests sent to korva again and again, from
-// the moment it ignores them (its first statement) to its end, in a run
+// the moment it catches them (its first statement) to its end, in a run
 // that goes through every phase: the log, the timer, the engine, the report,
-// the cleanup agent; and while the help waits for Enter.
+// the cleanup agent; and while the help waits for Enter. korva passes them
+// on to the engine, finishes every step and then ends by the first one.
 TEST_F(Faults, SignalsInEveryPhaseLeaveKorvaRunningToItsEnd) {
-  harness::write_input(in_run("case.inp"),
-                         {"sleep 200", "print engine working\\n", "rp1 one\\n", "rp2 two\\n", "sleep 200",
-                          harness::kFinished});
-  // Waits until korva ignores SIGTERM (bit 15 of SigIgn), then signals it
+  // The report's parts are an earlier run's, there before the run: the
+  // engine may be stopped before it does anything, and they stay unjoined.
+  harness::write_input(in_run("case.inp"), {"await never.flag", harness::kFinished});
+  harness::write_file(in_run("case.rp1"), "one\n");
+  harness::write_file(in_run("case.rp2"), "two\n");
+  // Waits until korva catches SIGTERM (bit 15 of SigCgt), then signals it
   // until it has ended.
   const std::string signal_loop =
       "i=0; while :; do\n"
-      "  m=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$pid/status 2>/dev/null)\n"
+      "  m=$(sed -n 's/^SigCgt:[[:space:]]*//p' /proc/$pid/status 2>/dev/null)\n"
       "  [ -n \"$m\" ] && [ $(( 0x$m & 0x4000 )) -ne 0 ] && break\n"
       "  i=$((i+1)); [ $i -gt 100000 ] && break\n"
       "done\n"
       "n=0; while kill -INT $pid 2>/dev/null && kill -TERM $pid 2>/dev/null; do n=$((n+1)); done\n"
       "wait $pid; echo \"korva status $? after $n rounds\"\n";
   harness::ProcessResult r = shell("\"$0\" case /log /getridof & pid=$!\n" + signal_loop, site.run);
-  EXPECT_TRUE(holds(r.out, "korva status 0 after ")) << r.out << r.err;
+  EXPECT_TRUE(holds(r.out, "korva status 130 after ")) << r.out << r.err;
   EXPECT_FALSE(holds(r.out, "after 0 rounds")) << r.out;
-  EXPECT_EQ(read_file(in_run("case.sta")), "F - korinp=case\n");
-  EXPECT_EQ(read_file(in_run("case.rep")), "one\ntwo\n");
-  EXPECT_EQ(harness::read_args(in_run("agent.args")).size(), 4u);
+  // The engine stopped before it wrote its code.
+  EXPECT_EQ(read_file(in_run("case.sta")), "3 - korinp=case\n");
+  EXPECT_FALSE(harness::exists(in_run("case.rep")));
+  EXPECT_EQ(read_file(in_run("case.rp1")) + read_file(in_run("case.rp2")), "one\ntwo\n");
   const std::string log = read_file(in_run("case.log"));
-  EXPECT_TRUE(holds(log, "engine working\n")) << log;
+  EXPECT_TRUE(holds(log, "Runid is case\n")) << log;
   EXPECT_TRUE(holds(log, "Total problem time for: korva case /log /getridof\n")) << log;
   EXPECT_FALSE(harness::exists(in_run("case.fil")));
   EXPECT_FALSE(harness::exists(in_run("case.lck")));
@@ -167,12 +172,13 @@ TEST_F(Faults, SignalsInEveryPhaseLeaveKorvaRunningToItsEnd) {
   for (int i = 1; i <= 50; ++i) help += "help line " + std::to_string(i) + "\n";
   harness::write_file(join(join(site.top, "xeq"), "korva.help"), help);
   r = shell("(sleep 0.5; echo; sleep 0.5; echo) | \"$0\" /? 2>help.err & pid=$!\n" + signal_loop, site.run);
-  EXPECT_TRUE(holds(r.out, "korva status 0 after ")) << r.out << r.err;
+  EXPECT_TRUE(holds(r.out, "korva status 130 after ")) << r.out << r.err;
   const std::string shown = read_file(in_run("help.err"));
   EXPECT_TRUE(holds(shown, "help line 50\n")) << shown;
 }
 
-// The engine killed from outside: korva goes on, and the seeded code stands.
+// The engine killed from outside: korva goes on, says so, and the seeded
+// code stands.
 TEST_F(Faults, EngineKilledFromOutside) {
   harness::write_input(in_run("case.inp"), {"write started.flag x", "await never.flag", harness::kFinished});
   const harness::ProcessResult r = shell(
@@ -182,6 +188,7 @@ TEST_F(Faults, EngineKilledFromOutside) {
       "wait $pid; echo \"korva status $?\"\n",
       site.run);
   EXPECT_EQ(r.out, "korva status 0\n") << r.err;
+  EXPECT_EQ(r.err, "korva: the engine ended with signal 9 (Killed)\n");
   EXPECT_EQ(read_file(in_run("case.sta")), "3 - korinp=case\n");
   EXPECT_TRUE(holds(read_file(in_run("case.log")), "Total problem time for: korva case /log\n"));
 }

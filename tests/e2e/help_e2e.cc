@@ -31,6 +31,19 @@ struct Help : SiteTest {
   }
 };
 
+// Each prompt is on the screen before the wait for its key: the key is given
+// only once the prompt has been seen.
+TEST_F(Help, EachPromptIsShownBeforeTheWait) {
+  harness::write_file(help_file(), lines(1, 70));
+  const harness::AnsweredRun r =
+      harness::run_answering(harness::korva_exe(), {"/?"}, site.run, "Press Enter to continue", "\n", 10);
+  EXPECT_FALSE(r.stalled) << "korva waited for the key before its prompt was shown";
+  EXPECT_EQ(r.answered, 3);
+  EXPECT_EQ(r.result.status, 0);
+  EXPECT_EQ(r.result.err, harness::text_mode(lines(1, 21) + kPrompt + lines(22, 42) + kPrompt + lines(43, 63) +
+                                             kPrompt + lines(64, 70)));
+}
+
 TEST_F(Help, Pages) {
   const std::string k600(600, 'x');
   const struct {

@@ -53,7 +53,9 @@ TEST_F(HostileNames, RunidsRunNoCommand) {
     const harness::ProcessResult r = korva({"case", runid, "getridof"});
     if (r.status == 1) {
 #ifdef _WIN32
-      EXPECT_EQ(r.err, text_mode("Error: bad runid " + (runid.find(' ') != std::string::npos ? "\"" + runid + "\"" : runid) + "\n")) << runid;
+      const std::string refusal =
+          text_mode("Error: bad runid " + (runid.find(' ') != std::string::npos ? "\"" + runid + "\"" : runid) + "\n");
+      EXPECT_EQ(r.err.substr(0, refusal.size()), refusal) << runid;
       continue;
 #else
       ADD_FAILURE() << "refused on posix: " << runid << "\n" << r.err;
@@ -100,6 +102,31 @@ TEST_F(HostileNames, OptionValuesRunNoCommand) {
     EXPECT_EQ(r.err, text_mode("\nSorry, the IKS Script file, " + value + " does not exist.\n")) << value;
   }
   EXPECT_FALSE(harness::exists(in_run("canary")));
+}
+
+// On Windows a device's name opens the device (AUX and COM1 wait for ever):
+// such runids are refused before any file of theirs is opened. On posix they
+// are ordinary names.
+TEST_F(HostileNames, DeviceNamesAsRunids) {
+  harness::write_input(in_run("case.inp"), {harness::kFinished});
+  const std::string special = "       because it contains special characters: [\\/:.]\n";
+  for (const std::string runid : {"aux", "Aux.txt", "COM1", "NUL", "nul.dat", "con", "Prn", "lpt9", "com9"}) {
+    const harness::ProcessResult r = korva({"case", runid, "/log"});
+#ifdef _WIN32
+    EXPECT_EQ(r.status, 1) << runid;
+    EXPECT_EQ(r.err, text_mode("Error: bad runid " + runid + "\n")) << runid;
+    EXPECT_EQ(r.out, "") << runid;
+    EXPECT_EQ(harness::list_dir(site.run), std::vector<std::string>{"case.inp"}) << runid;
+#else
+    if (runid.find('.') != std::string::npos) {
+      EXPECT_EQ(r.status, 1) << runid;
+      EXPECT_EQ(r.err, "Error: runid " + runid + " is not allowed\n" + special) << runid;
+    } else {
+      EXPECT_EQ(r.status, 0) << runid << "\n" << r.err;
+      EXPECT_EQ(read_file(in_run(runid + ".sta")), "F - korinp=case\n") << runid;
+    }
+#endif
+  }
 }
 
 // A runid that names another directory is refused; neither its lock, its

@@ -37,7 +37,8 @@ TEST_F(Limits, RunNamesPastTheirLimitsAreRefusedCleanly) {
       {"251-character runid", {"case", r251}, "Error: runid " + r251 + " is not allowed\n" + too_long},
       {"251-character runid, logged", {"case", r251, "/log"}, "Error: runid " + r251 + " is not allowed\n" + too_long},
       // No file of that name can be made: the probe refuses it first.
-      {"runid past every name limit", {"case", huge, "/batch"}, "Error: bad runid " + huge + "\n"},
+      {"runid past every name limit", {"case", huge, "/batch"},
+       "Error: bad runid " + huge + "\n       because the probe file " + huge + ".tmp could not be created: "},
       {"old runid past every name limit", {"case", huge, "run2"}, "Error: " + huge + ".kspdf does not exist\n"},
       {"input past every name limit", {huge + ".inp"},
        "\nSorry, " + huge + ".inp not found. Please check input file name.\n"},
@@ -46,10 +47,41 @@ TEST_F(Limits, RunNamesPastTheirLimitsAreRefusedCleanly) {
   for (const Row& row : rows) {
     const harness::ProcessResult r = korva(row.args);
     EXPECT_EQ(r.status, 1) << row.what << "\n" << r.err;
-    EXPECT_EQ(r.err, text_mode(row.err)) << row.what;
+    const std::string expected = text_mode(row.err);
+    if (row.err.back() == ' ') {  // the system's reason follows
+      EXPECT_EQ(r.err.substr(0, expected.size()), expected) << row.what;
+      EXPECT_GT(r.err.size(), expected.size() + 1) << row.what << ": no reason";
+    } else {
+      EXPECT_EQ(r.err, expected) << row.what;
+    }
     EXPECT_EQ(r.out, "") << row.what;
     EXPECT_EQ(harness::list_dir(site.run), before) << row.what;
   }
+}
+
+// A runid at its limit: every file korva makes for its own work (the run
+// definition and the report written aside, the copies of the script input,
+// the log) fits where the run's files fit, and the run keeps all of them.
+TEST_F(Limits, RunidAtItsLimitKeepsEveryFile) {
+  const std::string runid(250, 'r');
+  harness::write_input(in_run("case.inp"), {"rp1 one\\n", "rp2 two\\n", "ia1 from the engine\\n",
+                                            "cod KORCOD=1\\nKORRTYP=2\\nKORIKSF=1\\n"});
+  const std::string input = read_file(in_run("case.inp"));
+  harness::write_file(in_run(runid + ".inx"), "script input\n");
+  const harness::ProcessResult r = korva({"case", runid, "/log"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(in_run(runid + ".rep")), "one\ntwo\n");
+  EXPECT_EQ(read_file(in_run(runid + ".sta")), text_mode("F - korinp=case\n"));
+  EXPECT_EQ(read_file(in_run(runid + ".nin")), "script input\n");
+  EXPECT_EQ(read_file(in_run(runid + ".in0")), input);
+  EXPECT_EQ(read_file(in_run(runid + ".inx")), "script input\n");
+  EXPECT_NE(read_file(in_run(runid + ".log")).find("Total problem time for: korva case " + runid + " /log"),
+            std::string::npos);
+  std::vector<std::string> expected = {"case.inp", "engine.args"};
+  for (const char* suffix : {".cmd", ".cod", ".def", ".in0", ".inx", ".log", ".nin", ".rep", ".rp1", ".rp2", ".sta"})
+    expected.push_back(runid + suffix);
+  EXPECT_EQ(harness::list_dir(site.run), expected);
 }
 
 // The command echo ends before the first argument that does not fit its
@@ -59,6 +91,8 @@ TEST_F(Limits, EchoAndValuesAreCutAtTheirRoom) {
   const std::string filler = "/qsub=" + std::string(20000, 'q');
   const harness::ProcessResult r = korva({"case", "run1", "/multicase", filler, "/uniqueappid", value, "/batch"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, text_mode("Warning: the value of option </qsub> was cut to 1023 characters\n"
+                             "Warning: the value of option </uniqueappid> was cut to 1023 characters\n"));
   EXPECT_EQ(read_file(in_run("run1.cmd")), text_mode("set korcmd=korva0 case run1 /multicase\n"));
   EXPECT_EQ(read_file(in_run("run1.sta")), text_mode("F - korinp=case\n"));
   const std::vector<std::string> args = harness::read_args(in_run("engine.args"));
@@ -77,6 +111,7 @@ TEST_F(Limits, ExpansionPastTheValueRoom) {
   const harness::ProcessResult r =
       korva({"case", "run1", "/multicase", "/uniqueappid=ab${LONGVAR}cd"}, {{"LONGVAR", long_value}});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, text_mode("Warning: the value of option </uniqueappid> was cut to 1023 characters\n"));
   const std::vector<std::string> args = harness::read_args(in_run("engine.args"));
   ASSERT_EQ(args.size(), 4u);
   EXPECT_EQ(args[3], "ab{LONGVAR}cd");

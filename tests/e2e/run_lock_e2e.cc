@@ -22,6 +22,17 @@ using harness::join;
 using harness::read_file;
 using harness::text_mode;
 
+// However the checks of a test end, the run that awaits the flag is let go
+// and waited for.
+struct LetGo {
+  std::string flag;
+  std::thread& run;
+  ~LetGo() {
+    harness::write_file(flag, "");
+    if (run.joinable()) run.join();
+  }
+};
+
 class RunLockE2e : public SiteTest {
  protected:
   // Every file of the run folder with its bytes.
@@ -44,15 +55,7 @@ TEST_F(RunLockE2e, SecondRunOfABusyRunidIsRefusedAndChangesNothing) {
   harness::write_file(in_run("r1.kspdf"), "the problem of r1\n");
   harness::ProcessResult first;
   std::thread first_run([&] { first = harness::run_korva({"case", "r1", "/log"}, site.run); });
-  // However the checks below end, the first run is let go and waited for.
-  struct LetGo {
-    std::string flag;
-    std::thread& run;
-    ~LetGo() {
-      harness::write_file(flag, "");
-      if (run.joinable()) run.join();
-    }
-  } let_go{in_run("go.flag"), first_run};
+  const LetGo let_go{in_run("go.flag"), first_run};
   ASSERT_TRUE(harness::wait_for(in_run("started.flag"))) << "the first run's engine did not start";
 
   const std::map<std::string, std::string> before = snapshot();
@@ -70,14 +73,14 @@ TEST_F(RunLockE2e, SecondRunOfABusyRunidIsRefusedAndChangesNothing) {
   harness::write_file(in_run("go.flag"), "");
   first_run.join();
 
-  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.status, 2);
   EXPECT_EQ(second.out, "");
   const std::regex refusal("Error: runid r1 is in use by process " + std::to_string(holder.pid) + " on " +
                            std::regex_replace(holder.host, std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
                            " since [0-9]{1,2}:[0-9]{2} (AM|PM) [A-Za-z]+, [A-Za-z]+ [0-9]{1,2}, [0-9]{4}" +
                            harness::kTextLineEnd);
   EXPECT_TRUE(std::regex_match(second.err, refusal)) << second.err;
-  EXPECT_EQ(restart.status, 1);
+  EXPECT_EQ(restart.status, 2);
   EXPECT_TRUE(std::regex_match(restart.err, refusal)) << restart.err;
   EXPECT_EQ(restart_refused.status, 1);
   EXPECT_EQ(restart_refused.err.substr(0, text_mode("Error: unrecognized option: extra\n").size()),
@@ -153,9 +156,64 @@ TEST_F(RunLockE2e, RunidInAMissingDirectoryIsABadRunid) {
   const std::map<std::string, std::string> before = snapshot();
   const harness::ProcessResult r = korva({"case", "nodir/r1", "/log"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, text_mode("Error: bad runid nodir/r1\n"));
+  EXPECT_EQ(r.err, text_mode("Error: bad runid nodir/r1\n"
+                             "       because the probe file nodir/r1.tmp could not be created: No such file or directory\n"));
   EXPECT_EQ(snapshot(), before);
   EXPECT_FALSE(exists(in_run("nodir")));
+}
+
+// korva killed while its engine runs: the lock names the engine, which keeps
+// the runid busy until it ends too. A lock naming a live process that started
+// after the lock was written (its id taken over) is stale.
+TEST_F(RunLockE2e, AnEngineThatOutlivesItsKorvaKeepsTheRunid) {
+  harness::write_input(in_run("case.inp"), {"write started.flag x", "await go.flag", harness::kFinished});
+  harness::write_input(in_run("quick.inp"), {harness::kFinished});
+  std::thread first_run([&] { harness::run_korva({"case", "r1", "/log"}, site.run); });
+  const LetGo let_go{in_run("go.flag"), first_run};
+  ASSERT_TRUE(harness::wait_for(in_run("started.flag"))) << "the first run's engine did not start";
+  LockRecord holder;
+  ASSERT_TRUE(parse_lock_line(read_file(in_run("r1.lck")), holder)) << read_file(in_run("r1.lck"));
+  ASSERT_GT(holder.engine_pid, 0);
+  EXPECT_NE(holder.engine_pid, holder.pid);
+  // The system's start times are whole seconds, a second or so off the clock.
+  EXPECT_GE(holder.engine_start, holder.start - 2);
+  EXPECT_LE(holder.engine_start, platform::time_now() + 2);
+  harness::kill_process(holder.pid);
+  first_run.join();
+  ASSERT_TRUE(platform::process_alive(holder.engine_pid)) << "the engine went with its korva";
+
+  const std::string busy = "Error: runid r1 is in use by process " + std::to_string(holder.engine_pid) + " on ";
+  const harness::ProcessResult second = korva({"quick", "r1"});
+  EXPECT_EQ(second.status, 2);
+  EXPECT_EQ(second.err.substr(0, busy.size()), busy) << second.err;
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(read_file(in_run("r1.cmd")).find("quick"), std::string::npos) << "the refused run wrote its files";
+
+  // Locks naming the live engine as their korva: written before it started
+  // (its id reused), or after.
+  LockRecord reused = holder;
+  reused.pid = holder.engine_pid;
+  reused.engine_pid = 0;
+  reused.start = 1600000000;  // 2020
+  harness::write_file(in_run("r2.lck"), format_lock_line(reused));
+  const harness::ProcessResult r2 = korva({"quick", "r2"});
+  EXPECT_EQ(r2.status, 0) << r2.err;
+  EXPECT_EQ(r2.err, text_mode("Removing stale lock r2.lck\n"));
+  reused.start = platform::time_now();
+  harness::write_file(in_run("r3.lck"), format_lock_line(reused));
+  const harness::ProcessResult r3 = korva({"quick", "r3"});
+  EXPECT_EQ(r3.status, 2);
+  EXPECT_EQ(r3.err.substr(0, busy.size()), "Error: runid r3" + busy.substr(15)) << r3.err;
+
+  // Once the engine has ended too, the lock is stale.
+  harness::write_file(in_run("go.flag"), "");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (platform::process_alive(holder.engine_pid) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const harness::ProcessResult last = korva({"quick", "r1"});
+  EXPECT_EQ(last.status, 0) << last.err;
+  EXPECT_EQ(last.err, text_mode("Removing stale lock r1.lck\n"));
+  EXPECT_FALSE(exists(in_run("r1.lck")));
 }
 
 // Runs of one runid started at once: the one that takes the lock holds its
@@ -177,7 +235,7 @@ TEST_F(RunLockE2e, RunsOfOneRunidStartedAtOnceGetOneLock) {
       const std::lock_guard<std::mutex> hold(mutex);
       results[i] = r;
       ++finished;
-      refused += r.status == 1 ? 1 : 0;
+      refused += r.status == 2 ? 1 : 0;
       one_ended.notify_all();
     });
   }
@@ -197,7 +255,7 @@ TEST_F(RunLockE2e, RunsOfOneRunidStartedAtOnceGetOneLock) {
       ++done;
       EXPECT_EQ(r.err, "");
     } else {
-      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.status, 2);
       const std::string head = "Error: runid r1 is in use by process ";
       EXPECT_EQ(r.err.substr(0, head.size()), head) << r.err;
     }

@@ -185,7 +185,7 @@ TEST_F(RunSequence, EngineThatCrashesOrCannotStartStillGetsAFinalStatus) {
     harness::write_input(in_run("case.inp"), {"crash", harness::kFinished});
     const harness::ProcessResult r = korva({"case"});
     const char* what = installed ? "crashing engine" : "no engine";
-    EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+    EXPECT_EQ(r.status, installed ? 0 : 3) << what << "\n" << r.err;
     // The seeded completion code 32 stands: status "3".
     EXPECT_EQ(read_file(in_run("case.sta")), text_mode("3 - korinp=case\n")) << what;
     EXPECT_EQ(read_file(in_run("case.cod")), text_mode("SET KORCOD=32\n")) << what;
@@ -197,9 +197,24 @@ TEST_F(RunSequence, EngineThatCrashesOrCannotStartStillGetsAFinalStatus) {
   }
 }
 
+// An engine that crashes into the system's crash handling (on Windows a
+// debugger that keeps the inherited log open a while): the log ends as
+// <runid>.log all the same.
+TEST_F(RunSequence, LogOfAnEngineLeftToTheCrashHandlerIsMovedIntoPlace) {
+  harness::write_input(in_run("crash.inp"), {"print engine working\\n", "fault"});
+  const harness::ProcessResult r = korva({"crash", "/log"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(in_run("crash.sta")), text_mode("3 - korinp=crash\n"));
+  EXPECT_FALSE(exists(in_run("crash.log2")));
+  const std::string log = read_file(in_run("crash.log"));
+  EXPECT_TRUE(holds(log, text_mode("engine working\n"))) << log;
+  EXPECT_TRUE(holds(log, "Total problem time for: korva crash /log")) << log;
+}
+
 #ifndef _WIN32
-// Signals sent to korva (not to the engine) while the engine waits, and a
-// Ctrl-C to the whole process group, which stops the engine.
+// Signals sent to korva (not to the engine) while the engine waits, which
+// korva passes on, and a Ctrl-C to the whole process group: the engine
+// stops, korva finishes the run and then ends by the first signal.
 TEST_F(RunSequence, InterruptAndTerminationDoNotStopKorva) {
   harness::write_input(in_run("case.inp"),
                          {"write started.flag x", "await go.flag", harness::kFinished});
@@ -209,8 +224,7 @@ TEST_F(RunSequence, InterruptAndTerminationDoNotStopKorva) {
     const char* final_status;
   };
   const Row rows[] = {
-      {"SIGINT and SIGTERM to korva", "kill -INT $pid; kill -TERM $pid; sleep 0.2; touch go.flag",
-       "F - korinp=case\n"},
+      {"SIGINT and SIGTERM to korva", "kill -INT $pid; kill -TERM $pid", "3 - korinp=case\n"},
       {"Ctrl-C to the process group", "/usr/bin/kill -INT -- -$pid", "3 - korinp=case\n"},
   };
   for (const Row& row : rows) {
@@ -224,7 +238,7 @@ TEST_F(RunSequence, InterruptAndTerminationDoNotStopKorva) {
         "wait $pid; echo \"korva status $?\"\n";
     const harness::ProcessResult r =
         harness::run_program("/bin/sh", {"-c", script, harness::korva_exe()}, site.run);
-    EXPECT_EQ(r.out, "korva status 0\n") << row.what << "\n" << r.err;
+    EXPECT_EQ(r.out, "korva status 130\n") << row.what << "\n" << r.err;
     EXPECT_EQ(read_file(in_run("case.sta")), row.final_status) << row.what;
     EXPECT_TRUE(holds(read_file(in_run("case.log")), "\nTotal problem time for: korva case /log\n")) << row.what;
     EXPECT_FALSE(exists(in_run("case.lck"))) << row.what;

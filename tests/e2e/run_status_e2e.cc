@@ -107,17 +107,42 @@ TEST_F(RunStatus, ReportJoin) {
     EXPECT_EQ(has("case1.rep"), c.report) << c.what;
     EXPECT_EQ(read("case1.rep"), c.expected) << c.what;
     for (const std::string& name : harness::list_dir(site.run))
-      EXPECT_EQ(name.find(".tmp"), std::string::npos) << c.what << ": " << name;
+      EXPECT_EQ(name.find("~"), std::string::npos) << c.what << ": " << name;
   }
   // The parts stay after the join.
   EXPECT_EQ(read("case1.rp1"), "not\n");
 }
 
+// Parts left by an earlier run are not this run's report: only the parts
+// this run's engine wrote are joined, and the old ones stay in place.
+TEST_F(RunStatus, ReportJoinTakesOnlyThePartsOfThisRun) {
+  const struct {
+    const char* what;
+    std::vector<std::string> directives;
+    bool report;
+    std::string expected;
+  } runs[] = {
+      {"both parts", {"rp1 one\\n", "rp2 two\\n"}, true, "one\ntwo\n"},
+      {"none, the engine crashed", {"crash"}, false, ""},
+      {"the second part again", {"rp2 three\\n"}, true, "three\n"},
+      {"the first part again, as long as before", {"rp1 uno\\n"}, true, "uno\n"},
+  };
+  for (const auto& run : runs) {
+    input("case1.inp", run.directives);
+    const harness::ProcessResult r = korva({"case1"});
+    EXPECT_EQ(r.status, 0) << run.what << ": " << r.err;
+    EXPECT_EQ(has("case1.rep"), run.report) << run.what;
+    EXPECT_EQ(read("case1.rep"), run.expected) << run.what;
+  }
+  EXPECT_EQ(read("case1.rp1"), "uno\n");
+  EXPECT_EQ(read("case1.rp2"), "three\n");
+}
+
 TEST_F(RunStatus, ReportJoinFailureIsReportedAndTheRunGoesOn) {
   input("case1.inp", {"rp1 part"});
   // The join's working name is taken by a directory that cannot be replaced.
-  harness::make_dir(in_run("case1.rep.tmp"));
-  put(join("case1.rep.tmp", "inside"), "x");
+  harness::make_dir(in_run("case1.rep~"));
+  put(join("case1.rep~", "inside"), "x");
   const harness::ProcessResult r = korva({"case1"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err.rfind("korappend: ", 0), 0u) << r.err;

@@ -59,8 +59,10 @@ TEST_F(Validation, RefusalsInOrder) {
       {{"in", "/pp2a=here.dat", "/pp2b=there"}, {"here.dat"}, "Error: /pp2b - there.dat does not exist\n"},
       {{"in", "run.1", "/ucost=c"}, {"c.dat"}, std::string("Error: runid run.1 is not allowed\n") + kSpecial},
       // The probe comes before the character test.
-      {{"in", "nodir" + kSep + "run1"}, {}, "Error: bad runid nodir" + kSep + "run1\n"},
-      {{"in", "no dir" + kSep + "run1"}, {}, "Error: bad runid \"no dir" + kSep + "run1\"\n"},
+      {{"in", "nodir" + kSep + "run1"}, {}, "Error: bad runid nodir" + kSep + "run1\n" +
+       "       because the probe file nodir" + kSep + "run1.tmp could not be created: No such file or directory\n"},
+      {{"in", "no dir" + kSep + "run1"}, {}, "Error: bad runid \"no dir" + kSep + "run1\"\n" +
+       "       because the probe file \"no dir" + kSep + "run1.tmp\" could not be created: No such file or directory\n"},
       {{"case.1.inp"}, {"case.1.inp"}, std::string("Error: runid case.1 is not allowed\n") + kSpecial},
       {{"in", "a b.c"}, {}, std::string("Error: runid \"a b.c\" is not allowed\n") + kSpecial},
   };

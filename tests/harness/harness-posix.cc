@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,18 +48,43 @@ void write_plain(const std::string& path, const std::string& bytes) {
   }
 }
 
+double seconds_since(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+// Writes the answers due by now to answer_fd; closes it (-1) once the child
+// stalls or no longer reads.
+void answer_prompts(os::Answering& answering, const std::string& err_path, double now, int& answer_fd) {
+  std::string to_write;
+  const bool going = os::answer_step(answering, read_file(err_path), now, to_write);
+  if (!going || (!to_write.empty() && write(answer_fd, to_write.data(), to_write.size()) < 0)) {
+    close(answer_fd);
+    answer_fd = -1;
+  }
+}
+
 // Waits for the child to end, at most kTimeoutSeconds, so that a hung child
 // cannot hang the test run: its process descriptor becomes readable when it
-// ends. True when it ended (or no descriptor can be had: the wait that
-// follows then has no limit); the child is not reaped.
-bool ended_in_time(pid_t pid) {
+// ends. While answers are to be given it wakes every 20 ms to give those due.
+// True when it ended (or no descriptor can be had: the wait that follows then
+// has no limit); the child is not reaped.
+bool ended_in_time(pid_t pid, os::Answering* answering, const std::string& err_path, int& answer_fd) {
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0) return true;
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
   pollfd ready{pidfd, POLLIN, 0};
-  int rc;
-  do {
-    rc = poll(&ready, 1, kTimeoutSeconds * 1000);
-  } while (rc < 0 && errno == EINTR);
+  int rc = 0;
+  for (;;) {
+    const double now = seconds_since(start);
+    if (now > kTimeoutSeconds) break;
+    const bool answering_now = answering != nullptr && answer_fd >= 0;
+    rc = poll(&ready, 1, answering_now ? 20 : static_cast<int>((kTimeoutSeconds - now) * 1000) + 1);
+    if (rc > 0 || (rc < 0 && errno != EINTR)) break;
+    if (answering_now) answer_prompts(*answering, err_path, seconds_since(start), answer_fd);
+  }
   close(pidfd);
   return rc != 0;
 }
@@ -81,6 +107,8 @@ void make_executable(const std::string& path) {
 }
 
 }  // namespace os
+
+void kill_process(long long pid) { kill(static_cast<pid_t>(pid), SIGKILL); }
 
 void set_env(const std::string& name, const std::optional<std::string>& value) {
   if (value)
@@ -149,9 +177,11 @@ std::string registry_file_line(const std::optional<std::string>& file) {
   return "korva: the registry file read was " + file.value_or(registry_path()) + "\n";
 }
 
-ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& cwd, const EnvChanges& env,
-                          const std::string& stdin_text) {
+// With answering, standard input is a pipe that the poll loop writes the
+// answers to.
+ProcessResult os::run_child(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& cwd, const EnvChanges& env, const std::string& stdin_text,
+                            Answering* answering) {
   ProcessResult result;
   static std::atomic<int> counter{0};  // runs may be started from several threads
   const std::string io_dir = join(scratch_root(), ".io");
@@ -182,6 +212,15 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   for (std::string& e : env_texts) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  int answers[2] = {-1, -1};  // the pipe of the answers, closed in other children
+  if (answering) {
+    if (pipe2(answers, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return result;
+    }
+    signal(SIGPIPE, SIG_IGN);  // a program that ended before its answer
+  }
+
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) {
@@ -189,7 +228,7 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
     return result;
   }
   if (pid == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
+    const int in = answering ? answers[0] : open(in_path.c_str(), O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
@@ -214,8 +253,10 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
     _exit(127);
   }
 
+  if (answering) close(answers[0]);
+
   int wstatus = 0;
-  const bool timed_out = !ended_in_time(pid);
+  const bool timed_out = !ended_in_time(pid, answering, err_path, answers[1]);
   if (timed_out) kill(pid, SIGKILL);
   while (waitpid(pid, &wstatus, 0) < 0) {
     if (errno != EINTR) {
@@ -223,10 +264,13 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
       return result;
     }
   }
+  if (answers[1] >= 0) close(answers[1]);
   if (WIFEXITED(wstatus))
     result.status = WEXITSTATUS(wstatus);
-  else if (WIFSIGNALED(wstatus))
-    result.status = 128 + WTERMSIG(wstatus);
+  else if (WIFSIGNALED(wstatus)) {
+    result.signal = WTERMSIG(wstatus);
+    result.status = 128 + result.signal;
+  }
   result.out = read_file(out_path);
   result.err = read_file(err_path);
   if (timed_out) ADD_FAILURE() << program << " ran longer than " << kTimeoutSeconds << " s and was killed";

@@ -78,6 +78,13 @@ void make_executable(const std::string&) {}
 
 }  // namespace os
 
+void kill_process(long long pid) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+  if (!process) return;
+  TerminateProcess(process, 9);
+  CloseHandle(process);
+}
+
 void set_env(const std::string& name, const std::optional<std::string>& value) {
   // _putenv_s keeps the runtime's copy (getenv) and the process block (what
   // children inherit) in step; it cannot hold an empty value, which the
@@ -150,9 +157,11 @@ void clear_registry() {
 
 std::string registry_file_line(const std::optional<std::string>&) { return std::string(); }
 
-ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& cwd, const EnvChanges& env,
-                          const std::string& stdin_text) {
+// With answering, standard input is a pipe that the wait loop writes the
+// answers to.
+ProcessResult os::run_child(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& cwd, const EnvChanges& env, const std::string& stdin_text,
+                            Answering* answering) {
   ProcessResult result;
   static std::atomic<int> counter{0};  // runs may be started from several threads
   const std::string io_dir = join(scratch_root(), ".io");
@@ -170,7 +179,18 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   for (const std::string& a : args) command_line += " " + platform::ms_quote(a);
   std::string block = environment_block(env);
 
-  HANDLE in = open_inheritable(in_path, false);
+  HANDLE in = INVALID_HANDLE_VALUE;
+  HANDLE answers = nullptr;  // the pipe's end the answers are written to
+  if (answering) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    if (!CreatePipe(&in, &answers, &sa, 0)) {
+      ADD_FAILURE() << "cannot make a pipe: error " << GetLastError();
+      return result;
+    }
+    SetHandleInformation(answers, HANDLE_FLAG_INHERIT, 0);
+  } else {
+    in = open_inheritable(in_path, false);
+  }
   HANDLE out = open_inheritable(out_path, true);
   HANDLE err = open_inheritable(err_path, true);
   STARTUPINFOA si{};
@@ -191,6 +211,19 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   if (!started) {
     ADD_FAILURE() << "cannot start " << program << ": error " << start_error;
   } else {
+    const DWORD started_at = GetTickCount();
+    while (answering && WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT &&
+           GetTickCount() - started_at < kTimeoutMs) {
+      std::string to_write;
+      const double now = (GetTickCount() - started_at) / 1000.0;
+      DWORD written = 0;
+      if (answers && (!os::answer_step(*answering, read_file(err_path), now, to_write) ||
+                      (!to_write.empty() &&
+                       !WriteFile(answers, to_write.data(), DWORD(to_write.size()), &written, nullptr)))) {
+        CloseHandle(answers);
+        answers = nullptr;
+      }
+    }
     if (WaitForSingleObject(pi.hProcess, kTimeoutMs) != WAIT_OBJECT_0) {
       TerminateProcess(pi.hProcess, 999);
       WaitForSingleObject(pi.hProcess, INFINITE);
@@ -202,6 +235,7 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   }
+  if (answers) CloseHandle(answers);
   result.out = read_file(out_path);
   result.err = read_file(err_path);
   DeleteFileA(in_path.c_str());

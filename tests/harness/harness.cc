@@ -137,6 +137,37 @@ void make_installation(const std::string& top, const InstallParts& parts) {
   if (parts.script) write_file(join(xeq, "iks.scp"), "* IKS script of the test installation\nend\n");
 }
 
+bool os::answer_step(Answering& answering, const std::string& err_so_far, double now, std::string& to_write) {
+  int shown = 0;
+  for (std::size_t at = err_so_far.find(answering.prompt); at != std::string::npos;
+       at = err_so_far.find(answering.prompt, at + answering.prompt.size()))
+    ++shown;
+  to_write.clear();
+  if (shown > answering.run->answered) {
+    for (int i = answering.run->answered; i < shown; ++i) to_write += answering.answer;
+    answering.run->answered = shown;
+    answering.last_progress = now;
+    return true;
+  }
+  if (now - answering.last_progress <= answering.stall_seconds) return true;
+  answering.run->stalled = true;
+  return false;
+}
+
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& cwd, const EnvChanges& env, const std::string& stdin_text) {
+  return os::run_child(program, args, cwd, env, stdin_text, nullptr);
+}
+
+AnsweredRun run_answering(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& cwd, const std::string& prompt, const std::string& answer,
+                          double stall_seconds) {
+  AnsweredRun run;
+  os::Answering answering{prompt, answer, stall_seconds, 0, &run};
+  run.result = os::run_child(program, args, cwd, {}, "", &answering);
+  return run;
+}
+
 ProcessResult run_korva(const std::vector<std::string>& args, const std::string& cwd,
                         const EnvChanges& env, const std::string& stdin_text) {
   return run_program(korva_exe(), args, cwd, env, stdin_text);

@@ -11,6 +11,7 @@ namespace harness {
 
 struct ProcessResult {
   int status = -999;  // exit status as the parent sees it (fatal: kFatalStatus)
+  int signal = 0;     // posix: the signal that ended the program (status 128 + signal)
   std::string out;    // standard output, bytes as written
   std::string err;    // standard error
 };
@@ -27,6 +28,25 @@ using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>
 ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& cwd, const EnvChanges& env = {},
                           const std::string& stdin_text = "");
+
+// Ends the process of that id at once, as kill -9 or TerminateProcess does.
+void kill_process(long long pid);
+
+// What run_answering saw: how many prompts it answered, and whether the
+// program was left waiting with no new prompt shown (its standard input was
+// then closed, which lets it run on).
+struct AnsweredRun {
+  ProcessResult result;
+  int answered = 0;
+  bool stalled = false;
+};
+
+// Runs program as run_program does, with standard input a pipe: each time one
+// more prompt has appeared on its standard error, answer is written to the
+// pipe. When no new prompt appears for stall_seconds, the pipe is closed.
+AnsweredRun run_answering(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& cwd, const std::string& prompt, const std::string& answer,
+                          double stall_seconds);
 
 // Sets (a value) or unsets (none) a variable in this process's environment,
 // which the programs it starts inherit. (Windows: an empty value reaches the

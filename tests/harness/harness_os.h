@@ -39,6 +39,24 @@ inline std::array<RegistryTop, 3> registry_tops(const Registry& registry) {
            {kBaseKey, &registry.base_top}}};
 }
 
+// The answering of run_answering, shared by both platforms: the prompts
+// answered so far, when the last one was, and the verdict.
+struct Answering {
+  std::string prompt;
+  std::string answer;
+  double stall_seconds = 0;
+  double last_progress = 0;  // seconds on the caller's clock
+  AnsweredRun* run = nullptr;
+};
+// Looks at the standard error written so far at time now: text to write to
+// the program's standard input (empty for none), or false when it stalled
+// and its standard input is to be closed.
+bool answer_step(Answering& answering, const std::string& err_so_far, double now, std::string& to_write);
+
+// run_program, and with answering run_answering.
+ProcessResult run_child(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                        const EnvChanges& env, const std::string& stdin_text, Answering* answering);
+
 // Makes the test process start from "no registry".
 void start_registry();
 void make_executable(const std::string& path);

@@ -14,6 +14,11 @@
 //   write NAME TEXT  write TEXT to the file NAME
 //   print TEXT / eprint TEXT   TEXT on standard output / standard error
 //   sleep MS | await NAME (at most 60 s) | remove NAME | crash | exit N
+//   interrupt        end as an interrupt ends a program that does not
+//                    handle it (posix: SIGINT; Windows: Ctrl-C's exit code)
+//   signal-parent SIG
+//                    posix: send SIGINT or SIGTERM (INT, TERM) to the parent
+//   fault            a crash left to the system's crash handling
 //   demo             a readable report and a completion code of 1
 // TEXT and NAME take the escapes \n \t \\ \0 \xHH. Files are written in
 // binary; the console streams are the C runtime's (text mode on Windows).
@@ -154,6 +159,31 @@ void sleep_ms(long ms) {
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 #endif
+}
+
+[[noreturn]] void interrupt() {
+  std::fflush(nullptr);
+#ifdef _WIN32
+  ExitProcess(0xC000013A);  // STATUS_CONTROL_C_EXIT, what Ctrl-C's default ends with
+#else
+  std::signal(SIGINT, SIG_DFL);
+  std::raise(SIGINT);
+  std::abort();
+#endif
+}
+
+// A fault left to the system's own crash handling (on Windows the
+// debugger the system starts for a crashed program; on posix a core dump).
+[[noreturn]] void fault() {
+  std::fflush(nullptr);
+#ifndef _WIN32
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  std::signal(SIGSEGV, SIG_DFL);
+#endif
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+  std::abort();
 }
 
 [[noreturn]] void crash() {
@@ -297,6 +327,14 @@ int run_engine(int argc, char** argv) {
       std::remove(unescape(rest).c_str());
     } else if (directive == "crash") {
       crash();
+    } else if (directive == "interrupt") {
+      interrupt();
+#ifndef _WIN32
+    } else if (directive == "signal-parent") {
+      kill(getppid(), rest == "TERM" ? SIGTERM : SIGINT);
+#endif
+    } else if (directive == "fault") {
+      fault();
     } else if (directive == "exit") {
       std::fflush(nullptr);
       std::exit(std::atoi(rest.c_str()));
