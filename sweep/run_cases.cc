@@ -70,7 +70,7 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
     on_end(c, record, written, progress);
   };
 
-  while (next < subset.size() || !children.empty()) {
+  while ((!stopped_by && next < subset.size()) || !children.empty()) {
     while (!stopped_by && children.size() < jobs && next < subset.size()) {
       const std::size_t index = subset[next++];
       const Case& c = file.cases[index];
