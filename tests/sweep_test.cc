@@ -32,6 +32,14 @@ std::vector<std::string> fields_of(const std::string& line) {
   return fields;
 }
 
+// True while a korva holds the run lock: the file is there and names a live
+// process. (A korva that was killed leaves its lock, which the next run of
+// the runid removes as stale.)
+bool lock_held(const std::string& path) {
+  LockRecord lock;
+  return harness::exists(path) && parse_lock_line(harness::read_file(path), lock) && platform::process_alive(lock.pid);
+}
+
 class Sweep : public ::testing::Test {
  protected:
   void SetUp() override { site = whole_run::make_site(); }
@@ -196,8 +204,8 @@ TEST_F(Sweep, RecordsEachOutcome) {
       EXPECT_EQ(row.at("code"), e.code) << e.runid;
     }
   }
-  // The timed-out run left nothing running: its lock is gone.
-  EXPECT_FALSE(harness::exists(in_study("slow.lck")));
+  // The timed-out run left nothing running.
+  EXPECT_FALSE(lock_held(in_study("slow.lck")));
   // The table of the run lists what did not succeed, by line.
   EXPECT_NE(r.out.find("   7  .       slow      timed out"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("  done  "), std::string::npos) << r.out;
@@ -276,12 +284,12 @@ TEST_F(Sweep, ListMakesACaseFile) {
   harness::write_file(join(in_study(join("studies", "heat x")), "notes.txt"), "");
   const harness::ProcessResult r = ksweep({"list", "studies/*/*.inp", "studies/heat x/n*", "/batch", "/ucost=a b"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "cd studies" + s + "cooler\n"
-                   "korva c17 /batch \"/ucost=a b\"\n"
-                   "korva c18 /batch \"/ucost=a b\"\n"
-                   "cd \".." + s + "heat x\"\n"
-                   "korva h1 /batch \"/ucost=a b\"\n"
-                   "korva notes.txt /batch \"/ucost=a b\"\n");
+  EXPECT_EQ(r.out, harness::text_mode("cd studies" + s + "cooler\n"
+                                      "korva c17 /batch \"/ucost=a b\"\n"
+                                      "korva c18 /batch \"/ucost=a b\"\n"
+                                      "cd \".." + s + "heat x\"\n"
+                                      "korva h1 /batch \"/ucost=a b\"\n"
+                                      "korva notes.txt /batch \"/ucost=a b\"\n"));
   harness::write_file(in_study("study.txt"), r.out);
   EXPECT_NE(ksweep({"status", "study.txt"}).out.find("4 cases: 4 not run"), std::string::npos);
   EXPECT_EQ(ksweep({"list", "nothing/*.inp"}).status, 1);
@@ -340,7 +348,7 @@ TEST_F(Sweep, AfterKsweepIsKilledANewRunFinishesTheRest) {
   ASSERT_TRUE(sweep.wait(60));
   // A korva that outlived ksweep finishes and lets its runid go.
   harness::write_file(in_study("go"), "");
-  for (int waited = 0; waited < 600 && harness::exists(in_study("slow.lck")); ++waited)
+  for (int waited = 0; waited < 600 && lock_held(in_study("slow.lck")); ++waited)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   for (int i = 0; i < 4; ++i) std::remove(in_study("q" + std::to_string(i) + ".ran").c_str());
 
@@ -376,8 +384,8 @@ TEST_F(Sweep, InterruptStopsTheSweep) {
     const bool started = harness::exists(in_study(runid + ".started"));
     EXPECT_EQ(rows.at("./" + runid).at("outcome"), started ? "interrupted" : "not run") << runid;
     interrupted += started;
-    // korva ended (its lock is gone) after its final status.
-    EXPECT_FALSE(harness::exists(in_study(runid + ".lck"))) << runid;
+    // korva ended after its final status.
+    EXPECT_FALSE(lock_held(in_study(runid + ".lck"))) << runid;
     if (started) {
       EXPECT_EQ(harness::read_file(in_study(runid + ".sta")).substr(0, 1), "3") << runid;
     }
