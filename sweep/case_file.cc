@@ -98,9 +98,9 @@ std::string shown_folder(const std::string& base, const std::string& path) {
 }
 
 std::string folder_step(const std::string& from, const std::string& to) {
-  if (platform::is_absolute_path(to)) return to;
+  // From an absolute folder no relative step is known.
+  if (platform::is_absolute_path(to) || platform::is_absolute_path(from)) return to;
   const std::vector<std::string> a = components(from), b = components(to);
-  if (platform::is_absolute_path(from)) return to;  // absolute to relative: no common base known
   std::size_t common = 0;
   while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
   std::string step;

@@ -173,3 +173,21 @@ bool record_is_done(const Record& record, const Case& c, const CaseFile& file) {
   return record.outcome == Outcome::done && record.words == c.words && record.runid == c.runid &&
          record.folder == file.folders[c.folder].shown;
 }
+
+std::vector<Record> read_case_records(const CaseFile& file) {
+  const std::string dir = sweep_folder(file.path);
+  std::vector<Record> records(file.cases.size());
+  for (std::size_t i = 0; i < file.cases.size(); ++i) {
+    const Case& c = file.cases[i];
+    Record& r = records[i];
+    const std::string& folder = file.folders[c.folder].shown;
+    // A record of an earlier line of this case shows the line as it is now.
+    if (!read_record(dir, case_key(folder, c.runid), r) || r.runid != c.runid || r.folder != folder) r = Record{};
+    if (r.outcome == Outcome::done && !record_is_done(r, c, file)) r.outcome = Outcome::not_run;
+    r.folder = folder;
+    r.runid = c.runid;
+    r.words = c.words;
+    r.line = c.line;
+  }
+  return records;
+}

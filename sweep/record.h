@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sweep/case_file.h"
 
@@ -64,6 +65,11 @@ bool parse_record(const std::string& text, Record& record);
 bool write_record(const std::string& dir, const std::string& key, const Record& record);
 // False when there is no readable record.
 bool read_record(const std::string& dir, const std::string& key, Record& record);
+
+// The record of each case of the file, in its order, showing the case as
+// the file has it now; a case without a record (or whose done record is of
+// other words) is not_run.
+std::vector<Record> read_case_records(const CaseFile& file);
 
 // True when a record means the case need not run again.
 bool record_is_done(const Record& record, const Case& c, const CaseFile& file);

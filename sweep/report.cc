@@ -72,16 +72,18 @@ std::string totals_line(std::size_t total, const std::size_t counts[kOutcomeCoun
   return line;
 }
 
-void print_table(std::FILE* out, const std::vector<const Record*>& records) {
+TableRow table_row(const Record& r) { return TableRow{r.line, r.folder, r.runid, r.outcome, r.code}; }
+
+void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
   const char* header[] = {"line", "folder", "runid", "outcome", "code"};
-  std::size_t width[5];
-  for (int i = 0; i < 5; ++i) width[i] = std::char_traits<char>::length(header[i]);
-  auto cells = [](const Record& r) {
+  auto cells = [](const TableRow& r) {
     return std::vector<std::string>{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
                                     outcome_name(r.outcome), r.code.empty() ? "-" : r.code};
   };
-  for (const Record* r : records) {
-    const std::vector<std::string> row = cells(*r);
+  std::size_t width[5];
+  for (int i = 0; i < 5; ++i) width[i] = std::char_traits<char>::length(header[i]);
+  for (const TableRow& r : rows) {
+    const std::vector<std::string> row = cells(r);
     for (int i = 0; i < 5; ++i) width[i] = std::max(width[i], row[std::size_t(i)].size());
   }
   auto print_row = [&](const std::vector<std::string>& row) {
@@ -96,7 +98,7 @@ void print_table(std::FILE* out, const std::vector<const Record*>& records) {
     std::fprintf(out, "%s\n", line.c_str());
   };
   print_row({header[0], header[1], header[2], header[3], header[4]});
-  for (const Record* r : records) print_row(cells(*r));
+  for (const TableRow& r : rows) print_row(cells(r));
 }
 
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {

@@ -126,30 +126,11 @@ bool parse_args(int argc, const char* const* argv, bool run, SweepArgs& args) {
   return true;
 }
 
-// The record of each case, or a record of a case not run.
-std::vector<Record> read_records(const CaseFile& file) {
-  const std::string dir = sweep_folder(file.path);
-  std::vector<Record> records(file.cases.size());
-  for (std::size_t i = 0; i < file.cases.size(); ++i) {
-    const Case& c = file.cases[i];
-    Record& r = records[i];
-    const std::string& folder = file.folders[c.folder].shown;
-    // A record of an earlier line of this case shows the line as it is now.
-    if (!read_record(dir, case_key(folder, c.runid), r) || r.runid != c.runid || r.folder != folder) r = Record{};
-    if (r.outcome == Outcome::done && r.words != c.words) r.outcome = Outcome::not_run;
-    r.folder = folder;
-    r.runid = c.runid;
-    r.words = c.words;
-    r.line = c.line;
-  }
-  return records;
-}
-
 int status_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
   if (!parse_args(argc, argv, false, args) || !read_case_file(args.case_file, file)) return kExitNotAllDone;
-  const std::vector<Record> records = read_records(file);
+  const std::vector<Record> records = read_case_records(file);
   std::vector<const Record*> shown;
   std::size_t counts[kOutcomeCount] = {};
   for (const Record& r : records) {
@@ -161,7 +142,9 @@ int status_command(int argc, const char* const* argv) {
   else if (args.tsv)
     print_tsv(stdout, shown);
   else {
-    print_table(stdout, shown);
+    std::vector<TableRow> rows;
+    for (const Record* r : shown) rows.push_back(table_row(*r));
+    print_table(stdout, rows);
     std::printf("%s\n", totals_line(records.size(), counts).c_str());
   }
   return counts[int(Outcome::done)] == records.size() ? kExitAllDone : kExitNotAllDone;
@@ -215,16 +198,16 @@ int run_command(int argc, const char* const* argv) {
 
   // What is done stays done: only the rest runs, unless /all.
   std::vector<std::size_t> subset;
-  std::vector<Record> ended;  // the cases that did not end done, for the table
+  std::vector<TableRow> ended;  // the cases that did not end done
   std::size_t counts[kOutcomeCount] = {};
-  for (std::size_t i = 0; i < file.cases.size(); ++i) {
-    const Case& c = file.cases[i];
-    Record r;
-    if (!args.all && read_record(settings.sweep_dir, case_key(file.folders[c.folder].shown, c.runid), r) &&
-        record_is_done(r, c, file))
-      ++counts[int(Outcome::done)];
-    else
-      subset.push_back(i);
+  {
+    const std::vector<Record> before = read_case_records(file);
+    for (std::size_t i = 0; i < file.cases.size(); ++i) {
+      if (!args.all && before[i].outcome == Outcome::done)
+        ++counts[int(Outcome::done)];
+      else
+        subset.push_back(i);
+    }
   }
   const std::size_t skipped = counts[int(Outcome::done)];
   if (skipped > 0) std::printf("%zu of %zu cases done before, %zu to run\n", skipped, file.cases.size(), subset.size());
@@ -235,7 +218,7 @@ int run_command(int argc, const char* const* argv) {
   bool all_written = true;
   const CaseEnded on_end = [&](const Case&, const Record& record, bool written, const RunProgress&) {
     ++counts[int(record.outcome)];
-    if (record.outcome != Outcome::done) ended.push_back(record);
+    if (record.outcome != Outcome::done) ended.push_back(table_row(record));
     if (!written) {
       all_written = false;
       clear_progress(console);
@@ -250,10 +233,8 @@ int run_command(int argc, const char* const* argv) {
   clear_progress(console);
 
   if (!ended.empty()) {
-    std::vector<const Record*> table;
-    for (const Record& r : ended) table.push_back(&r);
-    std::sort(table.begin(), table.end(), [](const Record* a, const Record* b) { return a->line < b->line; });
-    print_table(stdout, table);
+    std::sort(ended.begin(), ended.end(), [](const TableRow& a, const TableRow& b) { return a.line < b.line; });
+    print_table(stdout, ended);
   }
   std::size_t finished = 0;
   for (int i = 1; i < kOutcomeCount; ++i) finished += counts[i];
