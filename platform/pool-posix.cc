@@ -189,6 +189,23 @@ double monotonic_seconds() {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+bool read_small_file(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes.clear();
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buffer, std::size_t(n));
+    // A regular file reads short only at its end: no read to see the end.
+    if (std::size_t(n) < sizeof buffer) break;
+  }
+  ::close(fd);
+  return true;
+}
+
 bool make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 || is_directory(path); }
 
 bool list_directory(const std::string& path, std::vector<std::string>& names) {

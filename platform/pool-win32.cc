@@ -187,6 +187,18 @@ double monotonic_seconds() {
   return double(count.QuadPart) / double(frequency.QuadPart);
 }
 
+bool read_small_file(const std::string& path, std::string& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bytes.clear();
+  char buffer[16384];
+  DWORD n = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  CloseHandle(file);
+  return true;
+}
+
 bool make_directory(const std::string& path) {
   return CreateDirectoryA(path.c_str(), nullptr) != 0 || is_directory(path);
 }

@@ -85,7 +85,11 @@ bool output_is_terminal();
 // Seconds on a clock that only moves forward.
 double monotonic_seconds();
 
-// --- Directories --------------------------------------------------------------
+// --- Files and directories ----------------------------------------------------
+
+// Reads a whole small file with as few system calls as may be (a record is
+// read for every case of a sweep); false when it cannot be opened.
+bool read_small_file(const std::string& path, std::string& bytes);
 
 // Creates a directory; true when it exists afterwards.
 bool make_directory(const std::string& path);

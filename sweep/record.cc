@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/pool.h"
 
 namespace {
 
@@ -159,14 +160,9 @@ bool write_record(const std::string& dir, const std::string& key, const Record& 
 }
 
 bool read_record(const std::string& dir, const std::string& key, Record& record) {
-  std::FILE* f = std::fopen((dir + platform::kNativeSeparator + key + ".rec").c_str(), "rb");
-  if (!f) return false;
-  char buffer[8192];
   std::string text;
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return parse_record(text, record);
+  return platform::read_small_file(dir + platform::kNativeSeparator + key + ".rec", text) &&
+         parse_record(text, record);
 }
 
 bool record_is_done(const Record& record, const Case& c, const CaseFile& file) {
