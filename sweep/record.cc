@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/pool.h"
@@ -31,7 +32,7 @@ std::string escaped(const std::string& value) {
   return out;
 }
 
-std::string unescaped(const std::string& value) {
+std::string unescaped(std::string_view value) {
   std::string out;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] != '\\' || i + 1 == value.size()) {
@@ -110,22 +111,23 @@ std::string record_text(const Record& r) {
 
 bool parse_record(const std::string& text, Record& r) {
   r = Record{};
+  const std::string_view all = text;
   std::size_t from = 0;
   bool first = true, has_outcome = false;
-  while (from < text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(from, end - from);
+  while (from < all.size()) {
+    std::size_t end = all.find('\n', from);
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view line = all.substr(from, end - from);
     from = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (first) {
       if (line != kFirstLine) return false;
       first = false;
       continue;
     }
     const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    const std::string key = line.substr(0, tab);
+    if (tab == std::string_view::npos) continue;
+    const std::string_view key = line.substr(0, tab);
     const std::string value = unescaped(line.substr(tab + 1));
     if (key == "folder") r.folder = value;
     else if (key == "runid") r.runid = value;

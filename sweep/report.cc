@@ -83,8 +83,10 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
   std::size_t width[5];
   for (int i = 0; i < 5; ++i) width[i] = std::char_traits<char>::length(header[i]);
   for (const TableRow& r : rows) {
-    const std::vector<std::string> row = cells(r);
-    for (int i = 0; i < 5; ++i) width[i] = std::max(width[i], row[std::size_t(i)].size());
+    width[0] = std::max(width[0], std::to_string(r.line).size());
+    width[1] = std::max(width[1], shown_field(r.folder).size());
+    width[2] = std::max(width[2], shown_field(r.runid).size());
+    width[3] = std::max(width[3], std::char_traits<char>::length(outcome_name(r.outcome)));
   }
   auto print_row = [&](const std::vector<std::string>& row) {
     std::string line;
