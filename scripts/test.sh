@@ -34,5 +34,5 @@ case $which in
   fuzz|all) "$root/scripts/fuzz.sh" 30 ;;
 esac
 case $which in
-  bench|all) "$root/bench/run.sh" --quick ;;
+  bench|all) "$root/bench/run.sh" --quick && "$root/bench/sweep.sh" --quick ;;
 esac
