@@ -18,6 +18,8 @@ for tool in hyperfine valgrind /usr/bin/time cc cmp; do
 done
 
 dir="$root/build-bench"
+. "$root/scripts/build-folder.sh"
+forget_moved_build "$root" "$dir"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVA_TESTS=OFF >/dev/null
 cmake --build "$dir" --target korva >/dev/null
 top="$dir/top" work="$dir/work" check="$dir/check"

@@ -119,6 +119,7 @@ const std::string& find_install_file(const std::string& name, int* found_out) {
     s.product_top.clear();
     if (read_product_top(s.product_top, int(platform::path_limit())) != 0) {
       std::fputs("Fatal: Registry entry for kortop not found.\n", stderr);
+      report_registry_file();
       fatal_exit();
     }
   }

@@ -1,5 +1,7 @@
 #include "install/product_tops.h"
 
+#include <cstdio>
+
 #include "install/version.h"
 #include "platform/platform.h"
 
@@ -28,3 +30,11 @@ int read_top(int key_code, std::string& buffer, int size) {
 int read_product_top(std::string& buffer, int size) { return read_top(3, buffer, size); }
 
 int read_base_top(std::string& buffer, int size) { return read_top(8, buffer, size); }
+
+void report_registry_file() {
+  const std::string file = platform::registry_file_name();
+  if (file.empty()) return;
+  std::fputs("korva: the registry file read was ", stderr);
+  std::fwrite(file.data(), 1, file.size(), stderr);
+  std::fputc('\n', stderr);
+}

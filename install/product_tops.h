@@ -9,3 +9,8 @@
 // empty. read_product_top reads the product of the current product mode.
 int read_product_top(std::string& buffer, int size);
 int read_base_top(std::string& buffer, int size);
+
+// Follows a message that the product's entry is missing: on posix, where the
+// registry is a file, a line naming the file that was read; nothing on
+// Windows.
+void report_registry_file();

@@ -82,6 +82,9 @@ bool get_env(const std::string& name, std::string& value);
 // by KORVA_REGISTRY (default /etc/korva/registry.reg).
 bool registry_read_hklm(const std::string& key_path, const std::string& value_name,
                         std::size_t size, std::string& value);
+// The file registry_read_hklm reads on posix (KORVA_REGISTRY, or the
+// default); empty on Windows, where the registry is the system's own.
+std::string registry_file_name();
 
 // --- User and host ----------------------------------------------------------
 

@@ -84,10 +84,14 @@ const std::string& registry_contents(const char* path) {
 
 }  // namespace
 
+std::string registry_file_name() {
+  const char* named = std::getenv("KORVA_REGISTRY");
+  return named != nullptr ? named : kDefaultRegistryFile;
+}
+
 bool registry_read_hklm(const std::string& key_path, const std::string& value_name, std::size_t size,
                         std::string& value) {
-  const char* named = std::getenv("KORVA_REGISTRY");
-  const std::string& contents = registry_contents(named != nullptr ? named : kDefaultRegistryFile);
+  const std::string& contents = registry_contents(registry_file_name().c_str());
   std::string found;
   if (!registry_file_lookup(contents, key_path, value_name, found)) return false;
   // As RegQueryValueExA: the text and its terminator must fit the offered size.

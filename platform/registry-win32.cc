@@ -31,4 +31,6 @@ bool registry_read_hklm(const std::string& key_path, const std::string& value_na
   return true;
 }
 
+std::string registry_file_name() { return std::string(); }
+
 }  // namespace platform

@@ -16,6 +16,8 @@ elif [ $# -eq 0 ]; then
   build="$root/build-posix"
   jobs=$(nproc 2>/dev/null || echo 2)
   [ "$jobs" -gt 8 ] && jobs=8
+  . "$root/scripts/build-folder.sh"
+  forget_moved_build "$root" "$build"
   echo "== Building korva in $build"
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
   cmake --build "$build" -j "$jobs" --target korva kstime standin >/dev/null

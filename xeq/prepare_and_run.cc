@@ -32,6 +32,7 @@ int prepare_and_run(const std::string& input_stem, const std::string& runid, con
   std::string top;
   if (read_product_top(top, kTopBufferSize) != 0) {
     std::fputs("Registry entry for KORTOP not found\n", stderr);
+    report_registry_file();
     fatal_exit();
   }
   if (input_stem.empty() || runid.empty()) {

@@ -38,14 +38,15 @@ TEST_F(BrokenInstall, EnormousRegistryValueIsNoTop) {
 
   harness::ProcessResult r = korva({"case"});
   EXPECT_EQ(r.status, harness::kFatalStatus) << r.err;
-  EXPECT_EQ(r.err, text_mode("Registry entry for KORTOP not found\n"));
+  EXPECT_EQ(r.err, text_mode("Registry entry for KORTOP not found\n") + harness::registry_file_line());
   expect_earlier({"case.def", "case.sta", "case.log", "case.keep", "other.rep"}, "enormous top");
 
   // The expansion fails; the help it then shows finds no top either.
   r = korva({"case", "/qsub=${kortop}"});
   EXPECT_EQ(r.status, harness::kFatalStatus);
   EXPECT_EQ(r.err, text_mode("Fatal: No such environment variable\n       or Registry entry for\nkortop\n"
-                             "Fatal: Registry entry for kortop not found.\n"));
+                             "Fatal: Registry entry for kortop not found.\n") +
+                       harness::registry_file_line());
 }
 
 #ifndef _WIN32
@@ -95,7 +96,7 @@ TEST_F(BrokenInstall, BrokenRegistryFiles) {
       put_earlier();
     } else {
       EXPECT_EQ(r.status, harness::kFatalStatus) << row.what << "\n" << r.err;
-      EXPECT_EQ(r.err, "Registry entry for KORTOP not found\n") << row.what;
+      EXPECT_EQ(r.err, "Registry entry for KORTOP not found\n" + harness::registry_file_line(path)) << row.what;
       expect_earlier({"case.def", "case.sta", "case.log", "case.keep", "other.rep"}, row.what);
     }
   }

@@ -38,7 +38,8 @@ TEST_F(InstallSearchRun, NoProductTopIsFatal) {
     harness::set_registry(c.registry);
     const harness::ProcessResult r = harness::run_korva({"/?"}, site.run, c.env);
     EXPECT_EQ(r.status, harness::kFatalStatus) << c.what;
-    EXPECT_EQ(r.err, harness::text_mode("Fatal: Registry entry for kortop not found.\n")) << c.what;
+    EXPECT_EQ(r.err, harness::text_mode("Fatal: Registry entry for kortop not found.\n") + harness::registry_file_line())
+        << c.what;
     EXPECT_EQ(r.out, "") << c.what;
   }
   EXPECT_TRUE(harness::list_dir(site.run).empty());

@@ -117,7 +117,8 @@ TEST_F(Limits, InstallationTopsPastTheListLimits) {
       EXPECT_NE(r.err.find("korva"), std::string::npos) << row.what << ": no help\n" << r.err.substr(0, 200);
     } else {
       EXPECT_EQ(r.status, harness::kFatalStatus) << row.what;
-      EXPECT_EQ(r.err, text_mode("Fatal: Registry entry for kortop not found.\n")) << row.what;
+      EXPECT_EQ(r.err, text_mode("Fatal: Registry entry for kortop not found.\n") + harness::registry_file_line())
+          << row.what;
     }
   }
 }

@@ -211,7 +211,7 @@ TEST_F(Prepare, UnregisteredInstallationIsFatal) {
   harness::clear_registry();
   const harness::ProcessResult r = korva({"case1"}, {{"KSIM_TOPS", site.top}});
   EXPECT_EQ(r.status, harness::kFatalStatus);
-  EXPECT_EQ(r.err, harness::text_mode("Registry entry for KORTOP not found\n"));
+  EXPECT_EQ(r.err, harness::text_mode("Registry entry for KORTOP not found\n") + harness::registry_file_line());
   EXPECT_FALSE(has("case1.def"));
 }
 

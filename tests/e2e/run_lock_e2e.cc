@@ -144,7 +144,7 @@ TEST_F(RunLockE2e, NoRefusalOrFatalExitLeavesALock) {
   harness::clear_registry();
   const harness::ProcessResult fatal = korva({"case", "r1"});
   EXPECT_EQ(fatal.status, harness::kFatalStatus) << fatal.err;
-  EXPECT_EQ(fatal.err, text_mode("Registry entry for KORTOP not found\n"));
+  EXPECT_EQ(fatal.err, text_mode("Registry entry for KORTOP not found\n") + harness::registry_file_line());
   EXPECT_FALSE(any_lock());
 }
 

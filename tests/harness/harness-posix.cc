@@ -145,6 +145,10 @@ void clear_registry() {
   setenv("KORVA_REGISTRY", registry_path().c_str(), 1);
 }
 
+std::string registry_file_line(const std::optional<std::string>& file) {
+  return "korva: the registry file read was " + file.value_or(registry_path()) + "\n";
+}
+
 ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& cwd, const EnvChanges& env,
                           const std::string& stdin_text) {

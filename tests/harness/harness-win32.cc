@@ -148,6 +148,8 @@ void clear_registry() {
   if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKeyRoot);
 }
 
+std::string registry_file_line(const std::optional<std::string>&) { return std::string(); }
+
 ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& cwd, const EnvChanges& env,
                           const std::string& stdin_text) {

@@ -90,6 +90,10 @@ struct Registry {
 // the test's Wine prefix). clear_registry removes them again.
 void set_registry(const Registry& registry);
 void clear_registry();
+// What korva writes after a message that the product's registry entry is
+// missing: on posix the line naming the registry file it read (file, or the
+// one of set_registry when none is given); nothing on Windows.
+std::string registry_file_line(const std::optional<std::string>& file = {});
 
 // Lays out an installation top in dir: xeq/ksmain.exe (the stand-in engine),
 // xeq/getridof.exe (the stand-in agent), xeq/korva.help, xeq/iks.scp, each
