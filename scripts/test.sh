@@ -37,5 +37,5 @@ case $which in
   fuzz|all) "$root/scripts/fuzz.sh" replay ;;
 esac
 case $which in
-  bench|all) "$root/bench/run.sh" --quick ;;
+  bench|all) "$root/bench/run.sh" --quick && "$root/bench/sweep.sh" --quick ;;
 esac

@@ -67,6 +67,7 @@ std::string registry_escape(const std::string& text) {
 
 std::string korva_exe() { return os::native_path(KORVA_EXE); }
 std::string kstime_exe() { return os::native_path(KSTIME_EXE); }
+std::string ksweep_exe() { return os::native_path(KSWEEP_EXE); }
 std::string standin_exe() { return os::native_path(STANDIN_EXE); }
 std::string source_dir() { return os::native_path(KORVA_SOURCE_DIR); }
 std::string binary_dir() { return os::native_path(KORVA_BINARY_DIR); }

@@ -57,6 +57,7 @@ void set_env(const std::string& name, const std::optional<std::string>& value);
 // Paths of the built programs, in the platform's own form.
 std::string korva_exe();
 std::string kstime_exe();
+std::string ksweep_exe();
 std::string standin_exe();
 std::string source_dir();
 // The build directory (its scratch area is <binary dir>/scratch).

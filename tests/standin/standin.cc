@@ -19,6 +19,7 @@
 //   signal-parent SIG
 //                    posix: send SIGINT or SIGTERM (INT, TERM) to the parent
 //   fault            a crash left to the system's crash handling
+//   stamp NAME       write the clock time in microseconds to the file NAME
 //   demo             a readable report and a completion code of 1
 // TEXT and NAME take the escapes \n \t \\ \0 \xHH. Files are written in
 // binary; the console streams are the C runtime's (text mode on Windows).
@@ -186,6 +187,20 @@ void sleep_ms(long ms) {
   std::abort();
 }
 
+// Microseconds since 1970 on the wall clock, which every process shares.
+long long clock_microseconds() {
+#ifdef _WIN32
+  FILETIME now;
+  GetSystemTimePreciseAsFileTime(&now);
+  const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return static_cast<long long>(ticks / 10 - 11644473600000000ULL);
+#else
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+#endif
+}
+
 [[noreturn]] void crash() {
   std::fflush(nullptr);
 #ifdef _WIN32
@@ -323,6 +338,8 @@ int run_engine(int argc, char** argv) {
     } else if (directive == "await") {
       const std::string name = unescape(rest);
       for (int waited = 0; waited < 60000 && !file_exists(name); waited += 10) sleep_ms(10);
+    } else if (directive == "stamp") {
+      write_file(unescape(rest), std::to_string(clock_microseconds()));
     } else if (directive == "remove") {
       std::remove(unescape(rest).c_str());
     } else if (directive == "crash") {

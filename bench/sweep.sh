@@ -1,0 +1,80 @@
+#!/bin/sh
+# Measures ksweep on the posix build (Release), with the no-op engine:
+#   dispatch   2000 korva runs by ksweep (/jobs = processors) against
+#              xargs -P N running the same korva commands (a plain dispatcher
+#              that keeps no records) and GNU parallel -j N, side by side
+#   status     ksweep status on 100 000 records
+#   memory     peak resident memory of ksweep run on those 100 000 cases
+# "bench/sweep.sh --quick" runs tiny sizes once (the CI check).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+cases=2000 runs=5 many=100000
+if [ "${1:-}" = "--quick" ]; then cases=50 runs=1 many=500; fi
+for tool in hyperfine /usr/bin/time cc xargs; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
+done
+jobs=$(nproc)
+
+dir="$root/build-bench"
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVA_TESTS=OFF >/dev/null
+cmake --build "$dir" --target korva ksweep >/dev/null
+top="$dir/sweep-top" work="$dir/sweep-work"
+rm -rf "$top" "$work"
+mkdir -p "$top/xeq" "$work"
+cc -O2 -o "$top/xeq/ksmain.exe" "$root/bench/noop_engine.c"
+printf 'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]\n"kortop"="%s"\n' \
+  "$top" > "$dir/sweep-registry.reg"
+export KORVA_REGISTRY="$dir/sweep-registry.reg"
+unset KSIM_TOPS xsdf uslb ksini 2>/dev/null || true
+korva="$dir/korva" ksweep="$dir/ksweep"
+
+# n cases in folders of 1000: the inputs, a case file and the plain list.
+make_study() {  # folder, n
+  mkdir -p "$1"
+  awk -v n="$2" -v d="$1" 'BEGIN {
+    out = d "/study.txt"
+    for (i = 0; i < n; i++) {
+      k = int(i / 1000); f = d "/f" k
+      if (i % 1000 == 0) { system("mkdir -p \"" f "\""); print (k ? "cd ../f" k : "cd f0") > out }
+      printf "" > (f "/c" i ".inp"); close(f "/c" i ".inp")
+      print "korva c" i > out
+    }
+  }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+mean() { awk -F, -v name="$2" '$1 == name { print $2 }' "$1"; }
+
+make_study "$work/d" "$cases"
+cd "$work/d"
+ls f*/c*.inp | sed 's/\.inp$//' > plain.txt
+# xargs and parallel run each korva in its case's folder, as ksweep does.
+cat > one.sh <<'ONE'
+cd "${1%/*}" && exec "$KORVA" "${1##*/}"
+ONE
+export KORVA="$korva"
+
+echo "== Dispatch of $cases korva runs, $jobs at a time ($runs runs each, means)"
+# The no-op engine leaves no completion code, so every case is "failed";
+# what counts is that each one ran and has its record.
+"$ksweep" run study.txt "/jobs=$jobs" >/dev/null || true
+"$ksweep" status study.txt | tail -1 | grep -q "^$cases cases: $cases failed$" ||
+  { echo "bench: ksweep did not run every case" >&2; exit 1; }
+set -- -n ksweep "$ksweep run study.txt /jobs=$jobs" -n xargs "xargs -P $jobs -n 1 sh one.sh < plain.txt"
+if command -v parallel >/dev/null; then set -- "$@" -n parallel "parallel -j $jobs sh one.sh < plain.txt"; fi
+hyperfine -i --runs "$runs" --prepare "rm -rf study.txt.sweep" --export-csv "$dir/sweep.csv" "$@" >/dev/null 2>&1
+s=$(mean "$dir/sweep.csv" ksweep) x=$(mean "$dir/sweep.csv" xargs)
+echo "ksweep     $(printf '%6.2f' "$s") s   ksweep / xargs $(ratio "$s" "$x")   (target <= 1.2)"
+echo "xargs -P   $(printf '%6.2f' "$x") s"
+if command -v parallel >/dev/null; then
+  p=$(mean "$dir/sweep.csv" parallel)
+  echo "parallel   $(printf '%6.2f' "$p") s   parallel / xargs $(ratio "$p" "$x")"
+fi
+
+echo "== $many cases: peak memory of run, time of status"
+make_study "$work/many" "$many"
+cd "$work/many"
+kib=$(/usr/bin/time -v sh -c '"$0" "$@" || true' "$ksweep" run study.txt "/jobs=$jobs" 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }')
+echo "ksweep run      peak $kib KiB   (target < 65536)"
+hyperfine -i --runs 3 --warmup 1 --export-csv "$dir/status.csv" -N -n status "$ksweep status study.txt" >/dev/null 2>&1
+echo "ksweep status   $(printf '%6.3f' "$(mean "$dir/status.csv" status)") s   (target < 1)"
+"$ksweep" status study.txt | tail -1

@@ -1,0 +1,195 @@
+#include "sweep/case_file.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "common/text_compare.h"
+#include "platform/ms_cmdline.h"
+#include "platform/platform.h"
+#include "platform/pool.h"
+#include "xeq/child_args.h"
+#include "xeq/command_line.h"
+
+namespace {
+
+std::string line_error(int line, const std::string& message) {
+  return "line " + std::to_string(line) + ": " + message;
+}
+
+bool is_separator(char c) { return c == '/' || c == platform::kNativeSeparator; }
+
+std::vector<std::string> components(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char c : path) {
+    if (is_separator(c)) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  if (parts.size() == 1 && parts[0] == ".") parts.clear();
+  return parts;
+}
+
+// Two cases share a run lock when their folder and runid match; runids match
+// without regard to case, as on the file systems of Windows.
+std::string lock_key(std::size_t folder, const std::string& runid) {
+  std::string key = std::to_string(folder) + '\n';
+  for (const char c : runid) key += ascii_lower(c);
+  return key;
+}
+
+}  // namespace
+
+void split_case_line(const std::string& line, std::string& command, std::vector<std::string>& words) {
+  // The first word is split by the rule of any other argument, not the
+  // program name's: "cd" and "korva" are plain words.
+  std::vector<std::string> all = platform::split_command_line("x " + line);
+  all.erase(all.begin());
+  command = all.empty() ? "" : all.front();
+  words.assign(all.begin() + (all.empty() ? 0 : 1), all.end());
+}
+
+std::string join_words(const std::vector<std::string>& words) {
+  std::string joined;
+  for (const std::string& word : words) {
+    if (!joined.empty()) joined += ' ';
+    joined += quote_argument(word);
+  }
+  return joined;
+}
+
+std::vector<std::string> split_words(const std::string& joined) {
+  std::vector<std::string> words = platform::split_command_line("x " + joined);
+  words.erase(words.begin());
+  return words;
+}
+
+std::string runid_of_words(const std::vector<std::string>& words) {
+  if (words.empty()) return "";
+  RunNames names;
+  split_input(words[0], names);
+  // Positional words stand before the first option: the runid second, a
+  // new runid third ("test" and "getridof" are not runids).
+  for (std::size_t i = 1; i < words.size() && i <= 2; ++i) {
+    const std::string& word = words[i];
+    if (!word.empty() && word[0] == '/') break;
+    if (equal_ignoring_case(word, "getridof") || (i == 2 && equal_ignoring_case(word, "test"))) continue;
+    names.runid = word;
+  }
+  derive_runid(names);
+  return names.runid;
+}
+
+std::string shown_folder(const std::string& base, const std::string& path) {
+  if (path == base) return ".";
+  std::string prefix = base;
+  if (prefix.empty() || !is_separator(prefix.back())) prefix += platform::kNativeSeparator;
+  const bool below = path.size() > prefix.size() &&
+                     (platform::kNamesIgnoreCase ? equal_ignoring_case(path.substr(0, prefix.size()), prefix)
+                                                 : path.compare(0, prefix.size(), prefix) == 0);
+  std::string shown = below ? path.substr(prefix.size()) : path;
+  while (shown.size() > 1 && is_separator(shown.back())) shown.pop_back();
+  return shown;
+}
+
+std::string folder_step(const std::string& from, const std::string& to) {
+  // From an absolute folder no relative step is known.
+  if (platform::is_absolute_path(to) || platform::is_absolute_path(from)) return to;
+  const std::vector<std::string> a = components(from), b = components(to);
+  std::size_t common = 0;
+  while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+  std::string step;
+  for (std::size_t i = common; i < a.size(); ++i) step += (step.empty() ? "" : std::string(1, platform::kNativeSeparator)) + "..";
+  for (std::size_t i = common; i < b.size(); ++i) step += (step.empty() ? "" : std::string(1, platform::kNativeSeparator)) + b[i];
+  return step.empty() ? "." : step;
+}
+
+void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
+                     std::vector<std::string>& errors) {
+  file.folders.assign(1, CaseFolder{base, "."});
+  file.cases.clear();
+  std::unordered_map<std::string, int> taken;  // lock key -> line
+  std::unordered_map<std::string, std::size_t> folder_index{{base, 0}};
+  std::size_t folder = 0;
+  std::size_t from = 0;
+  for (int number = 1; from < text.size(); ++number) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    from = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+
+    std::string command;
+    std::vector<std::string> words;
+    split_case_line(line, command, words);
+    if (equal_ignoring_case(command, "cd")) {
+      if (words.size() != 1) {
+        errors.push_back(line_error(number, "cd needs one folder (in double quotes when it holds a blank)"));
+        continue;
+      }
+      const std::string& current = file.folders[folder].path;
+      const std::string joined = platform::is_absolute_path(words[0])
+                                     ? words[0]
+                                     : current + platform::kNativeSeparator + words[0];
+      std::string path;
+      if (!platform::absolute_path(joined, path) || !platform::is_directory(path)) {
+        errors.push_back(line_error(number, "folder " + words[0] + " does not exist"));
+        continue;
+      }
+      while (path.size() > 1 && is_separator(path.back()) && !(path.size() == 3 && path[1] == ':')) path.pop_back();
+      const auto [at, added] = folder_index.emplace(path, file.folders.size());
+      if (added) file.folders.push_back(CaseFolder{path, shown_folder(base, path)});
+      folder = at->second;
+    } else if (equal_ignoring_case(command, "korva")) {
+      if (words.empty()) {
+        errors.push_back(line_error(number, "korva needs an input file"));
+        continue;
+      }
+      Case c;
+      c.line = number;
+      c.folder = folder;
+      c.runid = runid_of_words(words);
+      c.words = join_words(words);
+      const auto [at, added] = taken.emplace(lock_key(folder, c.runid), number);
+      if (!added) {
+        errors.push_back(line_error(number, "runid " + c.runid + " is also the runid of line " +
+                                                std::to_string(at->second) + " in folder " +
+                                                file.folders[folder].shown));
+        continue;
+      }
+      file.cases.push_back(std::move(c));
+    } else {
+      errors.push_back(line_error(number, "not a korva line, a cd line, a comment or a blank line"));
+    }
+  }
+}
+
+bool read_case_file(const std::string& path, CaseFile& file) {
+  file.path = path;
+  std::string text;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f) {
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  std::string absolute;
+  if (!f || !platform::absolute_path(path, absolute)) {
+    std::fprintf(stderr, "Error: cannot read the case file %s\n", path.c_str());
+    return false;
+  }
+  const std::size_t cut = absolute.find_last_of(platform::kNativeSeparator == '/' ? "/" : "\\/");
+  std::string base = absolute.substr(0, cut == 0 ? 1 : cut);
+  if (base.size() == 2 && base[1] == ':') base += platform::kNativeSeparator;
+  std::vector<std::string> errors;
+  parse_case_text(text, base, file, errors);
+  for (const std::string& error : errors) std::fprintf(stderr, "Error: %s %s\n", path.c_str(), error.c_str());
+  return errors.empty();
+}

@@ -1,0 +1,56 @@
+// The case file of a sweep: korva lines, each one case, and cd lines that
+// set the folder of the lines after them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A folder of the cases: its absolute path, and the name it is shown and
+// recorded under (relative to the case file's folder where it lies below
+// it, so that a study moved as a whole keeps its records).
+struct CaseFolder {
+  std::string path;
+  std::string shown;
+};
+
+struct Case {
+  int line = 0;            // line number in the case file, from 1
+  std::size_t folder = 0;  // index in CaseFile::folders
+  std::string runid;       // the runid korva will use
+  std::string words;       // the words after korva, each quoted so that korva receives it unchanged
+};
+
+struct CaseFile {
+  std::string path;                 // as given
+  std::vector<CaseFolder> folders;  // folders[0] is the case file's own folder
+  std::vector<Case> cases;          // in the order of the file
+};
+
+// Reads and checks a case file. False after one message per refused line
+// (and one for a file that cannot be read) on the standard error stream.
+bool read_case_file(const std::string& path, CaseFile& file);
+
+// Parses the text of a case file whose own folder is base (absolute). Each
+// refusal is appended to errors as "line N: message".
+void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
+                     std::vector<std::string>& errors);
+
+// The runid korva takes from these words: the runid or new runid given
+// after the input, or the input's name without folder and extension.
+std::string runid_of_words(const std::vector<std::string>& words);
+
+// The words of a line after its first word, by the Microsoft command-line
+// rules; command is the first word.
+void split_case_line(const std::string& line, std::string& command, std::vector<std::string>& words);
+
+// The words each quoted as korva's children are, joined by blanks, and
+// back again.
+std::string join_words(const std::vector<std::string>& words);
+std::vector<std::string> split_words(const std::string& joined);
+
+// The step for a cd line from folder from to folder to, both as shown
+// (relative to the case file's folder, or absolute).
+std::string folder_step(const std::string& from, const std::string& to);
+// The folder shown for an absolute path, relative to base where it lies
+// below it ("." for base itself).
+std::string shown_folder(const std::string& base, const std::string& path);

@@ -1,0 +1,91 @@
+#include "sweep/case_file.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+using harness::join;
+
+TEST(CaseFile, RunidIsTheOneKorvaUses) {
+  const struct {
+    std::vector<std::string> words;
+    const char* runid;
+  } cases[] = {
+      {{"cooler"}, "cooler"},
+      {{"cooler.inp", "c17", "/batch"}, "c17"},
+      {{"studies/cooler/c17.inp"}, "c17"},
+      {{"studies\\cooler.x.inp"}, "cooler.x"},
+      {{"cooler", "c17", "c18"}, "c18"},
+      {{"cooler", "c17", "test"}, "c17"},
+      {{"cooler", "getridof", "/log"}, "cooler"},
+      {{"cooler", "/ucost", "prices"}, "cooler"},
+      {{"heat exchanger", "h 1"}, "h 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(runid_of_words(c.words), c.runid) << c.words[0];
+}
+
+TEST(CaseFile, WordsSurviveTheirQuoting) {
+  const std::vector<std::string> words{"a b", "a\"b", "", "x\\", "tab\there", "c:\\dir x\\", "&%x%$(y)"};
+  EXPECT_EQ(split_words(join_words(words)), words);
+}
+
+TEST(CaseFile, FolderStepsForCdLines) {
+  const char sep = platform::kNativeSeparator;
+  const std::string up = std::string("..") + sep;
+  EXPECT_EQ(folder_step(".", "a"), "a");
+  EXPECT_EQ(folder_step(std::string("s") + sep + "a", std::string("s") + sep + "b"), up + "b");
+  EXPECT_EQ(folder_step("a", "."), "..");
+  EXPECT_EQ(folder_step("a", "a"), ".");
+}
+
+// Each line of a case file, alone or after others: the cases it gives or
+// the refusal it earns.
+TEST(CaseFile, GrammarAndRefusals) {
+  const std::string base = harness::make_scratch_dir();
+  harness::make_dir(join(base, "a"));
+  harness::make_dir(join(base, "b c"));
+  const std::string a = "a", bc = "b c";
+  struct Expected {
+    int line;
+    std::string folder, runid, words;
+  };
+  const struct {
+    const char* text;
+    std::vector<Expected> cases;
+    std::vector<std::string> errors;
+  } table[] = {
+      {"# only a comment\n\n   \t\n", {}, {}},
+      {"korva cooler c17 /batch\r\n", {{1, ".", "c17", "cooler c17 /batch"}}, {}},
+      {"  KORVA \"heat exchanger\" h1 /log", {{1, ".", "h1", "\"heat exchanger\" h1 /log"}}, {}},
+      {"cd a\nkorva x\ncd \"../b c\"\nkorva y\ncd ..\nkorva z",
+       {{2, a, "x", "x"}, {4, bc, "y", "y"}, {6, ".", "z", "z"}},
+       {}},
+      {"cd a\nkorva x\ncd .\nkorva y", {{2, a, "x", "x"}, {4, a, "y", "y"}}, {}},
+      {"echo hi\nkorva\n", {}, {"line 1: not a korva line, a cd line, a comment or a blank line",
+                                "line 2: korva needs an input file"}},
+      {"cd nowhere\ncd b c\n", {}, {"line 1: folder nowhere does not exist",
+                                    "line 2: cd needs one folder (in double quotes when it holds a blank)"}},
+      {"korva x c1\nkorva y C1\ncd a\nkorva c1\n",
+       {{1, ".", "c1", "x c1"}, {4, a, "c1", "c1"}},
+       {"line 2: runid C1 is also the runid of line 1 in folder ."}},
+  };
+  for (const auto& row : table) {
+    CaseFile file;
+    std::vector<std::string> errors;
+    parse_case_text(row.text, base, file, errors);
+    EXPECT_EQ(errors, row.errors) << row.text;
+    ASSERT_EQ(file.cases.size(), row.cases.size()) << row.text;
+    for (std::size_t i = 0; i < row.cases.size(); ++i) {
+      const Case& got = file.cases[i];
+      EXPECT_EQ(got.line, row.cases[i].line) << row.text;
+      EXPECT_EQ(file.folders[got.folder].shown, row.cases[i].folder) << row.text;
+      EXPECT_EQ(got.runid, row.cases[i].runid) << row.text;
+      EXPECT_EQ(got.words, row.cases[i].words) << row.text;
+    }
+  }
+}
+
+}  // namespace

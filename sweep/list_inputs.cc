@@ -1,0 +1,120 @@
+#include "sweep/list_inputs.h"
+
+#include <algorithm>
+
+#include "common/text_compare.h"
+#include "platform/platform.h"
+#include "platform/pool.h"
+#include "sweep/case_file.h"
+#include "xeq/child_args.h"
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == platform::kNativeSeparator; }
+
+bool same_char(char a, char b) { return platform::kNamesIgnoreCase ? ascii_lower(a) == ascii_lower(b) : a == b; }
+
+std::string in_folder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return is_separator(folder.back()) ? folder + name : folder + platform::kNativeSeparator + name;
+}
+
+}  // namespace
+
+bool wildcard_match(const std::string& pattern, const std::string& name) {
+  // The last "*" seen and where its run ended: on a mismatch the run grows.
+  std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same_char(pattern[p], name[n])))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> expand_pattern(const std::string& pattern) {
+  // The root part ("/", "C:\", "C:") is kept as typed.
+  std::size_t at = 0;
+  std::string root;
+  if (pattern.size() >= 2 && pattern[1] == ':' && platform::is_absolute_path(pattern)) at = 2;
+  while (at < pattern.size() && is_separator(pattern[at])) ++at;
+  root = pattern.substr(0, at);
+
+  std::vector<std::string> parts;
+  for (std::size_t from = at; from <= pattern.size();) {
+    std::size_t end = from;
+    while (end < pattern.size() && !is_separator(pattern[end])) ++end;
+    if (end > from) parts.push_back(pattern.substr(from, end - from));
+    from = end + 1;
+  }
+
+  std::vector<std::string> paths{root};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    std::vector<std::string> next;
+    for (const std::string& path : paths) {
+      if (part.find_first_of("*?") == std::string::npos) {
+        next.push_back(path.empty() ? part : in_folder(path, part));
+        continue;
+      }
+      std::vector<std::string> names;
+      if (!platform::list_directory(path.empty() ? "." : path, names)) continue;
+      std::sort(names.begin(), names.end());
+      for (const std::string& name : names) {
+        // Hidden names only for a pattern that asks for them, as a shell does.
+        if (name[0] == '.' && part[0] != '.') continue;
+        if (wildcard_match(part, name)) next.push_back(path.empty() ? name : in_folder(path, name));
+      }
+    }
+    paths.swap(next);
+  }
+  std::vector<std::string> files;
+  for (const std::string& path : paths)
+    if (!path.empty() && platform::file_status_ok(path) && !platform::is_directory(path)) files.push_back(path);
+  return files;
+}
+
+bool print_input_list(std::FILE* out, const std::vector<std::string>& patterns, const std::vector<std::string>& words) {
+  std::string base;
+  if (!platform::current_directory(base)) return false;
+  bool ok = true;
+  std::string folder = ".";
+  for (const std::string& pattern : patterns) {
+    const std::vector<std::string> files = expand_pattern(pattern);
+    if (files.empty()) {
+      std::fprintf(stderr, "Error: no input file matches %s\n", pattern.c_str());
+      ok = false;
+    }
+    for (const std::string& file : files) {
+      std::size_t cut = file.size();
+      while (cut > 0 && !is_separator(file[cut - 1]) && !(cut == 2 && file[1] == ':')) --cut;
+      const std::string name = file.substr(cut);
+      std::string absolute;
+      if (!platform::absolute_path(cut == 0 ? "." : file.substr(0, cut), absolute)) continue;
+      while (absolute.size() > 1 && is_separator(absolute.back()) && !(absolute.size() == 3 && absolute[1] == ':'))
+        absolute.pop_back();
+      const std::string shown = shown_folder(base, absolute);
+      if (shown != folder) {
+        std::fprintf(out, "cd %s\n", quote_argument(folder_step(folder, shown)).c_str());
+        folder = shown;
+      }
+      // korva adds ".inp" itself; any other extension is given.
+      const std::size_t dot = name.rfind('.');
+      const bool inp = dot != std::string::npos && equal_ignoring_case(name.substr(dot), ".inp");
+      std::vector<std::string> line{inp ? name.substr(0, dot) : name};
+      line.insert(line.end(), words.begin(), words.end());
+      std::fprintf(out, "korva %s\n", join_words(line).c_str());
+    }
+  }
+  return ok;
+}

@@ -1,0 +1,19 @@
+// ksweep list: a case file for the input files that patterns match.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// True when name matches pattern: "*" any run of characters, "?" any one;
+// letter case counts where the file system's does.
+bool wildcard_match(const std::string& pattern, const std::string& name);
+
+// The files a pattern matches, wildcards allowed in every component, in
+// sorted order within each folder.
+std::vector<std::string> expand_pattern(const std::string& pattern);
+
+// Prints a cd to each matched file's folder (relative to the working
+// directory) and a korva line with its stem and the words. False after a
+// message for a pattern that matched nothing.
+bool print_input_list(std::FILE* out, const std::vector<std::string>& patterns, const std::vector<std::string>& words);

@@ -1,0 +1,63 @@
+#include "sweep/outcome.h"
+
+#include <cstdio>
+
+#include "common/exit_status.h"
+#include "platform/platform.h"
+#include "xeq/run_status.h"
+
+namespace {
+
+std::string run_file_in(const std::string& folder, const std::string& runid, const char* suffix) {
+  return folder + platform::kNativeSeparator + runid + suffix;
+}
+
+// The statuses after which korva has written <runid>.cod for this run.
+bool engine_was_reached(const CaseEnd& end) {
+  if (!end.started) return false;
+  if (end.interrupted || platform::interrupt_of(end.end) != 0) return true;
+  return end.end.signal == 0 && (end.end.exit_status == kExitDone || end.end.exit_status == kKorvaNotStarted);
+}
+
+}  // namespace
+
+char status_letter(const std::string& folder, const std::string& runid) {
+  std::FILE* f = std::fopen(run_file_in(folder, runid, ".sta").c_str(), "rb");
+  if (!f) return 0;
+  const int c = std::fgetc(f);
+  std::fclose(f);
+  return c == EOF ? 0 : char(c);
+}
+
+Outcome outcome_of(const CaseEnd& end, char letter) {
+  if (!end.started) return Outcome::not_started;
+  const bool ran = end.end.signal == 0 && end.end.exit_status == kExitDone;
+  // A case that finished its run while the interrupt came is done all the
+  // same; any other end of an interrupted case is due to the interrupt.
+  if (ran && letter == 'F') return Outcome::done;
+  if (end.timed_out) return Outcome::timed_out;
+  if (end.interrupted || platform::interrupt_of(end.end) != 0) return Outcome::interrupted;
+  if (end.end.signal != 0) return Outcome::fatal;
+  switch (end.end.exit_status) {
+    case kExitDone:
+      return letter == '3' ? Outcome::failed : letter == 'B' ? Outcome::no_result : Outcome::no_status;
+    case kKorvaRefused: return Outcome::refused;
+    case kKorvaBusy: return Outcome::busy;
+    case kKorvaNotStarted: return Outcome::not_started;
+    default: return Outcome::fatal;
+  }
+}
+
+void classify_case(const std::string& folder, const std::string& runid, const CaseEnd& end, Record& record) {
+  const bool ran = end.started && end.end.signal == 0 && end.end.exit_status == kExitDone;
+  record.outcome = outcome_of(end, ran ? status_letter(folder, runid) : 0);
+  record.exit_status = end.started ? std::to_string(platform::shown_status(end.end)) : "";
+  record.code.clear();
+  record.run_type.clear();
+  const std::string cod = run_file_in(folder, runid, ".cod");
+  if (engine_was_reached(end) && platform::file_status_ok(cod)) {
+    const CompletionCodes codes = read_completion_codes(cod);
+    record.code = std::to_string(codes.code);
+    record.run_type = std::to_string(codes.run_type);
+  }
+}

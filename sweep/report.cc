@@ -1,0 +1,126 @@
+#include "sweep/report.h"
+
+#include <algorithm>
+
+#include "xeq/child_args.h"
+
+namespace {
+
+std::string clock_text(double seconds) {
+  const long long s = seconds < 0 ? 0 : (long long)(seconds + 0.5);
+  char text[32];
+  if (s >= 3600)
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+  else
+    std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
+  return text;
+}
+
+std::string wall_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", seconds);
+  return text;
+}
+
+// Tabs and line ends in a field would break a line of the table or of the
+// tab-separated output; they are shown escaped as in the records.
+std::string field(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\\' ) out += "\\\\";
+    else out += c;
+  }
+  return out;
+}
+
+std::string shown_field(const std::string& text) {
+  return text.find_first_of("\t\n\r") == std::string::npos ? text : field(text);
+}
+
+}  // namespace
+
+std::string progress_text(const RunProgress& p, double now) {
+  const std::size_t done = p.counts[int(Outcome::done)];
+  const std::size_t to_go = p.total - p.finished - p.running;
+  const double elapsed = now - p.started;
+  std::string text = "done " + std::to_string(done) + "  failed " + std::to_string(p.finished - done) +
+                     "  running " + std::to_string(p.running) + "  to go " + std::to_string(to_go) +
+                     "  elapsed " + clock_text(elapsed) + "  left ";
+  text += p.finished == 0 ? "?" : clock_text(elapsed / double(p.finished) * double(p.total - p.finished));
+  return text;
+}
+
+std::string finished_line(const Record& r) {
+  std::string line = std::string(outcome_name(r.outcome)) + ": line " + std::to_string(r.line) + ", " +
+                     shown_field(r.folder) + ", " + shown_field(r.runid);
+  if (!r.code.empty()) line += ", code " + r.code;
+  return line;
+}
+
+std::string totals_line(std::size_t total, const std::size_t counts[kOutcomeCount]) {
+  std::string line = std::to_string(total) + (total == 1 ? " case" : " cases");
+  bool first = true;
+  for (int i = 1; i <= kOutcomeCount; ++i) {
+    const int o = i % kOutcomeCount;  // "not run" last
+    if (counts[o] == 0) continue;
+    line += (first ? ": " : ", ") + std::to_string(counts[o]) + " " + outcome_name(Outcome(o));
+    first = false;
+  }
+  return line;
+}
+
+TableRow table_row(const Record& r) { return TableRow{r.line, r.folder, r.runid, r.outcome, r.code}; }
+
+void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
+  const char* header[] = {"line", "folder", "runid", "outcome", "code"};
+  auto cells = [](const TableRow& r) {
+    return std::vector<std::string>{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
+                                    outcome_name(r.outcome), r.code.empty() ? "-" : r.code};
+  };
+  std::size_t width[5];
+  for (int i = 0; i < 5; ++i) width[i] = std::char_traits<char>::length(header[i]);
+  for (const TableRow& r : rows) {
+    width[0] = std::max(width[0], std::to_string(r.line).size());
+    width[1] = std::max(width[1], shown_field(r.folder).size());
+    width[2] = std::max(width[2], shown_field(r.runid).size());
+    width[3] = std::max(width[3], std::char_traits<char>::length(outcome_name(r.outcome)));
+  }
+  auto print_row = [&](const std::vector<std::string>& row) {
+    std::string line;
+    for (int i = 0; i < 5; ++i) {
+      const std::string& cell = row[std::size_t(i)];
+      // Numbers to the right, words to the left; no blanks after the last.
+      if (i == 0) line += std::string(width[0] - cell.size(), ' ') + cell;
+      else if (i == 4) line += "  " + cell;
+      else line += "  " + cell + std::string(width[i] - cell.size(), ' ');
+    }
+    std::fprintf(out, "%s\n", line.c_str());
+  };
+  print_row({header[0], header[1], header[2], header[3], header[4]});
+  for (const TableRow& r : rows) print_row(cells(r));
+}
+
+void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
+  std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\n", out);
+  for (const Record* r : records) {
+    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, field(r->folder).c_str(),
+                 field(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
+                 r->run_type.c_str(), r->start ? std::to_string(r->start).c_str() : "",
+                 r->start ? wall_text(r->wall).c_str() : "", field(r->host).c_str(), field(r->out).c_str(),
+                 field(r->err).c_str(), field(r->words).c_str());
+  }
+}
+
+void print_case_file(std::FILE* out, const std::vector<const Record*>& records) {
+  std::string folder = ".";
+  for (const Record* r : records) {
+    if (r->folder != folder) {
+      std::fprintf(out, "cd %s\n", quote_argument(folder_step(folder, r->folder)).c_str());
+      folder = r->folder;
+    }
+    std::fprintf(out, "korva %s\n", r->words.c_str());
+  }
+}

@@ -1,0 +1,389 @@
+// ksweep against the stand-in engine: the pool, each outcome, resuming,
+// interrupts, and odd names on their way to korva.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/pool.h"
+#include "tests/harness/site.h"
+#include "xeq/run_lock.h"
+
+namespace {
+
+using harness::join;
+
+// One row of "ksweep status /tsv", by column name.
+using Row = std::map<std::string, std::string>;
+
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t from = 0;
+  for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+    fields.push_back(line.substr(from, tab - from));
+  fields.push_back(line.substr(from));
+  return fields;
+}
+
+// True while a korva holds the run lock: the file is there and names a live
+// process. (A korva that was killed leaves its lock, which the next run of
+// the runid removes as stale.)
+bool lock_held(const std::string& path) {
+  LockRecord lock;
+  return harness::exists(path) && parse_lock_line(harness::read_file(path), lock) && platform::process_alive(lock.pid);
+}
+
+class Sweep : public SiteTest {
+ protected:
+  harness::ProcessResult ksweep(const std::vector<std::string>& args) const {
+    return harness::run_program(harness::ksweep_exe(), args, site.run);
+  }
+
+  // A folder of the study with one stand-in input per runid.
+  void inputs(const std::string& folder, const std::vector<std::pair<std::string, std::vector<std::string>>>& cases) {
+    harness::make_dir(in_run(folder));
+    for (const auto& [runid, directives] : cases)
+      harness::write_input(join(in_run(folder), runid + ".inp"), directives);
+  }
+
+  // The rows of status /tsv (with more words), by "folder/runid".
+  std::map<std::string, Row> status(const std::string& case_file, const std::vector<std::string>& more = {}) const {
+    std::vector<std::string> args{"status", case_file, "/tsv"};
+    args.insert(args.end(), more.begin(), more.end());
+    const harness::ProcessResult r = ksweep(args);
+    const std::vector<std::string> lines = harness::lines_of(r.out);
+    std::map<std::string, Row> rows;
+    if (lines.empty()) return rows;
+    const std::vector<std::string> header = fields_of(lines[0]);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      const std::vector<std::string> fields = fields_of(lines[i]);
+      Row row;
+      for (std::size_t f = 0; f < header.size() && f < fields.size(); ++f) row[header[f]] = fields[f];
+      rows[row["folder"] + "/" + row["runid"]] = row;
+    }
+    return rows;
+  }
+};
+
+constexpr const char* kFailing = "cod KORCOD=8\\n";
+
+// The done-when scenario: 200 cases in 4 folders, every seventh failing;
+// a second run starts no engine for the done ones, and a changed line runs
+// again.
+TEST_F(Sweep, RunsResumesAndListsTheFailedOnes) {
+  std::string text = "# a study\n";
+  std::set<std::string> failing;
+  for (int f = 0; f < 4; ++f) {
+    const std::string folder = "f" + std::to_string(f);
+    text += f == 0 ? "cd f0\n" : "cd ../" + folder + "\n";
+    for (int i = 0; i < 50; ++i) {
+      const std::string runid = "c" + std::to_string(f * 50 + i);
+      const bool fails = (f * 50 + i) % 7 == 3;
+      if (fails) failing.insert(folder + "/" + runid);
+      inputs(folder, {{runid, {"stamp " + runid + ".ran", fails ? kFailing : harness::kFinished}}});
+      text += "korva " + runid + (i % 2 ? " /batch" : "") + "\n";
+    }
+  }
+  put("study.txt", text);
+
+  const harness::ProcessResult first = ksweep({"run", "study.txt", "/jobs=4"});
+  EXPECT_EQ(first.status, 1) << first.err;
+  EXPECT_NE(first.out.find("200 cases: " + std::to_string(200 - failing.size()) + " done, " +
+                           std::to_string(failing.size()) + " failed"),
+            std::string::npos)
+      << first.out;
+  std::map<std::string, Row> rows = status("study.txt");
+  ASSERT_EQ(rows.size(), 200u);
+  for (const auto& [name, row] : rows) {
+    EXPECT_EQ(row.at("outcome"), failing.count(name) ? "failed" : "done") << name;
+    EXPECT_EQ(row.at("code"), failing.count(name) ? "8" : "1") << name;
+  }
+
+  std::set<std::string> listed;
+  for (const auto& [name, row] : status("study.txt", {"/failed"})) listed.insert(name);
+  EXPECT_EQ(listed, failing);
+  const std::vector<std::string> again = harness::lines_of(ksweep({"status", "study.txt", "/casefile"}).out);
+  EXPECT_EQ(std::count_if(again.begin(), again.end(), [](const std::string& l) { return l.rfind("korva ", 0) == 0; }),
+            long(failing.size()));
+
+  // Between the runs: the stamps go, and one done line changes.
+  for (int f = 0; f < 4; ++f)
+    for (int i = 0; i < 50; ++i)
+      std::remove(join(in_run("f" + std::to_string(f)), "c" + std::to_string(f * 50 + i) + ".ran").c_str());
+  const std::size_t at = text.find("korva c0\n");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 9, "korva c0 /log\n");
+  put("study.txt", text);
+
+  const harness::ProcessResult second = ksweep({"run", "study.txt"});
+  EXPECT_EQ(second.status, 1) << second.err;
+  for (int f = 0; f < 4; ++f) {
+    for (int i = 0; i < 50; ++i) {
+      const std::string folder = "f" + std::to_string(f), runid = "c" + std::to_string(f * 50 + i);
+      const bool ran = harness::exists(join(in_run(folder), runid + ".ran"));
+      EXPECT_EQ(ran, failing.count(folder + "/" + runid) == 1 || runid == "c0") << runid;
+    }
+  }
+  EXPECT_EQ(status("study.txt").at("f0/c0").at("words"), "c0 /log");
+}
+
+// The stand-ins stamp their start and end: never more than N at once, and
+// N reached.
+TEST_F(Sweep, NeverRunsMoreThanJobsAtOnce) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) {
+    const std::string runid = "p" + std::to_string(i);
+    inputs(".", {{runid, {"stamp " + runid + ".start", "sleep 400", "stamp " + runid + ".end", harness::kFinished}}});
+    text += "korva " + runid + "\n";
+  }
+  put("pool.txt", text);
+  const harness::ProcessResult r = ksweep({"run", "pool.txt", "/jobs=3"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::pair<long long, int>> events;  // time, +1 start / -1 end
+  for (int i = 0; i < 12; ++i) {
+    const std::string runid = "p" + std::to_string(i);
+    events.push_back({std::stoll(read(runid + ".start")), 1});
+    events.push_back({std::stoll(read(runid + ".end")), -1});
+  }
+  std::sort(events.begin(), events.end());  // an end before a start at the same time
+  int running = 0, most = 0;
+  for (const auto& event : events) most = std::max(most, running += event.second);
+  EXPECT_EQ(most, 3);
+}
+
+// Each outcome from what the stand-in engine did or what korva found.
+TEST_F(Sweep, RecordsEachOutcome) {
+  inputs(".", {{"done", {harness::kFinished}},
+               {"failed", {kFailing}},
+               {"nostatus", {"cod KORCOD=5\\n"}},
+               {"noresult", {"remove noresult.cod"}},
+               {"crash", {"crash"}},
+               {"slow", {"sleep 60000"}},
+               {"busy", {harness::kFinished}}});
+  // A lock of a live process of this host: this test's own.
+  LockRecord lock;
+  lock.pid = platform::process_id();
+  lock.host = platform::host_name();
+  lock.user = "tester";
+  lock.start = platform::time_now();
+  lock.version = "38.0";
+  put("busy.lck", format_lock_line(lock) + "\n");
+  put("cases.txt",
+                      "korva done\nkorva failed\nkorva nostatus\nkorva noresult\nkorva crash\n"
+                      "korva missing\nkorva slow\nkorva busy\n");
+  const harness::ProcessResult r = ksweep({"run", "cases.txt", "/timeout=2"});
+  EXPECT_EQ(r.status, 1);
+  const std::map<std::string, Row> rows = status("cases.txt");
+  const struct {
+    const char* runid;
+    const char* outcome;
+    const char* code;
+  } expected[] = {
+      {"done", "done", "1"},           {"failed", "failed", "8"},     {"nostatus", "no status", "5"},
+      {"noresult", "no result", ""},   {"crash", "failed", "32"},     {"missing", "refused", ""},
+      {"slow", "timed out", nullptr},  {"busy", "busy", ""},
+  };
+  for (const auto& e : expected) {
+    const Row& row = rows.at(std::string("./") + e.runid);
+    EXPECT_EQ(row.at("outcome"), e.outcome) << e.runid;
+    if (e.code) {
+      EXPECT_EQ(row.at("code"), e.code) << e.runid;
+    }
+  }
+  // The timed-out run left nothing running.
+  EXPECT_FALSE(lock_held(in_run("slow.lck")));
+  // The table of the run lists what did not succeed, by line.
+  EXPECT_NE(r.out.find("   7  .       slow      timed out"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("  done  "), std::string::npos) << r.out;
+}
+
+// Outcomes of the installation rather than the case.
+TEST_F(Sweep, NotStartedAndFatal) {
+  inputs(".", {{"a", {harness::kFinished}}});
+  put("cases.txt", "korva a\n");
+  // An engine that is no program.
+  harness::write_file(engine(), "not a program\n");
+  ksweep({"run", "cases.txt"});
+  EXPECT_EQ(status("cases.txt").at("./a").at("outcome"), "not started");
+  harness::clear_registry();
+  const harness::ProcessResult r = ksweep({"run", "cases.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(status("cases.txt").at("./a").at("outcome"), "fatal");
+}
+
+// Names that a command interpreter would act on reach korva unchanged.
+TEST_F(Sweep, OddNamesReachKorvaUnchanged) {
+  const std::string folder = "odd & %dir% $(x)";
+  const std::string input = "in put &%x%$(y)";
+  const std::string runid = "r &%PATH%$(touch canary)";
+  inputs(folder, {{input, {harness::kFinished}}});
+  put("odd.txt", "cd \"" + folder + "\"\nkorva \"" + input + "\" \"" + runid +
+                                               "\" \"/qsub=a\\\"b c\"\n");
+  const harness::ProcessResult r = ksweep({"run", "odd.txt"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string dir = in_run(folder);
+  EXPECT_EQ(harness::read_file(join(dir, runid + ".cmd")),
+            harness::text_mode("set korcmd=korva0 \"" + input + "\" \"" + runid + "\" \"/qsub=a\"b c\"\n"));
+  EXPECT_EQ(harness::read_file(join(dir, runid + ".sta")).substr(0, 1), "F");
+  EXPECT_FALSE(harness::exists(join(dir, "canary")));
+  EXPECT_FALSE(has("canary"));
+}
+
+// A refused case file runs nothing: every bad line is told, with its number.
+TEST_F(Sweep, RefusedCaseFileRunsNothing) {
+  inputs(".", {{"a", {"stamp a.ran", harness::kFinished}}});
+  put("bad.txt", "korva a\nrun b\ncd nowhere\nkorva a /log\n");
+  const harness::ProcessResult r = ksweep({"run", "bad.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(harness::lines_of(r.err),
+            (std::vector<std::string>{
+                "Error: bad.txt line 2: not a korva line, a cd line, a comment or a blank line",
+                "Error: bad.txt line 3: folder nowhere does not exist",
+                "Error: bad.txt line 4: runid a is also the runid of line 1 in folder ."}));
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(has("a.ran"));
+  EXPECT_FALSE(has("bad.txt.sweep"));
+}
+
+TEST_F(Sweep, UsageAndBadOptions) {
+  const harness::ProcessResult usage = ksweep({});
+  EXPECT_EQ(usage.status, 1);
+  for (const char* word : {"ksweep run CASEFILE", "ksweep status CASEFILE", "ksweep list PATTERN", "/jobs=N",
+                           "/timeout=SECONDS", "/all", "/failed", "/tsv", "/casefile"})
+    EXPECT_NE(usage.out.find(word), std::string::npos) << word;
+  EXPECT_EQ(ksweep({"/?"}).out, usage.out);
+  put("empty.txt", "");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"run", "empty.txt", "/jobs=0"}, {"run", "empty.txt", "/timeout=x"}, {"status", "empty.txt", "/all"},
+           {"run"}, {"walk", "empty.txt"}, {"run", "none.txt"}}) {
+    const harness::ProcessResult r = ksweep(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(harness::lines_of(r.err).size(), 1u) << r.err;
+  }
+  EXPECT_EQ(ksweep({"run", "empty.txt"}).status, 0);
+}
+
+TEST_F(Sweep, ListMakesACaseFile) {
+  const std::string s = std::string(1, platform::kNativeSeparator);
+  inputs(join("studies", "cooler"), {{"c17", {}}, {"c18", {}}});
+  inputs(join("studies", "heat x"), {{"h1", {}}});
+  harness::write_file(join(in_run(join("studies", "heat x")), "notes.txt"), "");
+  const harness::ProcessResult r = ksweep({"list", "studies/*/*.inp", "studies/heat x/n*", "/batch", "/ucost=a b"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, harness::text_mode("cd studies" + s + "cooler\n"
+                                      "korva c17 /batch \"/ucost=a b\"\n"
+                                      "korva c18 /batch \"/ucost=a b\"\n"
+                                      "cd \".." + s + "heat x\"\n"
+                                      "korva h1 /batch \"/ucost=a b\"\n"
+                                      "korva notes.txt /batch \"/ucost=a b\"\n"));
+  put("study.txt", r.out);
+  EXPECT_NE(ksweep({"status", "study.txt"}).out.find("4 cases: 4 not run"), std::string::npos);
+  EXPECT_EQ(ksweep({"list", "nothing/*.inp"}).status, 1);
+}
+
+// ksweep started in the background, through the pool's own start.
+struct Background {
+  platform::Child child;
+  std::vector<platform::Child> children;
+  platform::ChildEnd end;
+
+  bool start(const std::string& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"\"" + harness::ksweep_exe() + "\""};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const bool ok = platform::start_child(harness::ksweep_exe(), argv, dir, join(dir, "ksweep.out"),
+                                          join(dir, "ksweep.err"), child);
+    children = {child};
+    return ok;
+  }
+  bool wait(int seconds) {
+    for (int waited = 0; waited < seconds * 10; ++waited) {
+      if (platform::wait_any(children, 100, end) == 0) {
+        platform::release_child(children[0], false);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+// Waits until count files of dir end with suffix.
+bool wait_for_files(const std::string& dir, const std::string& suffix, std::size_t count) {
+  for (int waited = 0; waited < 600; ++waited) {
+    std::size_t n = 0;
+    for (const std::string& name : harness::list_dir(dir))
+      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) ++n;
+    if (n >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+TEST_F(Sweep, AfterKsweepIsKilledANewRunFinishesTheRest) {
+  std::string text;
+  for (int i = 0; i < 4; ++i) {
+    inputs(".", {{"q" + std::to_string(i), {"stamp q" + std::to_string(i) + ".ran", harness::kFinished}}});
+    text += "korva q" + std::to_string(i) + "\n";
+  }
+  inputs(".", {{"slow", {"await go", harness::kFinished}}});
+  text += "korva slow\n";
+  put("study.txt", text);
+  Background sweep;
+  ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=5"}));
+  ASSERT_TRUE(wait_for_files(in_run("study.txt.sweep"), ".rec", 4));
+  platform::kill_child(sweep.child);
+  ASSERT_TRUE(sweep.wait(60));
+  // A korva that outlived ksweep finishes and lets its runid go.
+  put("go", "");
+  for (int waited = 0; waited < 600 && lock_held(in_run("slow.lck")); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 4; ++i) std::remove(in_run("q" + std::to_string(i) + ".ran").c_str());
+
+  const harness::ProcessResult r = ksweep({"run", "study.txt"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("4 of 5 cases done before, 1 to run"), std::string::npos) << r.out;
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(has("q" + std::to_string(i) + ".ran"));
+}
+
+#ifndef _WIN32
+// SIGINT to ksweep: no new case starts, the running ones are interrupted and
+// recorded, nothing is left running, and ksweep ends as by SIGINT.
+TEST_F(Sweep, InterruptStopsTheSweep) {
+  std::string text;
+  for (int i = 0; i < 6; ++i) {
+    const std::string runid = "s" + std::to_string(i);
+    inputs(".", {{runid, {"stamp " + runid + ".started", "sleep 60000", harness::kFinished}}});
+    text += "korva " + runid + "\n";
+  }
+  put("study.txt", text);
+  Background sweep;
+  ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=3"}));
+  ASSERT_TRUE(wait_for_files(site.run, ".started", 3));
+  ASSERT_TRUE(platform::interrupt_child(sweep.child, false));
+  ASSERT_TRUE(sweep.wait(60));
+  EXPECT_NE(platform::interrupt_of(sweep.end), 0) << sweep.end.exit_status << " " << sweep.end.signal;
+  const std::string out = read("ksweep.out");
+  EXPECT_NE(out.find("6 cases: 3 interrupted, 3 not run"), std::string::npos) << out;
+  const std::map<std::string, Row> rows = status("study.txt");
+  int interrupted = 0;
+  for (int i = 0; i < 6; ++i) {
+    const std::string runid = "s" + std::to_string(i);
+    const bool started = has(runid + ".started");
+    EXPECT_EQ(rows.at("./" + runid).at("outcome"), started ? "interrupted" : "not run") << runid;
+    interrupted += started;
+    // korva ended after its final status.
+    EXPECT_FALSE(lock_held(in_run(runid + ".lck"))) << runid;
+    if (started) {
+      EXPECT_EQ(read(runid + ".sta").substr(0, 1), "3") << runid;
+    }
+  }
+  EXPECT_EQ(interrupted, 3);
+}
+#endif
+
+}  // namespace
