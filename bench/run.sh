@@ -76,6 +76,9 @@ ki=$(cg "$korva" case1) fli=$(cg "$floor" "$engine" case1)
 echo "instructions for one run (callgrind, engine excluded): korva $ki, floor $fli, korva / floor $(ratio "$ki" "$fli")"
 echo "korva binary $(wc -c < "$korva") bytes; needs: $(ldd "$korva" 2>/dev/null | awk '/=>/ { printf "%s ", $1 }')"
 
+# From here the engine stamps the parts as written by this run: korva joins
+# only the parts that its run's engine wrote.
+cc -O2 -DTOUCH_PARTS -o "$engine" "$root/bench/noop_engine.c"
 echo "== Report join (2 x $join_mib MiB, $join_runs runs each, medians)"
 head -c $((join_mib * 1048576)) /dev/urandom > join1.rp1
 head -c $((join_mib * 1048576)) /dev/urandom > join1.rp2
