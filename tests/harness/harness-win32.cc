@@ -202,9 +202,18 @@ ProcessResult os::run_child(const std::string& program, const std::vector<std::s
   PROCESS_INFORMATION pi{};
   std::fflush(nullptr);
   const bool has_dir = program.find_first_of("\\/:") != std::string::npos;
-  const BOOL started = CreateProcessA(has_dir ? program.c_str() : nullptr, command_line.data(), nullptr,
-                                      nullptr, TRUE, 0, block.data(), cwd.c_str(), &si, &pi);
-  const DWORD start_error = GetLastError();
+  // Wine now and then fails a start under load with ERROR_INTERNAL_ERROR,
+  // and the same start then goes through: that is the test machine's, not
+  // the program's, so it is tried again.
+  BOOL started = FALSE;
+  DWORD start_error = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    started = CreateProcessA(has_dir ? program.c_str() : nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
+                             block.data(), cwd.c_str(), &si, &pi);
+    start_error = GetLastError();
+    if (started || start_error != ERROR_INTERNAL_ERROR) break;
+    Sleep(100);
+  }
   CloseHandle(in);
   CloseHandle(out);
   CloseHandle(err);
