@@ -40,10 +40,10 @@ std::vector<sweep::TaskState> queued(long long job) {
   return tasks;
 }
 
-// Polls until the condition holds; false after two minutes.
+// Polls until the condition holds; false after a minute.
 template <typename Condition>
 bool eventually(Condition condition) {
-  for (int i = 0; i < 1200; ++i) {
+  for (int i = 0; i < 600; ++i) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -57,7 +57,7 @@ struct Sweep {
 
 Sweep odd_sweep(std::size_t tasks, std::size_t limit) {
   const std::string dir = harness::make_scratch_dir();
-  const std::string study = join(dir, "it's 50% $(x) & \"q\"");
+  const std::string study = join(dir, "it's 50%A $(x) & \"q\"");
   Sweep s;
   s.job.case_file = join(study, "study one.txt");
   s.job.sweep_folder = s.job.case_file + ".sweep";
