@@ -26,15 +26,11 @@ void close_pipe(int fds[2]) {
 }
 
 // The child's actions: stdin from /dev/null, stdout and stderr to the pipes'
-// write ends, every pipe end closed.
+// write ends. The pipes' own descriptors close at the exec.
 bool child_actions(posix_spawn_file_actions_t& actions, int out[2], int err[2]) {
   return posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
          posix_spawn_file_actions_adddup2(&actions, out[1], 1) == 0 &&
-         posix_spawn_file_actions_adddup2(&actions, err[1], 2) == 0 &&
-         posix_spawn_file_actions_addclose(&actions, out[0]) == 0 &&
-         posix_spawn_file_actions_addclose(&actions, out[1]) == 0 &&
-         posix_spawn_file_actions_addclose(&actions, err[0]) == 0 &&
-         posix_spawn_file_actions_addclose(&actions, err[1]) == 0;
+         posix_spawn_file_actions_adddup2(&actions, err[1], 2) == 0;
 }
 
 void keep(std::string& text, bool& truncated, const char* data, std::size_t count) {
