@@ -15,6 +15,14 @@ struct Captured {
   bool truncated = false;  // more than kCaptureLimit bytes came on a stream
 };
 
+// False where run_capture is not supported (Windows): there the scheduler's
+// tools are not run at all.
+#ifdef _WIN32
+constexpr bool kCaptureAvailable = false;
+#else
+constexpr bool kCaptureAvailable = true;
+#endif
+
 // A stream's text beyond this is read and dropped.
 constexpr std::size_t kCaptureLimit = 64u << 20;
 

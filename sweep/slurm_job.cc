@@ -17,6 +17,14 @@ Share task_share(std::size_t cases, std::size_t tasks, std::size_t task) {
   return {task * base + std::min(task, rest), base + (task < rest ? 1 : 0)};
 }
 
+std::size_t task_of_case(std::size_t cases, std::size_t tasks, std::size_t index) {
+  if (tasks == 0) return 0;
+  const std::size_t base = cases / tasks;
+  const std::size_t rest = cases % tasks;
+  const std::size_t in_larger = rest * (base + 1);  // the cases of the first `rest` tasks
+  return index < in_larger ? index / (base + 1) : rest + (index - in_larger) / base;
+}
+
 std::string bash_quote(const std::string& word) {
   std::string quoted = "'";
   for (const char c : word) {
@@ -71,7 +79,7 @@ bool job_script_text(const JobScript& job, std::string& text) {
   text += "# One task of the sweep: its share of the cases, run by the installation\n";
   text += "# that submitted them (the nodes see it at the same paths).\n";
   text += "exec " + bash_quote(job.ksweep) + " task " + bash_quote(job.case_file) + " " +
-          bash_quote(job.share_file) + " \"$SLURM_ARRAY_TASK_ID\" /tasks=" + std::to_string(job.tasks) +
+          bash_quote(job.share_file) + " \"$SLURM_ARRAY_JOB_ID\" \"$SLURM_ARRAY_TASK_ID\" /tasks=" + std::to_string(job.tasks) +
           " /jobs=" + std::to_string(job.jobs) + " " + bash_quote("/korva=" + job.korva) + "\n";
   return true;
 }

@@ -21,6 +21,8 @@ struct Share {
   std::size_t count = 0;
 };
 Share task_share(std::size_t cases, std::size_t tasks, std::size_t task);
+// The task whose share holds case `index` (below `cases`).
+std::size_t task_of_case(std::size_t cases, std::size_t tasks, std::size_t index);
 
 // A word for bash: in single quotes, each ' written as '\''.
 std::string bash_quote(const std::string& word);
@@ -42,8 +44,9 @@ struct JobScript {
 };
 
 // The bash script of the job array. Each task runs
-//   ksweep task CASEFILE SHAREFILE TASKINDEX /tasks=M /jobs=J /korva=KORVA
-// which runs task_share(cases, M, TASKINDEX) of the share file's cases. False
+//   ksweep task CASEFILE SHAREFILE JOBID TASKINDEX /tasks=M /jobs=J /korva=KORVA
+// which runs task_share(cases, M, TASKINDEX) of the share file's cases and
+// names JOBID in their records. False
 // when the sweep folder cannot be named to Slurm in an output file pattern:
 // one holding a backslash (Slurm then drops every backslash and expands none
 // of the pattern) or a line break (an #SBATCH option is one line).

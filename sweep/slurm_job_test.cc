@@ -32,6 +32,8 @@ TEST(SlurmJob, SharesCoverEveryCaseOnceInOrderAndDifferByAtMostOne) {
     for (std::size_t t = 0; t < tasks; ++t) {
       const sweep::Share share = sweep::task_share(cases, tasks, t);
       EXPECT_EQ(share.first, next) << cases << "/" << tasks << " task " << t;
+      for (std::size_t i = share.first; i < share.first + share.count; ++i)
+        ASSERT_EQ(sweep::task_of_case(cases, tasks, i), t) << cases << "/" << tasks << " case " << i;
       next = share.first + share.count;
       smallest = std::min(smallest, share.count);
       largest = std::max(largest, share.count);
@@ -87,7 +89,7 @@ TEST(SlurmJob, ScriptNamesEverythingQuoted) {
             "# One task of the sweep: its share of the cases, run by the installation\n"
             "# that submitted them (the nodes see it at the same paths).\n"
             "exec '/opt/k o/xeq/ksweep' task '/w/it'\\''s 50% $(x)/study one.txt' "
-            "'/w/it'\\''s 50% $(x)/study one.txt.sweep/job.share' \"$SLURM_ARRAY_TASK_ID\" "
+            "'/w/it'\\''s 50% $(x)/study one.txt.sweep/job.share' \"$SLURM_ARRAY_JOB_ID\" \"$SLURM_ARRAY_TASK_ID\" "
             "/tasks=8 /jobs=2 '/korva=/opt/k o/xeq/korva'\n");
 
   job.limit = 3;

@@ -21,9 +21,9 @@ using harness::join;
 const char* const kStandinKsweep =
     "#!/bin/sh\n"
     "dir=$(dirname \"$3\")\n"
-    "for w in \"$@\"; do printf '%s\\n' \"$w\"; done > \"$dir/task-$4.args\"\n"
-    "echo \"task $4 out\"; echo \"task $4 err\" >&2\n"
-    "trap 'echo term > \"$dir/task-$4.term\"; exit 143' TERM\n"
+    "for w in \"$@\"; do printf '%s\\n' \"$w\"; done > \"$dir/task-$5.args\"\n"
+    "echo \"task $5 out\"; echo \"task $5 err\" >&2\n"
+    "trap 'echo term > \"$dir/task-$5.term\"; exit 143' TERM\n"
     "while [ -e \"$dir/hold\" ]; do sleep 0.1; done\n";
 
 platform::Captured slurm(const std::string& tool, const std::vector<std::string>& args) {
@@ -106,7 +106,7 @@ TEST(Slurm, EachTaskGetsItsWordsAndItsOutputFilesInTheSweepFolder) {
   for (std::size_t t = 0; t < 3; ++t) {
     const std::string index = std::to_string(t);
     EXPECT_EQ(harness::lines_of(harness::read_file(task_file(s, t, ".args"))),
-              (std::vector<std::string>{"task", s.job.case_file, s.job.share_file, index, "/tasks=3", "/jobs=2",
+              (std::vector<std::string>{"task", s.job.case_file, s.job.share_file, std::to_string(job), index, "/tasks=3", "/jobs=2",
                                         "/korva=" + s.job.korva}));
     const std::string name = "slurm-" + std::to_string(job) + "_" + index;
     EXPECT_EQ(harness::read_file(join(s.job.sweep_folder, name + ".out")), "task " + index + " out\n");
