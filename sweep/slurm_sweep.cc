@@ -253,8 +253,9 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string& erro
     const auto at = latest.find(case_key(r.folder, r.runid) + '\n' + r.words);
     if (at == latest.end()) continue;
     const SubmittedJob& job = *at->second.job;
-    // Recorded by its task, or run again since.
-    if (r.outcome != Outcome::not_run && (r.job == job.id || r.start >= job.submitted)) continue;
+    // Recorded by its task, or run on this machine since (a whole second
+    // later: the clock of the records counts seconds).
+    if (r.outcome != Outcome::not_run && (r.job == job.id || (r.job == 0 && r.start > job.submitted))) continue;
     awaited.push_back(Awaited{i, job.id, at->second.task});
     if (std::find(asked.begin(), asked.end(), job.id) == asked.end()) asked.push_back(job.id);
   }
