@@ -24,10 +24,10 @@ bench                          time                        test -x /usr/bin/time
 bench                          hyperfine                   command -v hyperfine
 bench                          valgrind                    command -v valgrind
 bench                          parallel                    parallel --version 2>/dev/null | grep -q "GNU parallel"
-posix                          slurmctld                   test -x /usr/sbin/slurmctld
-posix                          slurmd                      test -x /usr/sbin/slurmd
-posix                          slurm-client                command -v sbatch
-posix                          munge                       test -x /usr/sbin/munged
+posix,bench                    slurmctld                   test -x /usr/sbin/slurmctld
+posix,bench                    slurmd                      test -x /usr/sbin/slurmd
+posix,bench                    slurm-client                command -v sbatch
+posix,bench                    munge                       test -x /usr/sbin/munged
 '
 
 missing=$(printf '%s\n' "$checks" | while read -r stages package check; do

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds korva and runs every test: the native posix build, the Windows build
 # (MinGW-w64) under Wine, the posix build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, each fuzz target on its seed corpus, and a
-# quick run of the benchmark. "scripts/test.sh posix" (or windows, asan,
-# fuzz, bench) runs one stage. What the stages need is set up first
+# UndefinedBehaviorSanitizer (without the Slurm tests), each fuzz target on
+# its seed corpus, and a quick run of the benchmark. "scripts/test.sh posix"
+# (or windows, asan, fuzz, bench) runs one stage. What the stages need is set up first
 # (scripts/setup.sh). KORVA_WERROR=ON makes warnings in korva's own code
 # errors, as CI does.
 set -eu
@@ -29,13 +29,16 @@ case $which in
   windows|all)
     run_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" ;;
 esac
+# The Slurm tests (their time-limit case alone takes over a minute) run in
+# the posix stage only; the asan build leaves them out.
 case $which in
-  asan|all) run_build asan -DKORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  asan|all) run_build asan -DKORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKORVA_SLURM_TESTS=OFF \
               -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang ;;
 esac
 case $which in
   fuzz|all) "$root/scripts/fuzz.sh" replay ;;
 esac
 case $which in
-  bench|all) "$root/bench/run.sh" --quick && "$root/bench/sweep.sh" --quick ;;
+  bench|all) "$root/bench/run.sh" --quick && "$root/bench/sweep.sh" --quick &&
+               "$root/bench/slurm.sh" --quick ;;
 esac

@@ -12,13 +12,15 @@ namespace {
 
 constexpr const char* kOutcomeNames[kOutcomeCount] = {
     "not run", "done",  "failed",      "no status",   "no result", "refused",
-    "busy",    "not started", "fatal", "interrupted", "timed out",
+    "busy",    "not started", "fatal", "interrupted", "timed out", "pending", "running", "lost",
 };
 
 constexpr const char* kFirstLine = "ksweep record\t1";
 constexpr std::size_t kShownRunid = 40;
 
-std::string escaped(const std::string& value) {
+}  // namespace
+
+std::string escape_value(const std::string& value) {
   std::string out;
   for (const char c : value) {
     switch (c) {
@@ -32,7 +34,7 @@ std::string escaped(const std::string& value) {
   return out;
 }
 
-std::string unescaped(std::string_view value) {
+std::string unescape_value(std::string_view value) {
   std::string out;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] != '\\' || i + 1 == value.size()) {
@@ -44,6 +46,8 @@ std::string unescaped(std::string_view value) {
   }
   return out;
 }
+
+namespace {
 
 // FNV-1a, 64 bits: a stable hash that needs no table.
 std::uint64_t hash_of(const std::string& text) {
@@ -58,7 +62,7 @@ std::uint64_t hash_of(const std::string& text) {
 void add(std::string& text, const char* key, const std::string& value) {
   text += key;
   text += '\t';
-  text += escaped(value);
+  text += escape_value(value);
   text += '\n';
 }
 
@@ -106,6 +110,7 @@ std::string record_text(const Record& r) {
   add(text, "host", r.host);
   add(text, "out", r.out);
   add(text, "err", r.err);
+  if (r.job) add(text, "job", std::to_string(r.job));
   return text;
 }
 
@@ -128,7 +133,7 @@ bool parse_record(const std::string& text, Record& r) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos) continue;
     const std::string_view key = line.substr(0, tab);
-    const std::string value = unescaped(line.substr(tab + 1));
+    const std::string value = unescape_value(line.substr(tab + 1));
     if (key == "folder") r.folder = value;
     else if (key == "runid") r.runid = value;
     else if (key == "words") r.words = value;
@@ -142,15 +147,14 @@ bool parse_record(const std::string& text, Record& r) {
     else if (key == "host") r.host = value;
     else if (key == "out") r.out = value;
     else if (key == "err") r.err = value;
+    else if (key == "job") r.job = std::atoll(value.c_str());
   }
   return !first && has_outcome;
 }
 
-bool write_record(const std::string& dir, const std::string& key, const Record& record) {
-  const std::string target = dir + platform::kNativeSeparator + key + ".rec";
+bool write_aside(const std::string& target, const std::string& text) {
   // The name aside is this process's own, on whatever host it runs.
   const std::string aside = target + "." + platform::host_name() + "." + std::to_string(platform::process_id());
-  const std::string text = record_text(record);
   std::FILE* f = std::fopen(aside.c_str(), "wb");
   if (!f) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
@@ -159,6 +163,10 @@ bool write_record(const std::string& dir, const std::string& key, const Record& 
     return false;
   }
   return true;
+}
+
+bool write_record(const std::string& dir, const std::string& key, const Record& record) {
+  return write_aside(dir + platform::kNativeSeparator + key + ".rec", record_text(record));
 }
 
 bool read_record(const std::string& dir, const std::string& key, Record& record) {

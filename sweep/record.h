@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sweep/case_file.h"
@@ -24,8 +25,13 @@ enum class Outcome {
   fatal,
   interrupted,
   timed_out,
+  // A case of a sweep on Slurm, from what Slurm says of its array task; never
+  // in a record file.
+  pending,
+  running,
+  lost,  // its task ended without writing its record
 };
-constexpr int kOutcomeCount = int(Outcome::timed_out) + 1;
+constexpr int kOutcomeCount = int(Outcome::lost) + 1;
 
 // "done", "failed", "no status", ...; "not run" for not_run.
 const char* outcome_name(Outcome outcome);
@@ -46,6 +52,8 @@ struct Record {
   std::string host;
   std::string out;  // file names in the sweep folder
   std::string err;
+  long long job = 0;      // the Slurm job whose array task ran the case; 0 for none
+  std::string scheduler;  // Slurm's state of that task (shown, never written)
 };
 
 // <casefile>.sweep
@@ -60,6 +68,14 @@ std::string case_key(const std::string& folder_shown, const std::string& runid);
 // a record).
 std::string record_text(const Record& record);
 bool parse_record(const std::string& text, Record& record);
+
+// A value with \\, tab, line feed and carriage return escaped, and back.
+std::string escape_value(const std::string& value);
+std::string unescape_value(std::string_view value);
+
+// Writes text to path under a name of this host and process first, and
+// renames it into place; false on failure.
+bool write_aside(const std::string& path, const std::string& text);
 
 // Writes <dir>/<key>.rec aside and renames it into place; false on failure.
 bool write_record(const std::string& dir, const std::string& key, const Record& record);

@@ -53,8 +53,14 @@ std::string progress_text(const RunProgress& p, double now) {
   return text;
 }
 
+std::string outcome_text(Outcome outcome, const std::string& scheduler) {
+  std::string text = outcome_name(outcome);
+  if (outcome == Outcome::lost && !scheduler.empty()) text += " (" + scheduler + ")";
+  return text;
+}
+
 std::string finished_line(const Record& r) {
-  std::string line = std::string(outcome_name(r.outcome)) + ": line " + std::to_string(r.line) + ", " +
+  std::string line = outcome_text(r.outcome, r.scheduler) + ": line " + std::to_string(r.line) + ", " +
                      shown_field(r.folder) + ", " + shown_field(r.runid);
   if (!r.code.empty()) line += ", code " + r.code;
   return line;
@@ -72,13 +78,13 @@ std::string totals_line(std::size_t total, const std::size_t counts[kOutcomeCoun
   return line;
 }
 
-TableRow table_row(const Record& r) { return TableRow{r.line, r.folder, r.runid, r.outcome, r.code}; }
+TableRow table_row(const Record& r) { return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, r.scheduler}; }
 
 void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
   const char* header[] = {"line", "folder", "runid", "outcome", "code"};
   auto cells = [](const TableRow& r) {
     return std::vector<std::string>{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
-                                    outcome_name(r.outcome), r.code.empty() ? "-" : r.code};
+                                    outcome_text(r.outcome, r.scheduler), r.code.empty() ? "-" : r.code};
   };
   std::size_t width[5];
   for (int i = 0; i < 5; ++i) width[i] = std::char_traits<char>::length(header[i]);
@@ -86,7 +92,7 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
     width[0] = std::max(width[0], std::to_string(r.line).size());
     width[1] = std::max(width[1], shown_field(r.folder).size());
     width[2] = std::max(width[2], shown_field(r.runid).size());
-    width[3] = std::max(width[3], std::char_traits<char>::length(outcome_name(r.outcome)));
+    width[3] = std::max(width[3], outcome_text(r.outcome, r.scheduler).size());
   }
   auto print_row = [&](const std::vector<std::string>& row) {
     std::string line;
@@ -104,13 +110,15 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
 }
 
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
-  std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\n", out);
+  std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\n",
+             out);
   for (const Record* r : records) {
-    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, field(r->folder).c_str(),
+    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, field(r->folder).c_str(),
                  field(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
                  r->run_type.c_str(), r->start ? std::to_string(r->start).c_str() : "",
                  r->start ? wall_text(r->wall).c_str() : "", field(r->host).c_str(), field(r->out).c_str(),
-                 field(r->err).c_str(), field(r->words).c_str());
+                 field(r->err).c_str(), field(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
+                 field(r->scheduler).c_str());
   }
 }
 

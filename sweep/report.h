@@ -27,7 +27,12 @@ struct TableRow {
   std::string runid;
   Outcome outcome = Outcome::not_run;
   std::string code;
+  std::string scheduler;
 };
+
+// The outcome's name, with Slurm's state of the task of a lost case:
+// "lost (TIMEOUT)".
+std::string outcome_text(Outcome outcome, const std::string& scheduler);
 TableRow table_row(const Record& record);
 
 // A table with a header: line, folder, runid, outcome, code.

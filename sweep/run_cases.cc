@@ -23,7 +23,7 @@ struct Slot {
   bool timed_out = false;
 };
 
-Record record_of(const CaseFile& file, const Case& c, const std::string& key) {
+Record record_of(const CaseFile& file, const Case& c, const std::string& key, long long job) {
   Record r;
   r.folder = file.folders[c.folder].shown;
   r.runid = c.runid;
@@ -32,6 +32,7 @@ Record record_of(const CaseFile& file, const Case& c, const std::string& key) {
   r.host = platform::host_name();
   r.out = key + ".out";
   r.err = key + ".err";
+  r.job = job;
   return r;
 }
 
@@ -84,7 +85,7 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
       if (!platform::start_child(settings.korva, argv, file.folders[c.folder].path,
                                  in_dir(settings.sweep_dir, slot.key + ".out"),
                                  in_dir(settings.sweep_dir, slot.key + ".err"), child)) {
-        Record record = record_of(file, c, slot.key);
+        Record record = record_of(file, c, slot.key, settings.job);
         record.start = slot.start_time;
         finish(c, record, CaseEnd{});
         continue;
@@ -111,7 +112,7 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
       children.erase(children.begin() + hit);
       slots.erase(slots.begin() + hit);
       const Case& c = file.cases[slot.index];
-      Record record = record_of(file, c, slot.key);
+      Record record = record_of(file, c, slot.key, settings.job);
       record.start = slot.start_time;
       record.wall = now - slot.started;
       CaseEnd case_end;

@@ -18,6 +18,7 @@ struct RunSettings {
   unsigned jobs = 1;
   double timeout = 0;  // seconds a case may run; 0 for no limit
   double grace = 30;   // seconds an interrupted case has to stop before it is killed
+  long long job = 0;   // the Slurm job the cases run in, for their records; 0 for none
 };
 
 struct RunProgress {

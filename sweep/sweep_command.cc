@@ -1,12 +1,15 @@
 #include "sweep/sweep_command.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/text_compare.h"
+#include "platform/capture.h"
 #include "platform/platform.h"
 #include "platform/pool.h"
 #include "sweep/case_file.h"
@@ -14,6 +17,8 @@
 #include "sweep/record.h"
 #include "sweep/report.h"
 #include "sweep/run_cases.h"
+#include "sweep/slurm_job.h"
+#include "sweep/slurm_sweep.h"
 
 namespace {
 
@@ -25,6 +30,9 @@ void print_usage(std::FILE* out) {
                "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all]\n"
                "       ksweep status CASEFILE [/failed] [/tsv] [/casefile]\n"
                "       ksweep list PATTERN... [korva words]\n"
+               "       ksweep submit CASEFILE [/tasks=M] [/limit=K] [/jobs=J] [/all] [/wait]\n"
+               "                     [-- sbatch words...]\n"
+               "       ksweep cancel CASEFILE\n"
                "\n"
                "A case file holds korva lines, one case each (the words after korva, as\n"
                "typed in a command window), and cd lines (the folder of the lines after\n"
@@ -37,13 +45,25 @@ void print_usage(std::FILE* out) {
                "  /jobs=N            at most N cases at once (default: the processors, %u)\n"
                "  /timeout=SECONDS   interrupts a case still running after SECONDS\n"
                "  /all               runs every case again\n"
-               "status  prints every case with its outcome, and the totals\n"
+               "status  prints every case with its outcome, and the totals; the cases of a\n"
+               "        submitted sweep that have no record yet show as pending or running,\n"
+               "        or lost (with Slurm's state) when their task ended without one\n"
                "  /failed            only the cases that are not done\n"
                "  /tsv               tab-separated lines, for scripts and spreadsheets\n"
                "  /casefile          a case file of the cases that are not done\n"
                "list    prints a case file for the input files that the patterns (* and ?)\n"
                "        match: a cd to each file's folder and a korva line with its name,\n"
                "        followed by the korva words (from the first word that begins with /)\n"
+               "submit  puts the cases that are not done (or queued) on Slurm as one job\n"
+               "        array (posix only); prints the job id and records it in CASEFILE.sweep\n"
+               "  /tasks=M           at most M array tasks (default: one per case, within\n"
+               "                     the cluster's MaxArraySize); each runs its share\n"
+               "  /limit=K           at most K tasks at once\n"
+               "  /jobs=J            cases at once within a task (default 1)\n"
+               "  /all               submits every case again\n"
+               "  /wait              waits until the array ends, with the progress of run\n"
+               "  -- sbatch words    passed to sbatch unchanged (--partition=..., --time=...)\n"
+               "cancel  cancels the submitted jobs of the sweep that are queued or running\n"
                "\n"
                "Exit status: 0 when every case is done, 1 otherwise or after an error; an\n"
                "interrupted run ends as an interrupted korva does.\n",
@@ -79,40 +99,66 @@ struct SweepArgs {
   bool failed = false;
   bool tsv = false;
   bool case_list = false;
+  std::size_t tasks = 0;
+  std::size_t limit = 0;
+  bool wait = false;
+  std::vector<std::string> sbatch_words;  // after "--"
 };
 
+enum class Command { run, status, submit, cancel };
+
+// A whole number option: false after its message.
+bool number_option(const std::string& argument, const std::string& value, bool has_value, long long low,
+                   long long high, const char* needs, long long& number) {
+  if (has_value && whole_number(value, low, high, number)) return true;
+  std::fprintf(stderr, "Error: %s: %s\n", needs, argument.c_str());
+  return false;
+}
+
 // The case file and the options the command allows. False after a message.
-bool parse_args(int argc, const char* const* argv, bool run, SweepArgs& args) {
+bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& args) {
+  const bool run = command == Command::run, status = command == Command::status, submit = command == Command::submit;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     std::string value;
     bool has_value = false;
     long long number = 0;
+    if (submit && a == "--") {
+      args.sbatch_words.assign(argv + i + 1, argv + argc);
+      break;
+    }
     if (a.empty() || a[0] != '/') {
       if (!args.case_file.empty()) {
         std::fprintf(stderr, "Error: one case file only: %s\n", a.c_str());
         return false;
       }
       args.case_file = a;
-    } else if (run && take_option(a, "/jobs", value, has_value)) {
-      if (!has_value || !whole_number(value, 1, 100000, number)) {
-        std::fprintf(stderr, "Error: /jobs needs a whole number from 1 to 100000: %s\n", a.c_str());
+    } else if ((run || submit) && take_option(a, "/jobs", value, has_value)) {
+      if (!number_option(a, value, has_value, 1, 100000, "/jobs needs a whole number from 1 to 100000", number))
         return false;
-      }
       args.jobs = unsigned(number);
     } else if (run && take_option(a, "/timeout", value, has_value)) {
-      if (!has_value || !whole_number(value, 1, 100000000, number)) {
-        std::fprintf(stderr, "Error: /timeout needs a whole number of seconds, at least 1: %s\n", a.c_str());
+      if (!number_option(a, value, has_value, 1, 100000000, "/timeout needs a whole number of seconds, at least 1",
+                         number))
         return false;
-      }
       args.timeout = double(number);
-    } else if (run && equal_ignoring_case(a, "/all")) {
+    } else if (submit && take_option(a, "/tasks", value, has_value)) {
+      if (!number_option(a, value, has_value, 1, 100000000, "/tasks needs a whole number, at least 1", number))
+        return false;
+      args.tasks = std::size_t(number);
+    } else if (submit && take_option(a, "/limit", value, has_value)) {
+      if (!number_option(a, value, has_value, 1, 100000000, "/limit needs a whole number, at least 1", number))
+        return false;
+      args.limit = std::size_t(number);
+    } else if ((run || submit) && equal_ignoring_case(a, "/all")) {
       args.all = true;
-    } else if (!run && equal_ignoring_case(a, "/failed")) {
+    } else if (submit && equal_ignoring_case(a, "/wait")) {
+      args.wait = true;
+    } else if (status && equal_ignoring_case(a, "/failed")) {
       args.failed = true;
-    } else if (!run && equal_ignoring_case(a, "/tsv")) {
+    } else if (status && equal_ignoring_case(a, "/tsv")) {
       args.tsv = true;
-    } else if (!run && equal_ignoring_case(a, "/casefile")) {
+    } else if (status && equal_ignoring_case(a, "/casefile")) {
       args.case_list = true;
     } else {
       std::fprintf(stderr, "Error: unrecognized option: %s\n", a.c_str());
@@ -126,11 +172,22 @@ bool parse_args(int argc, const char* const* argv, bool run, SweepArgs& args) {
   return true;
 }
 
+// The state of every case, Slurm's merged in; false after its message.
+bool sweep_state(const CaseFile& file, SweepState& state) {
+  std::string error;
+  if (read_sweep_state(file, state, error)) return true;
+  std::fprintf(stderr, "%s\n", error.c_str());
+  return false;
+}
+
 int status_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
-  if (!parse_args(argc, argv, false, args) || !read_case_file(args.case_file, file)) return kExitNotAllDone;
-  const std::vector<Record> records = read_case_records(file);
+  SweepState state;
+  if (!parse_args(argc, argv, Command::status, args) || !read_case_file(args.case_file, file) ||
+      !sweep_state(file, state))
+    return kExitNotAllDone;
+  const std::vector<Record>& records = state.records;
   std::vector<const Record*> shown;
   std::size_t counts[kOutcomeCount] = {};
   for (const Record& r : records) {
@@ -177,10 +234,20 @@ void clear_progress(Console& console) {
   console.shown = 0;
 }
 
+// The table of the cases that did not end done, by line, and the totals of
+// the whole file.
+void print_summary(std::vector<TableRow>& not_done, std::size_t total, const std::size_t counts[kOutcomeCount]) {
+  if (!not_done.empty()) {
+    std::sort(not_done.begin(), not_done.end(), [](const TableRow& a, const TableRow& b) { return a.line < b.line; });
+    print_table(stdout, not_done);
+  }
+  std::printf("%s\n", totals_line(total, counts).c_str());
+}
+
 int run_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
-  if (!parse_args(argc, argv, true, args) || !read_case_file(args.case_file, file)) return kExitNotAllDone;
+  if (!parse_args(argc, argv, Command::run, args) || !read_case_file(args.case_file, file)) return kExitNotAllDone;
 
   RunSettings settings;
   settings.korva = korva_beside();
@@ -232,16 +299,244 @@ int run_command(int argc, const char* const* argv) {
   const int interrupt = run_cases(file, subset, settings, on_end, console.terminal ? on_tick : RunTick());
   clear_progress(console);
 
-  if (!ended.empty()) {
-    std::sort(ended.begin(), ended.end(), [](const TableRow& a, const TableRow& b) { return a.line < b.line; });
-    print_table(stdout, ended);
-  }
   std::size_t finished = 0;
   for (int i = 1; i < kOutcomeCount; ++i) finished += counts[i];
   counts[int(Outcome::not_run)] = file.cases.size() - finished;
-  std::printf("%s\n", totals_line(file.cases.size(), counts).c_str());
+  print_summary(ended, file.cases.size(), counts);
   if (interrupt) platform::end_by_interrupt(interrupt);
   return all_written && counts[int(Outcome::done)] == file.cases.size() ? kExitAllDone : kExitNotAllDone;
+}
+
+// One array task of a submitted sweep, as its job script runs it:
+//   ksweep task CASEFILE SHAREFILE JOBID TASKID /tasks=M /jobs=J /korva=KORVA
+// It runs its share of the share file's cases and records them as run does.
+int task_command(int argc, const char* const* argv) {
+  std::vector<std::string> positional;
+  long long tasks = 0, jobs = 1, job = 0, task = 0;
+  std::string korva;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    std::string value;
+    bool has_value = false;
+    if (take_option(a, "/tasks", value, has_value)) {
+      if (!number_option(a, value, has_value, 1, 100000000, "/tasks needs a whole number, at least 1", tasks))
+        return kExitNotAllDone;
+    } else if (take_option(a, "/jobs", value, has_value)) {
+      if (!number_option(a, value, has_value, 1, 100000, "/jobs needs a whole number from 1 to 100000", jobs))
+        return kExitNotAllDone;
+    } else if (take_option(a, "/korva", value, has_value) && has_value) {
+      korva = value;
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 4 || tasks == 0 || korva.empty() ||
+      !whole_number(positional[2], 1, 999999999999999999, job) || !whole_number(positional[3], 0, tasks - 1, task)) {
+    std::fprintf(stderr, "Error: usage: ksweep task CASEFILE SHAREFILE JOBID TASKID /tasks=M /jobs=J /korva=KORVA\n");
+    return kExitNotAllDone;
+  }
+  std::string text;
+  CaseFile share;
+  if (!platform::read_small_file(positional[1], text) || !parse_share(text, positional[0], share)) {
+    std::fprintf(stderr, "Error: cannot read the share file %s\n", positional[1].c_str());
+    return kExitNotAllDone;
+  }
+  const sweep::Share block = sweep::task_share(share.cases.size(), std::size_t(tasks), std::size_t(task));
+  std::vector<std::size_t> subset;
+  for (std::size_t i = block.first; i < block.first + block.count; ++i) subset.push_back(i);
+
+  RunSettings settings;
+  settings.korva = korva;
+  settings.sweep_dir = sweep_folder(positional[0]);
+  settings.jobs = unsigned(jobs);
+  settings.job = job;
+  std::size_t done = 0;
+  bool all_written = true;
+  const CaseEnded on_end = [&](const Case&, const Record& record, bool written, const RunProgress&) {
+    done += record.outcome == Outcome::done;
+    if (!written) {
+      all_written = false;
+      std::fprintf(stderr, "Error: cannot write the record of line %d in %s\n", record.line,
+                   settings.sweep_dir.c_str());
+    }
+    std::printf("%s\n", finished_line(record).c_str());
+    std::fflush(stdout);
+  };
+  platform::take_interrupts_in_wait();
+  const int interrupt = run_cases(share, subset, settings, on_end, RunTick());
+  if (interrupt) platform::end_by_interrupt(interrupt);
+  return all_written && done == subset.size() ? kExitAllDone : kExitNotAllDone;
+}
+
+// The Windows build runs no scheduler tools: submit and cancel say so.
+bool refused_without_slurm(const char* command) {
+  if (platform::kCaptureAvailable) return false;
+  std::fprintf(stderr, "Error: ksweep %s needs a Slurm client (sbatch, squeue, scontrol, scancel), "
+                       "which this build of ksweep cannot use\n", command);
+  return true;
+}
+
+void count_outcomes(const std::vector<Record>& records, std::size_t counts[kOutcomeCount]) {
+  for (const Record& r : records) ++counts[int(r.outcome)];
+}
+
+// /wait: until every submitted case is recorded or lost, with the progress
+// of run; then its summary and exit status.
+int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& subset, double started) {
+  Console console;
+  console.terminal = platform::output_is_terminal();
+  std::vector<char> told(file.cases.size(), 0);
+  SweepState state;
+  for (;;) {
+    std::string error;
+    if (!read_sweep_state(file, state, error)) {
+      clear_progress(console);
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return kExitNotAllDone;
+    }
+    RunProgress progress;
+    progress.total = subset.size();
+    progress.started = started;
+    for (const std::size_t i : subset) {
+      const Record& r = state.records[i];
+      if (r.outcome == Outcome::pending) continue;
+      if (r.outcome == Outcome::running) {
+        ++progress.running;
+        continue;
+      }
+      ++progress.finished;
+      ++progress.counts[int(r.outcome)];
+      if (!told[i] && !console.terminal) std::printf("%s\n", finished_line(r).c_str());
+      told[i] = 1;
+    }
+    if (progress.finished == progress.total) break;
+    if (console.terminal) show_progress(console, progress_text(progress, platform::monotonic_seconds()));
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  clear_progress(console);
+  std::vector<TableRow> not_done;
+  for (const std::size_t i : subset)
+    if (state.records[i].outcome != Outcome::done) not_done.push_back(table_row(state.records[i]));
+  std::size_t counts[kOutcomeCount] = {};
+  count_outcomes(state.records, counts);
+  print_summary(not_done, file.cases.size(), counts);
+  return counts[int(Outcome::done)] == file.cases.size() ? kExitAllDone : kExitNotAllDone;
+}
+
+int submit_command(int argc, const char* const* argv) {
+  if (refused_without_slurm("submit")) return kExitNotAllDone;
+  const double started = platform::monotonic_seconds();
+  SweepArgs args;
+  CaseFile file;
+  SweepState state;
+  if (!parse_args(argc, argv, Command::submit, args) || !read_case_file(args.case_file, file)) return kExitNotAllDone;
+  const std::string korva = korva_beside();
+  const std::string ksweep = platform::own_program_file();
+  if (korva.empty() || !platform::file_status_ok(korva)) {
+    std::fprintf(stderr, "Error: no korva beside ksweep: %s\n", korva.c_str());
+    return kExitNotAllDone;
+  }
+  // The job script names everything by absolute path: the tasks start
+  // wherever Slurm puts them.
+  std::string case_file;
+  if (!platform::absolute_path(file.path, case_file)) {
+    std::fprintf(stderr, "Error: cannot read the case file %s\n", file.path.c_str());
+    return kExitNotAllDone;
+  }
+  if (!sweep_state(file, state)) return kExitNotAllDone;
+
+  // What is done, or queued already, is not submitted again unless /all.
+  std::vector<std::size_t> subset;
+  for (std::size_t i = 0; i < file.cases.size(); ++i) {
+    const Outcome o = state.records[i].outcome;
+    if (args.all || !(o == Outcome::done || o == Outcome::pending || o == Outcome::running)) subset.push_back(i);
+  }
+  if (subset.empty()) {
+    std::size_t counts[kOutcomeCount] = {};
+    count_outcomes(state.records, counts);
+    std::printf("Nothing to submit: %s\n", totals_line(file.cases.size(), counts).c_str());
+    return counts[int(Outcome::done)] == file.cases.size() ? kExitAllDone : kExitNotAllDone;
+  }
+
+  std::size_t max_array_size = 0;
+  std::string error;
+  if (!read_max_array_size(max_array_size, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kExitNotAllDone;
+  }
+  sweep::JobScript job;
+  job.tasks = sweep::array_task_count(subset.size(), args.tasks, max_array_size);
+  if (job.tasks == 0) {
+    std::fprintf(stderr, "Error: the cluster takes no job arrays (MaxArraySize is 0)\n");
+    return kExitNotAllDone;
+  }
+  job.case_file = case_file;
+  job.sweep_folder = sweep_folder(case_file);
+  job.ksweep = ksweep;
+  job.korva = korva;
+  job.limit = args.limit;
+  job.jobs = args.jobs ? args.jobs : 1;
+  const std::string jobs_dir = jobs_folder(job.sweep_folder);
+  // The names of this submission, before Slurm gives the job its id.
+  const std::string stamp = std::to_string(platform::time_now()) + "-" + std::to_string(platform::process_id());
+  const std::string script = jobs_dir + platform::kNativeSeparator + stamp + ".sh";
+  job.share_file = jobs_dir + platform::kNativeSeparator + stamp + ".share";
+  std::string text;
+  if (!job_script_text(job, text)) {
+    std::fprintf(stderr, "Error: Slurm cannot name files in the sweep folder %s (it holds a backslash or a line break)\n",
+                 job.sweep_folder.c_str());
+    return kExitNotAllDone;
+  }
+  auto forget = [&] {
+    std::remove(script.c_str());
+    std::remove(job.share_file.c_str());
+  };
+  if (!platform::make_directory(job.sweep_folder) || !platform::make_directory(jobs_dir) ||
+      !write_aside(job.share_file, share_text(file, subset)) || !write_aside(script, text)) {
+    forget();
+    std::fprintf(stderr, "Error: cannot write the job script in %s\n", jobs_dir.c_str());
+    return kExitNotAllDone;
+  }
+  SubmittedJob submitted;
+  submitted.submitted = platform::time_now();
+  submitted.tasks = job.tasks;
+  submitted.share = stamp + ".share";
+  if (!submit_job(script, args.sbatch_words, submitted.id, error)) {
+    forget();
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kExitNotAllDone;
+  }
+  std::printf("Submitted job %lld: %zu cases in %zu tasks\n", submitted.id, subset.size(), job.tasks);
+  std::fflush(stdout);
+  if (!write_job(job.sweep_folder, submitted)) {
+    std::fprintf(stderr, "Error: cannot record job %lld in %s\n", submitted.id, jobs_dir.c_str());
+    return kExitNotAllDone;
+  }
+  return args.wait ? wait_for_cases(file, subset, started) : kExitAllDone;
+}
+
+int cancel_command(int argc, const char* const* argv) {
+  if (refused_without_slurm("cancel")) return kExitNotAllDone;
+  SweepArgs args;
+  CaseFile file;
+  SweepState state;
+  if (!parse_args(argc, argv, Command::cancel, args) || !read_case_file(args.case_file, file) ||
+      !sweep_state(file, state))
+    return kExitNotAllDone;
+  if (state.active.empty()) {
+    std::printf("No job of this sweep is queued or running\n");
+    return kExitAllDone;
+  }
+  std::vector<std::string> ids;
+  for (const long long id : state.active) ids.push_back(std::to_string(id));
+  std::string out, error;
+  if (!run_scheduler_tool("scancel", ids, out, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kExitNotAllDone;
+  }
+  for (const std::string& id : ids) std::printf("Cancelled job %s\n", id.c_str());
+  return kExitAllDone;
 }
 
 int list_command(int argc, const char* const* argv) {
@@ -275,6 +570,9 @@ int sweep_main(int argc, const char* const* argv) {
   if (equal_ignoring_case(command, "run")) return run_command(argc, argv);
   if (equal_ignoring_case(command, "status")) return status_command(argc, argv);
   if (equal_ignoring_case(command, "list")) return list_command(argc, argv);
-  std::fprintf(stderr, "Error: unknown command %s (run, status or list)\n", command.c_str());
+  if (equal_ignoring_case(command, "submit")) return submit_command(argc, argv);
+  if (equal_ignoring_case(command, "cancel")) return cancel_command(argc, argv);
+  if (command == "task") return task_command(argc, argv);
+  std::fprintf(stderr, "Error: unknown command %s (run, status, list, submit or cancel)\n", command.c_str());
   return kExitNotAllDone;
 }

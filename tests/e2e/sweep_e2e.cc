@@ -13,31 +13,15 @@
 #include "platform/platform.h"
 #include "platform/pool.h"
 #include "tests/harness/site.h"
+#include "tests/harness/sweep_study.h"
 #include "xeq/run_lock.h"
 
 namespace {
 
 using harness::join;
 
-// One row of "ksweep status /tsv", by column name.
-using Row = std::map<std::string, std::string>;
-
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t from = 0;
-  for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
-    fields.push_back(line.substr(from, tab - from));
-  fields.push_back(line.substr(from));
-  return fields;
-}
-
-// True while a korva holds the run lock: the file is there and names a live
-// process. (A korva that was killed leaves its lock, which the next run of
-// the runid removes as stale.)
-bool lock_held(const std::string& path) {
-  LockRecord lock;
-  return harness::exists(path) && parse_lock_line(harness::read_file(path), lock) && platform::process_alive(lock.pid);
-}
+using sweep_study::lock_held;
+using sweep_study::Row;
 
 class Sweep : public SiteTest {
  protected:
@@ -56,18 +40,7 @@ class Sweep : public SiteTest {
   std::map<std::string, Row> status(const std::string& case_file, const std::vector<std::string>& more = {}) const {
     std::vector<std::string> args{"status", case_file, "/tsv"};
     args.insert(args.end(), more.begin(), more.end());
-    const harness::ProcessResult r = ksweep(args);
-    const std::vector<std::string> lines = harness::lines_of(r.out);
-    std::map<std::string, Row> rows;
-    if (lines.empty()) return rows;
-    const std::vector<std::string> header = fields_of(lines[0]);
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      const std::vector<std::string> fields = fields_of(lines[i]);
-      Row row;
-      for (std::size_t f = 0; f < header.size() && f < fields.size(); ++f) row[header[f]] = fields[f];
-      rows[row["folder"] + "/" + row["runid"]] = row;
-    }
-    return rows;
+    return sweep_study::tsv_rows(ksweep(args).out);
   }
 };
 
@@ -268,6 +241,23 @@ TEST_F(Sweep, UsageAndBadOptions) {
   }
   EXPECT_EQ(ksweep({"run", "empty.txt"}).status, 0);
 }
+
+#ifdef _WIN32
+// The Windows build runs no scheduler tools: submit and cancel are refused
+// before anything is written.
+TEST_F(Sweep, SubmitAndCancelNeedASlurmClient) {
+  inputs(".", {{"a", {harness::kFinished}}});
+  harness::write_file(in_run("study.txt"), "korva a\n");
+  for (const char* command : {"submit", "cancel"}) {
+    const harness::ProcessResult r = ksweep({command, "study.txt"});
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(harness::lines_of(r.err), std::vector<std::string>{std::string("Error: ksweep ") + command +
+                                                                  " needs a Slurm client (sbatch, squeue, scontrol, "
+                                                                  "scancel), which this build of ksweep cannot use"});
+  }
+  EXPECT_FALSE(harness::exists(in_run("study.txt.sweep")));
+}
+#endif
 
 TEST_F(Sweep, ListMakesACaseFile) {
   const std::string s = std::string(1, platform::kNativeSeparator);

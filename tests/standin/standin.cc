@@ -20,6 +20,8 @@
 //                    posix: send SIGINT or SIGTERM (INT, TERM) to the parent
 //   fault            a crash left to the system's crash handling
 //   stamp NAME       write the clock time in microseconds to the file NAME
+//   tally NAME TEXT  append TEXT and a line end to the file NAME (one write,
+//                    so that runs at once each add their own line)
 //   demo             a readable report and a completion code of 1
 // TEXT and NAME take the escapes \n \t \\ \0 \xHH. Files are written in
 // binary; the console streams are the C runtime's (text mode on Windows).
@@ -340,6 +342,10 @@ int run_engine(int argc, char** argv) {
       for (int waited = 0; waited < 60000 && !file_exists(name); waited += 10) sleep_ms(10);
     } else if (directive == "stamp") {
       write_file(unescape(rest), std::to_string(clock_microseconds()));
+    } else if (directive == "tally") {
+      std::string name, text;
+      split_word(rest, name, text);
+      write_file(unescape(name), unescape(text) + "\n", "ab");
     } else if (directive == "remove") {
       std::remove(unescape(rest).c_str());
     } else if (directive == "crash") {

@@ -1,0 +1,48 @@
+// What a submission keeps in the sweep folder: the share file and the job
+// file read back as written.
+#include "sweep/slurm_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/harness/harness.h"
+
+namespace {
+
+TEST(SlurmSweep, ShareFileKeepsTheSubmittedCasesAsTheyWere) {
+  CaseFile file;
+  file.path = "/s/study.txt";
+  file.folders = {{"/s", "."}, {"/s/odd\tdir\\x", "odd\tdir\\x"}};
+  file.cases = {{1, 0, "a", "a /batch"}, {3, 1, "r &%x%", "in \"r &%x%\" \"/qsub=a\\\"b\""}, {4, 1, "c", "c"}};
+  CaseFile share;
+  ASSERT_TRUE(parse_share(share_text(file, {1, 2}), "/s/study.txt", share));
+  EXPECT_EQ(share.path, "/s/study.txt");
+  ASSERT_EQ(share.cases.size(), 2u);
+  ASSERT_EQ(share.folders.size(), 1u);  // only the folders of its cases
+  EXPECT_EQ(share.folders[0].path, file.folders[1].path);
+  EXPECT_EQ(share.folders[0].shown, file.folders[1].shown);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Case& want = file.cases[i + 1];
+    EXPECT_EQ(share.cases[i].line, want.line);
+    EXPECT_EQ(share.cases[i].folder, 0u);
+    EXPECT_EQ(share.cases[i].runid, want.runid);  // as korva derives it from the words
+    EXPECT_EQ(share.cases[i].words, want.words);
+  }
+  EXPECT_FALSE(parse_share("ksweep record\t1\n", "/s/study.txt", share));
+  EXPECT_FALSE(parse_share("ksweep share\t1\n1\t/s\n", "/s/study.txt", share));
+}
+
+TEST(SlurmSweep, JobsAreReadBackOldestFirst) {
+  const std::string dir = harness::make_scratch_dir();
+  harness::make_dir(jobs_folder(dir));
+  EXPECT_TRUE(read_jobs(dir).empty());
+  const SubmittedJob later{90, 8, 1700000100, "b.share"}, earlier{120, 3, 1700000000, "a\tb.share"};
+  ASSERT_TRUE(write_job(dir, later));
+  ASSERT_TRUE(write_job(dir, earlier));
+  harness::write_file(harness::join(jobs_folder(dir), "7.job"), "not a job\n");
+  const std::vector<SubmittedJob> jobs = read_jobs(dir);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(job_text(jobs[0]), job_text(earlier));
+  EXPECT_EQ(job_text(jobs[1]), job_text(later));
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#!/bin/sh
+# A one-node Slurm cluster for the tests, every file of it under one folder:
+#   cluster.sh start DIR [MAX_ARRAY_SIZE]   from a clean DIR to an idle node
+#                                           that has run a batch job; prints
+#                                           the SLURM_CONF line to export
+#   cluster.sh stop DIR                     ends the daemons and what they left
+# The daemons are started by hand and stopped by their pid files. Needs root
+# (slurmd starts the jobs as their users) and the Slurm and munge packages,
+# which scripts/setup.sh installs; without them it fails.
+set -eu
+action=${1:-}
+dir=${2:-}
+max_array=${3:-8}
+packages="slurmctld slurmd slurm-client munge"
+
+fail() { echo "cluster.sh: $*" >&2; exit 1; }
+[ -n "$dir" ] || fail "usage: cluster.sh start|stop DIR [MAX_ARRAY_SIZE]"
+case $dir in /*) ;; *) dir=$(pwd)/$dir ;; esac
+
+# A process counts as running until it is gone or a zombie: a stopped daemon
+# lingers as a zombie until its parent reaps it, and kill -0 counts those.
+running() {
+  [ -r "/proc/$1/stat" ] || return 1
+  state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)
+  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# Sends TERM, waits up to 5 s, then KILL.
+end_process() {
+  running "$1" || return 0
+  kill -TERM "$1" 2>/dev/null || return 0
+  i=0
+  while running "$1" && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+  if running "$1"; then kill -KILL "$1" 2>/dev/null || true; fi
+}
+
+# Processes whose working folder is inside DIR: the slurmstepd of the node
+# (its working folder is the log folder) and anything it left.
+leftovers() {
+  for p in /proc/[0-9]*; do
+    cwd=$(readlink "$p/cwd" 2>/dev/null) || continue
+    case $cwd in "$dir"|"$dir"/*) echo "${p#/proc/}" ;; esac
+  done
+}
+
+stop() {
+  for name in slurmctld slurmd munged; do
+    pidfile=$dir/run/$name.pid
+    [ -s "$pidfile" ] && end_process "$(cat "$pidfile")"
+  done
+  for pid in $(leftovers); do
+    [ "$pid" = $$ ] || end_process "$pid"
+  done
+  return 0
+}
+
+# A listening TCP port, from the kernel's tables (state 0A is LISTEN).
+port_in_use() {
+  hex=$(printf '%04X' "$1")
+  cat /proc/net/tcp /proc/net/tcp6 2>/dev/null |
+    awk -v p=":$hex" '$2 ~ p"$" && $4 == "0A" { found = 1 } END { exit !found }'
+}
+
+start() {
+  [ "$(id -u)" = 0 ] || fail "starting the test cluster needs root"
+  mkdir -p "$(dirname "$dir")"
+  # scripts/setup.sh installs the packages (with no daemon started); a test
+  # run that lacks them fails here rather than skipping its Slurm tests.
+  for prog in munged slurmctld slurmd sbatch squeue scontrol scancel sinfo; do
+    command -v $prog >/dev/null || PATH=$PATH:/usr/sbin:/sbin
+    command -v $prog >/dev/null ||
+      fail "$prog is missing: scripts/setup.sh posix installs the packages $packages"
+  done
+
+  # From a clean state every time: a restart on an old state folder may hang.
+  [ -d "$dir" ] && stop
+  rm -rf "$dir"
+  mkdir -p "$dir/munge" "$dir/munge-socket" "$dir/state" "$dir/spool" "$dir/log" "$dir/run"
+  # munged refuses a key folder others can read and a socket folder others
+  # can write; the socket's parents must be traversable by every user.
+  chmod 755 "$dir" "$dir/munge-socket" "$dir/log"
+  chmod 700 "$dir/munge"
+  d=$dir
+  while [ "$d" != / ]; do
+    perm=$(stat -c %A "$d")
+    case $perm in *x|*t) ;; *) fail "$d must be traversable by all users for munge's socket" ;; esac
+    d=$(dirname "$d")
+  done
+
+  dd if=/dev/urandom of="$dir/munge/munge.key" bs=1024 count=1 2>/dev/null
+  chmod 400 "$dir/munge/munge.key"
+  socket=$dir/munge-socket/munge.socket
+  [ ${#socket} -lt 108 ] || fail "$socket is too long for a socket name; use a shorter DIR"
+  munged --socket="$socket" --key-file="$dir/munge/munge.key" --pid-file="$dir/run/munged.pid" \
+    --log-file="$dir/log/munged.log" --seed-file="$dir/munge/munged.seed" \
+    </dev/null >>"$dir/log/munged.log" 2>&1 || fail "munged did not start, see $dir/log/munged.log"
+
+  ctl_port=6817
+  while port_in_use $ctl_port || port_in_use $((ctl_port + 1)); do
+    ctl_port=$((ctl_port + 2))
+    [ $ctl_port -lt 6917 ] || fail "no free port pair from 6817 on"
+  done
+  host=$(hostname -s)
+  conf=$dir/slurm.conf
+  cat >"$conf" <<EOF
+ClusterName=korvatest
+SlurmctldHost=$host(127.0.0.1)
+SlurmctldPort=$ctl_port
+SlurmdPort=$((ctl_port + 1))
+SlurmUser=root
+SlurmdUser=root
+AuthType=auth/munge
+CredType=cred/munge
+AuthInfo=socket=$socket
+StateSaveLocation=$dir/state
+SlurmdSpoolDir=$dir/spool
+SlurmctldPidFile=$dir/run/slurmctld.pid
+SlurmdPidFile=$dir/run/slurmd.pid
+SlurmctldLogFile=$dir/log/slurmctld.log
+SlurmdLogFile=$dir/log/slurmd.log
+JobCompType=jobcomp/filetxt
+JobCompLoc=$dir/log/jobcomp.txt
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+JobAcctGatherType=jobacct_gather/none
+AccountingStorageType=accounting_storage/none
+SelectType=select/cons_tres
+SelectTypeParameters=CR_Core
+MpiDefault=none
+ReturnToService=2
+MinJobAge=3600
+KillWait=2
+MaxArraySize=$max_array
+SchedulerParameters=batch_sched_delay=0,sched_min_interval=100000
+SlurmdParameters=config_overrides
+NodeName=$host NodeAddr=127.0.0.1 CPUs=64 RealMemory=1000 State=UNKNOWN
+PartitionName=test Nodes=$host Default=YES MaxTime=INFINITE State=UP
+EOF
+  export SLURM_CONF=$conf
+
+  slurmctld -f "$conf" </dev/null >>"$dir/log/slurmctld.out" 2>&1 ||
+    fail "slurmctld did not start, see $dir/log/slurmctld.log"
+  slurmd -f "$conf" -N "$host" </dev/null >>"$dir/log/slurmd.out" 2>&1 ||
+    fail "slurmd did not start, see $dir/log/slurmd.log"
+
+  # Up to 30 s for an idle node, then for a trivial job to run through.
+  i=0
+  until [ "$(sinfo -h -n "$host" -o %t 2>/dev/null)" = idle ]; do
+    [ $i -lt 300 ] || fail "the node did not become idle, see $dir/log"
+    sleep 0.1; i=$((i + 1))
+  done
+  job=$(sbatch --parsable -o "$dir/log/first-job.out" --wrap "echo ran" 2>&1) ||
+    fail "sbatch failed: $job"
+  i=0
+  until [ "$(cat "$dir/log/first-job.out" 2>/dev/null)" = ran ] &&
+        [ -z "$(squeue -h -j "$job" 2>/dev/null)" ]; do
+    [ $i -lt 300 ] || fail "the first batch job did not run, see $dir/log"
+    sleep 0.1; i=$((i + 1))
+  done
+  echo "export SLURM_CONF=$conf"
+}
+
+case $action in
+  start) start ;;
+  stop) if [ -d "$dir" ]; then stop; fi ;;
+  *) fail "usage: cluster.sh start|stop DIR [MAX_ARRAY_SIZE]" ;;
+esac

@@ -1,0 +1,306 @@
+// ksweep submit, status and cancel on the test cluster (MaxArraySize 8,
+// KillWait 2 s), with the stand-in engine. The tests share one installation
+// and registry: a task's korva reads the registry when the task starts,
+// which may be while another test runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/harness/site.h"
+#include "tests/harness/sweep_study.h"
+
+namespace {
+
+using harness::join;
+using sweep_study::Row;
+
+constexpr const char* kFailing = "cod KORCOD=8\\n";
+
+std::string& installation_top() {
+  static std::string top;
+  return top;
+}
+
+// A time limit ends a task a minute or more after it starts: that job is
+// submitted as the test binary starts, so that it runs while the other
+// tests do, and its test (the last) only looks at the outcome.
+const char* const kTimeLimitTest = "TimeLimit";
+std::string& time_limit_study() {
+  static std::string dir;
+  return dir;
+}
+
+harness::ProcessResult ksweep_in(const std::string& dir, const std::vector<std::string>& args,
+                                 const harness::EnvChanges& env = {}) {
+  return harness::run_program(harness::ksweep_exe(), args, dir, env);
+}
+
+// Writes a study of the stand-in inputs and a case file naming them in
+// order, one folder after another.
+struct StudyCase {
+  std::string folder, runid;
+  std::vector<std::string> directives;
+};
+void write_study(const std::string& dir, const std::string& case_file, const std::vector<StudyCase>& cases) {
+  std::string text, folder = ".";
+  for (const StudyCase& c : cases) {
+    harness::make_dir(join(dir, c.folder));
+    harness::write_input(join(join(dir, c.folder), c.runid + ".inp"), c.directives);
+    if (c.folder != folder) text += "cd \"" + (folder == "." ? c.folder : "../" + c.folder) + "\"\n";
+    folder = c.folder;
+    text += "korva " + c.runid + "\n";
+  }
+  harness::write_file(join(dir, case_file), text);
+}
+
+std::map<std::string, Row> status_of(const std::string& dir, const std::string& case_file) {
+  return sweep_study::tsv_rows(ksweep_in(dir, {"status", case_file, "/tsv"}).out);
+}
+
+// Polls status until no case is pending or running; false after limit
+// seconds.
+bool settled(const std::string& dir, const std::string& case_file, int limit, std::map<std::string, Row>& rows) {
+  for (int waited = 0; waited < limit * 4; ++waited) {
+    rows = status_of(dir, case_file);
+    if (!rows.empty() && std::none_of(rows.begin(), rows.end(), [](const auto& r) {
+          return r.second.at("outcome") == "pending" || r.second.at("outcome") == "running";
+        }))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return false;
+}
+
+// The processes whose working folder is inside dir: what korva and its
+// engine would be, were they left running.
+std::vector<std::string> processes_in(const std::string& dir) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec).string();
+    if (!ec && cwd.compare(0, dir.size(), dir) == 0) found.push_back(entry.path().filename().string());
+  }
+  return found;
+}
+
+struct Cluster : ::testing::Environment {
+  void SetUp() override {
+    const std::string root = harness::make_scratch_dir("SlurmSite");
+    installation_top() = join(root, "top");
+    harness::make_dir(installation_top());
+    harness::make_installation(installation_top());
+    harness::Registry registry;
+    registry.product_top = installation_top();
+    harness::set_registry(registry);
+    if (!should_run(kTimeLimitTest)) return;
+    // One task of two cases: the first outlasts the limit, the second never
+    // starts.
+    time_limit_study() = harness::make_scratch_dir("SlurmTimeLimit");
+    write_study(time_limit_study(), "study.txt",
+                {{".", "long", {"sleep 600000", harness::kFinished}}, {".", "after", {harness::kFinished}}});
+    const harness::ProcessResult r =
+        ksweep_in(time_limit_study(), {"submit", "study.txt", "/tasks=1", "--", "--time=1"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+  void TearDown() override { harness::clear_registry(); }
+
+  static bool should_run(const char* test) {
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    for (int s = 0; s < unit.total_test_suite_count(); ++s)
+      for (int t = 0; t < unit.GetTestSuite(s)->total_test_count(); ++t) {
+        const ::testing::TestInfo& info = *unit.GetTestSuite(s)->GetTestInfo(t);
+        if (std::string(info.name()) == test && info.should_run()) return true;
+      }
+    return false;
+  }
+};
+::testing::Environment* const cluster = ::testing::AddGlobalTestEnvironment(new Cluster);
+
+class Submit : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = harness::make_scratch_dir(); }
+  harness::ProcessResult ksweep(const std::vector<std::string>& args, const harness::EnvChanges& env = {}) const {
+    return ksweep_in(dir, args, env);
+  }
+  std::string in_study(const std::string& name) const { return join(dir, name); }
+  std::string dir;
+};
+
+// 50 cases in two folders, every seventh failing, on 8 tasks (the cluster's
+// MaxArraySize): every case runs once and is recorded by its task; a second
+// submit, after the failing inputs are mended, runs only those.
+TEST_F(Submit, StudyOnTheClusterAndResubmittingTheFailed) {
+  std::vector<StudyCase> cases;
+  std::set<std::string> failing;
+  for (int i = 0; i < 50; ++i) {
+    const std::string folder = i < 25 ? "a" : "b c", runid = "c" + std::to_string(i);
+    const bool fails = i % 7 == 3;
+    if (fails) failing.insert(folder + "/" + runid);
+    cases.push_back({folder, runid, {"tally ../ran.txt " + runid, fails ? kFailing : harness::kFinished}});
+  }
+  write_study(dir, "study.txt", cases);
+
+  const harness::ProcessResult first = ksweep({"submit", "study.txt", "/jobs=2", "/wait"});
+  EXPECT_EQ(first.status, 1) << first.out << first.err;
+  const std::vector<std::string> out = harness::lines_of(first.out);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0].rfind("Submitted job ", 0), 0u) << out[0];
+  EXPECT_NE(out[0].find(": 50 cases in 8 tasks"), std::string::npos) << out[0];
+  EXPECT_EQ(out.back(), "50 cases: 43 done, 7 failed");
+  const std::string job = out[0].substr(14, out[0].find(':') - 14);
+
+  std::map<std::string, Row> rows = status_of(dir, "study.txt");
+  ASSERT_EQ(rows.size(), 50u);
+  for (const auto& [name, row] : rows) {
+    EXPECT_EQ(row.at("outcome"), failing.count(name) ? "failed" : "done") << name;
+    EXPECT_EQ(row.at("job"), job) << name;
+  }
+  std::vector<std::string> ran = harness::lines_of(harness::read_file(in_study("ran.txt")));
+  std::sort(ran.begin(), ran.end());
+  EXPECT_EQ(ran.size(), 50u);
+  EXPECT_EQ(std::adjacent_find(ran.begin(), ran.end()), ran.end()) << "a case ran twice";
+  // Each task's output file holds its cases' lines.
+  EXPECT_TRUE(harness::exists(in_study("study.txt.sweep/slurm-" + job + "_7.out")));
+
+  harness::remove_tree(in_study("ran.txt"));
+  for (const StudyCase& c : cases)
+    harness::write_input(join(in_study(c.folder), c.runid + ".inp"),
+                           {"tally ../ran.txt " + c.runid, harness::kFinished});
+  const harness::ProcessResult second = ksweep({"submit", "study.txt", "/wait"});
+  EXPECT_EQ(second.status, 0) << second.out << second.err;
+  EXPECT_NE(second.out.find(": 7 cases in 7 tasks"), std::string::npos) << second.out;
+  ran = harness::lines_of(harness::read_file(in_study("ran.txt")));
+  std::set<std::string> again;
+  for (const StudyCase& c : cases)
+    if (std::count(ran.begin(), ran.end(), c.runid)) again.insert(c.folder + "/" + c.runid);
+  EXPECT_EQ(again, failing);
+  EXPECT_EQ(ran.size(), failing.size());
+
+  // Nothing is left to do.
+  const harness::ProcessResult third = ksweep({"submit", "study.txt"});
+  EXPECT_EQ(third.status, 0);
+  EXPECT_EQ(third.out, "Nothing to submit: 50 cases: 50 done\n");
+}
+
+// The stand-ins stamp their start and end: one case per task, so never
+// more cases at once than /limit lets tasks run, and that many reached.
+TEST_F(Submit, LimitHolds) {
+  std::vector<StudyCase> cases;
+  for (int i = 0; i < 6; ++i) {
+    const std::string runid = "p" + std::to_string(i);
+    cases.push_back({".", runid, {"stamp " + runid + ".start", "sleep 1000", "stamp " + runid + ".end",
+                                  harness::kFinished}});
+  }
+  write_study(dir, "pool.txt", cases);
+  const harness::ProcessResult r = ksweep({"submit", "pool.txt", "/limit=2", "/wait"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(": 6 cases in 6 tasks"), std::string::npos) << r.out;
+  std::vector<std::pair<long long, int>> events;  // time, +1 start / -1 end
+  for (const StudyCase& c : cases) {
+    events.push_back({std::stoll(harness::read_file(in_study(c.runid + ".start"))), 1});
+    events.push_back({std::stoll(harness::read_file(in_study(c.runid + ".end"))), -1});
+  }
+  std::sort(events.begin(), events.end());
+  int running = 0, most = 0;
+  for (const auto& event : events) most = std::max(most, running += event.second);
+  EXPECT_EQ(most, 2);
+}
+
+// Three tasks of two cases: one case done, three running, two waiting in
+// their tasks. After cancel the done one keeps its record, the running ones
+// are interrupted (or lost, should KillWait end them first), the waiting
+// ones lost as CANCELLED, and nothing of theirs runs on.
+TEST_F(Submit, CancelInTheMiddle) {
+  const std::vector<std::string> sleeper{"stamp started", "sleep 600000", harness::kFinished};
+  std::vector<StudyCase> cases{{"t0", "quick", {harness::kFinished}}, {"t0", "s1", sleeper},
+                               {"t1", "s2", sleeper},                   {"t1", "w3", {harness::kFinished}},
+                               {"t2", "s4", sleeper},                   {"t2", "w5", {harness::kFinished}}};
+  write_study(dir, "study.txt", cases);
+  const harness::ProcessResult submit = ksweep({"submit", "study.txt", "/tasks=3"});
+  ASSERT_EQ(submit.status, 0) << submit.out << submit.err;
+  for (const char* folder : {"t0", "t1", "t2"})
+    ASSERT_TRUE(harness::wait_for(join(in_study(folder), "started"))) << folder;
+
+  std::map<std::string, Row> rows = status_of(dir, "study.txt");
+  EXPECT_EQ(rows.at("t0/quick").at("outcome"), "done");
+  for (const char* c : {"t0/s1", "t1/s2", "t1/w3", "t2/s4", "t2/w5"}) EXPECT_EQ(rows.at(c).at("outcome"), "running") << c;
+
+  const harness::ProcessResult cancel = ksweep({"cancel", "study.txt"});
+  EXPECT_EQ(cancel.status, 0) << cancel.err;
+  EXPECT_EQ(cancel.out.rfind("Cancelled job ", 0), 0u) << cancel.out;
+  ASSERT_TRUE(settled(dir, "study.txt", 60, rows));
+  EXPECT_EQ(rows.at("t0/quick").at("outcome"), "done");
+  for (const char* c : {"t0/s1", "t1/s2", "t2/s4"}) {
+    const std::string outcome = rows.at(c).at("outcome");
+    EXPECT_TRUE(outcome == "interrupted" || outcome == "lost") << c << ": " << outcome;
+  }
+  for (const char* c : {"t1/w3", "t2/w5"}) {
+    EXPECT_EQ(rows.at(c).at("outcome"), "lost") << c;
+    EXPECT_EQ(rows.at(c).at("slurm"), "CANCELLED") << c;
+  }
+  const std::string table = ksweep({"status", "study.txt"}).out;
+  EXPECT_NE(table.find("lost (CANCELLED)"), std::string::npos) << table;
+  // A task's processes end within KillWait of the cancel.
+  for (int waited = 0; waited < 100 && !processes_in(dir).empty(); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(processes_in(dir), std::vector<std::string>{});
+  for (const StudyCase& c : cases)
+    EXPECT_FALSE(sweep_study::lock_held(join(in_study(c.folder), c.runid + ".lck"))) << c.runid;
+  EXPECT_EQ(ksweep({"cancel", "study.txt"}).out, "No job of this sweep is queued or running\n");
+}
+
+// Submissions that must not reach the queue: nothing is submitted, and no
+// job is recorded.
+TEST_F(Submit, RefusedOrFailedSubmitsNothing) {
+  write_study(dir, "study.txt", {{".", "a", {"stamp a.ran", harness::kFinished}}});
+  harness::write_file(in_study("bad.txt"), "korva a\nrun b\n");
+  harness::make_dir(in_study("no tools"));
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    harness::EnvChanges env;
+    const char* message;  // the first line of the standard error stream
+  } table[] = {
+      {"refused case file", {"submit", "bad.txt", "/wait"}, {},
+       "Error: bad.txt line 2: not a korva line, a cd line, a comment or a blank line"},
+      {"sbatch refuses", {"submit", "study.txt", "/wait", "--", "--partition=nosuch"}, {},
+       "sbatch: error: invalid partition specified: nosuch"},
+      {"no Slurm client", {"submit", "study.txt"}, {{"PATH", in_study("no tools")}},
+       "Error: cannot run scontrol: No such file or directory"},
+  };
+  for (const auto& t : table) {
+    const harness::ProcessResult r = ksweep(t.args, t.env);
+    EXPECT_EQ(r.status, 1) << t.name;
+    EXPECT_EQ(r.out, "") << t.name;
+    const std::vector<std::string> err = harness::lines_of(r.err);
+    ASSERT_FALSE(err.empty()) << t.name;
+    EXPECT_EQ(err[0], t.message) << t.name;
+  }
+  EXPECT_FALSE(harness::exists(in_study("bad.txt.sweep")));
+  // The failed submissions leave neither a job nor its script.
+  EXPECT_EQ(harness::list_dir(in_study("study.txt.sweep/jobs")), std::vector<std::string>{});
+  EXPECT_NE(ksweep({"status", "study.txt"}).out.find("1 case: 1 not run"), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_FALSE(harness::exists(in_study("a.ran")));
+}
+
+// Declared last: its job has run since the binary started.
+TEST_F(Submit, TimeLimit) {
+  ASSERT_FALSE(time_limit_study().empty());
+  std::map<std::string, Row> rows;
+  ASSERT_TRUE(settled(time_limit_study(), "study.txt", 240, rows));
+  const std::string outcome = rows.at("./long").at("outcome");
+  EXPECT_TRUE(outcome == "interrupted" || outcome == "lost") << outcome;
+  EXPECT_EQ(rows.at("./after").at("outcome"), "lost");
+  EXPECT_EQ(rows.at("./after").at("slurm"), "TIMEOUT");
+  EXPECT_NE(ksweep_in(time_limit_study(), {"status", "study.txt"}).out.find("lost (TIMEOUT)"), std::string::npos);
+}
+
+}  // namespace
