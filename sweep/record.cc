@@ -1,9 +1,11 @@
 #include "sweep/record.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include "platform/platform.h"
 #include "platform/pool.h"
@@ -183,17 +185,35 @@ bool record_is_done(const Record& record, const Case& c, const CaseFile& file) {
 std::vector<Record> read_case_records(const CaseFile& file) {
   const std::string dir = sweep_folder(file.path);
   std::vector<Record> records(file.cases.size());
-  for (std::size_t i = 0; i < file.cases.size(); ++i) {
-    const Case& c = file.cases[i];
-    Record& r = records[i];
-    const std::string& folder = file.folders[c.folder].shown;
-    // A record of an earlier line of this case shows the line as it is now.
-    if (!read_record(dir, case_key(folder, c.runid), r) || r.runid != c.runid || r.folder != folder) r = Record{};
-    if (r.outcome == Outcome::done && !record_is_done(r, c, file)) r.outcome = Outcome::not_run;
-    r.folder = folder;
-    r.runid = c.runid;
-    r.words = c.words;
-    r.line = c.line;
+  const auto read_some = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Case& c = file.cases[i];
+      Record& r = records[i];
+      const std::string& folder = file.folders[c.folder].shown;
+      // A record of an earlier line of this case shows the line as it is now.
+      if (!read_record(dir, case_key(folder, c.runid), r) || r.runid != c.runid || r.folder != folder) r = Record{};
+      if (r.outcome == Outcome::done && !record_is_done(r, c, file)) r.outcome = Outcome::not_run;
+      r.folder = folder;
+      r.runid = c.runid;
+      r.words = c.words;
+      r.line = c.line;
+    }
+  };
+  // A large study's records are read by a few threads at once: the time
+  // goes into opening one small file after another, which the system can
+  // do for several callers at the same time.
+  constexpr std::size_t kPerThread = 4096;
+  const std::size_t threads =
+      std::min<std::size_t>({4, platform::processor_count(), (records.size() + kPerThread - 1) / kPerThread});
+  if (threads <= 1) {
+    read_some(0, records.size());
+    return records;
   }
+  std::vector<std::thread> readers;
+  const std::size_t share = (records.size() + threads - 1) / threads;
+  for (std::size_t from = share; from < records.size(); from += share)
+    readers.emplace_back(read_some, from, std::min(records.size(), from + share));
+  read_some(0, share);
+  for (std::thread& reader : readers) reader.join();
   return records;
 }
