@@ -107,6 +107,19 @@ int wait_any(std::vector<Child>& children, int timeout_ms, ChildEnd& end) {
   const long long deadline_ns = now.tv_sec * 1000000000LL + now.tv_nsec + timeout_ms * 1000000LL;
   const sigset_t set = waited_signals();
   for (;;) {
+    // An interrupt already here comes before a child's end, so that the
+    // caller starts no new child after it: a scheduler's SIGTERM reaches a
+    // case's korva and this process at once, and the korva may end first.
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    const timespec none{0, 0};
+    const int early = sigtimedwait(&interrupts, nullptr, &none);
+    if (early == SIGINT || early == SIGTERM) {
+      Received = early;
+      return kWaitInterrupt;
+    }
     int status = 0;
     const pid_t pid = ::waitpid(-1, &status, WNOHANG);
     if (pid > 0) {
