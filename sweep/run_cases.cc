@@ -61,6 +61,12 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
   slots.reserve(jobs);
   std::size_t next = 0;
   int stopped_by = 0;
+  // A case's korva that ended by an interrupt ksweep did not pass on was
+  // reached from outside, as a scheduler ends a whole process tree, its
+  // deepest processes first: ksweep's own interrupt may still be on its way.
+  // No case starts after it, as after an interrupt of ksweep; the running
+  // ones go on.
+  int outside = 0;
 
   auto finish = [&](const Case& c, Record& record, const CaseEnd& end) {
     classify_case(file.folders[c.folder].path, c.runid, end, record);
@@ -71,8 +77,8 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
     on_end(c, record, written, progress);
   };
 
-  while ((!stopped_by && next < subset.size()) || !children.empty()) {
-    while (!stopped_by && children.size() < jobs && next < subset.size()) {
+  while ((!stopped_by && !outside && next < subset.size()) || !children.empty()) {
+    while (!stopped_by && !outside && children.size() < jobs && next < subset.size()) {
       const std::size_t index = subset[next++];
       const Case& c = file.cases[index];
       Slot slot;
@@ -120,6 +126,7 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
       case_end.end = end;
       case_end.interrupted = slot.interrupted;
       case_end.timed_out = slot.timed_out;
+      if (!slot.interrupted && !outside) outside = platform::interrupt_of(end);
       finish(c, record, case_end);
     } else if (hit == platform::kWaitInterrupt) {
       // The first interrupt asks every case to stop; another ends them.
@@ -145,5 +152,5 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
     }
     if (on_tick) on_tick(progress);
   }
-  return stopped_by;
+  return stopped_by ? stopped_by : outside;
 }

@@ -35,7 +35,9 @@ using CaseEnded = std::function<void(const Case&, const Record&, bool written, c
 using RunTick = std::function<void(const RunProgress&)>;
 
 // Runs file.cases[i] for each i of subset. Returns the interrupt that
-// stopped the sweep (SIGINT or SIGTERM; no case starts after it), or 0.
+// stopped the sweep (SIGINT or SIGTERM; no case starts after it), or 0: one
+// that ksweep received, or one that ended a case's korva without ksweep
+// passing it on.
 // take_interrupts_in_wait must have been called.
 int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, const RunSettings& settings,
               const CaseEnded& on_end, const RunTick& on_tick);

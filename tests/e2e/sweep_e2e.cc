@@ -340,6 +340,32 @@ TEST_F(Sweep, AfterKsweepIsKilledANewRunFinishesTheRest) {
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(has("q" + std::to_string(i) + ".ran"));
 }
 
+// An engine ended by an interrupt from outside (as a scheduler ends a whole
+// process tree, the engines first): its korva ends by the interrupt, and no
+// case starts after it, while the one still running finishes.
+TEST_F(Sweep, ACaseEndedByAnInterruptStartsNoOther) {
+  inputs(".", {{"slow", {"await go", harness::kFinished}}, {"hit", {"interrupt"}}});
+  std::string text = "korva slow\nkorva hit\n";
+  for (int i = 0; i < 3; ++i) {
+    const std::string runid = "later" + std::to_string(i);
+    inputs(".", {{runid, {"stamp " + runid + ".ran", harness::kFinished}}});
+    text += "korva " + runid + "\n";
+  }
+  put("study.txt", text);
+  Background sweep;
+  ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=2"}));
+  ASSERT_TRUE(wait_for_files(in_run("study.txt.sweep"), ".rec", 1));
+  put("go", "");
+  ASSERT_TRUE(sweep.wait(60));
+  EXPECT_NE(platform::interrupt_of(sweep.end), 0) << sweep.end.exit_status << " " << sweep.end.signal;
+  EXPECT_NE(read("ksweep.out").find("5 cases: 1 done, 1 interrupted, 3 not run"), std::string::npos)
+      << read("ksweep.out");
+  const std::map<std::string, Row> rows = status("study.txt");
+  EXPECT_EQ(rows.at("./slow").at("outcome"), "done");
+  EXPECT_EQ(rows.at("./hit").at("outcome"), "interrupted");
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(has("later" + std::to_string(i) + ".ran")) << i;
+}
+
 #ifndef _WIN32
 // SIGINT to ksweep: no new case starts, the running ones are interrupted and
 // recorded, nothing is left running, and ksweep ends as by SIGINT.
