@@ -109,6 +109,8 @@ TEST_F(EngineLaunch, DebuggerVectors) {
        {devenv, engine_path, "case1"}},
       {"PATH, devenv mode", {{"PATH", join(site.run, "debug bin")}, {"VSNET", "x"}},
        {devenv, "/useenv", "/debugexe", engine_path, "case1"}},
+      {"ksdebug_exe without a folder, along PATH", {{"ksdebug_exe", "mydbg.exe"}, {"PATH", join(site.run, "debug bin")}},
+       {"mydbg.exe", engine_path, "case1"}},
   };
   for (const auto& c : cases) {
     std::remove(in_run("debugger.args").c_str());
