@@ -108,8 +108,8 @@ int wait_any(std::vector<Child>& children, int timeout_ms, ChildEnd& end) {
   const sigset_t set = waited_signals();
   for (;;) {
     // An interrupt already here comes before a child's end, so that the
-    // caller starts no new child after it: a scheduler's SIGTERM reaches a
-    // case's korva and this process at once, and the korva may end first.
+    // caller starts no new child after it: a scheduler's SIGTERM reaches the
+    // children and this process nearly together.
     sigset_t interrupts;
     sigemptyset(&interrupts);
     sigaddset(&interrupts, SIGINT);
