@@ -1,6 +1,7 @@
 #include "sweep/report.h"
 
 #include <algorithm>
+#include <array>
 
 #include "xeq/child_args.h"
 
@@ -23,21 +24,9 @@ std::string wall_text(double seconds) {
 }
 
 // Tabs and line ends in a field would break a line of the table or of the
-// tab-separated output; they are shown escaped as in the records.
-std::string field(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\\' ) out += "\\\\";
-    else out += c;
-  }
-  return out;
-}
-
+// tab-separated output; such a field is shown escaped as in the records.
 std::string shown_field(const std::string& text) {
-  return text.find_first_of("\t\n\r") == std::string::npos ? text : field(text);
+  return text.find_first_of("\t\n\r") == std::string::npos ? text : escape_value(text);
 }
 
 }  // namespace
@@ -81,44 +70,39 @@ std::string totals_line(std::size_t total, const std::size_t counts[kOutcomeCoun
 TableRow table_row(const Record& r) { return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, r.scheduler}; }
 
 void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
-  const char* header[] = {"line", "folder", "runid", "outcome", "code"};
-  auto cells = [](const TableRow& r) {
-    return std::vector<std::string>{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
-                                    outcome_text(r.outcome, r.scheduler), r.code.empty() ? "-" : r.code};
-  };
-  std::size_t width[5];
-  for (int i = 0; i < 5; ++i) width[i] = std::char_traits<char>::length(header[i]);
-  for (const TableRow& r : rows) {
-    width[0] = std::max(width[0], std::to_string(r.line).size());
-    width[1] = std::max(width[1], shown_field(r.folder).size());
-    width[2] = std::max(width[2], shown_field(r.runid).size());
-    width[3] = std::max(width[3], outcome_text(r.outcome, r.scheduler).size());
-  }
-  auto print_row = [&](const std::vector<std::string>& row) {
+  constexpr int kColumns = 5;
+  using Cells = std::array<std::string, kColumns>;
+  std::vector<Cells> table{{"line", "folder", "runid", "outcome", "code"}};
+  table.reserve(rows.size() + 1);
+  for (const TableRow& r : rows)
+    table.push_back({std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
+                     outcome_text(r.outcome, r.scheduler), r.code.empty() ? "-" : r.code});
+  std::size_t width[kColumns] = {};
+  for (const Cells& row : table)
+    for (int i = 0; i < kColumns; ++i) width[i] = std::max(width[i], row[std::size_t(i)].size());
+  for (const Cells& row : table) {
     std::string line;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kColumns; ++i) {
       const std::string& cell = row[std::size_t(i)];
       // Numbers to the right, words to the left; no blanks after the last.
       if (i == 0) line += std::string(width[0] - cell.size(), ' ') + cell;
-      else if (i == 4) line += "  " + cell;
+      else if (i == kColumns - 1) line += "  " + cell;
       else line += "  " + cell + std::string(width[i] - cell.size(), ' ');
     }
     std::fprintf(out, "%s\n", line.c_str());
-  };
-  print_row({header[0], header[1], header[2], header[3], header[4]});
-  for (const TableRow& r : rows) print_row(cells(r));
+  }
 }
 
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
   std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\n",
              out);
   for (const Record* r : records) {
-    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, field(r->folder).c_str(),
-                 field(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
+    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, escape_value(r->folder).c_str(),
+                 escape_value(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
                  r->run_type.c_str(), r->start ? std::to_string(r->start).c_str() : "",
-                 r->start ? wall_text(r->wall).c_str() : "", field(r->host).c_str(), field(r->out).c_str(),
-                 field(r->err).c_str(), field(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
-                 field(r->scheduler).c_str());
+                 r->start ? wall_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
+                 escape_value(r->err).c_str(), escape_value(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
+                 escape_value(r->scheduler).c_str());
   }
 }
 
