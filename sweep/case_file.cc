@@ -47,8 +47,7 @@ std::string lock_key(std::size_t folder, const std::string& runid) {
 void split_case_line(const std::string& line, std::string& command, std::vector<std::string>& words) {
   // The first word is split by the rule of any other argument, not the
   // program name's: "cd" and "korva" are plain words.
-  std::vector<std::string> all = platform::split_command_line("x " + line);
-  all.erase(all.begin());
+  std::vector<std::string> all = split_words(line);
   command = all.empty() ? "" : all.front();
   words.assign(all.begin() + (all.empty() ? 0 : 1), all.end());
 }
