@@ -188,9 +188,14 @@ bool read_small_file(const std::string& path, std::string& bytes) {
   bytes.clear();
   char buffer[16384];
   DWORD n = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  bool read_all = true;
+  for (;;) {
+    if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) read_all = false;
+    if (!read_all || n == 0) break;
+    bytes.append(buffer, n);
+  }
   CloseHandle(file);
-  return true;
+  return read_all;
 }
 
 bool make_directory(const std::string& path) {

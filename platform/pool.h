@@ -81,7 +81,7 @@ double monotonic_seconds();
 // --- Files and directories ----------------------------------------------------
 
 // Reads a whole small file with as few system calls as may be (a record is
-// read for every case of a sweep); false when it cannot be opened.
+// read for every case of a sweep); false when it cannot be opened or read.
 bool read_small_file(const std::string& path, std::string& bytes);
 
 // Creates a directory; true when it exists afterwards.

@@ -171,16 +171,8 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
 
 bool read_case_file(const std::string& path, CaseFile& file) {
   file.path = path;
-  std::string text;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f) {
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  std::string absolute;
-  if (!f || !platform::absolute_path(path, absolute)) {
+  std::string text, absolute;
+  if (!platform::read_small_file(path, text) || !platform::absolute_path(path, absolute)) {
     std::fprintf(stderr, "Error: cannot read the case file %s\n", path.c_str());
     return false;
   }

@@ -232,11 +232,12 @@ TEST_F(Sweep, UsageAndBadOptions) {
     EXPECT_NE(usage.out.find(word), std::string::npos) << word;
   EXPECT_EQ(ksweep({"/?"}).out, usage.out);
   put("empty.txt", "");
+  harness::make_dir(in_run("folder.txt"));  // opens on posix, but reads as no file
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"run", "empty.txt", "/jobs=0"}, {"run", "empty.txt", "/timeout=x"}, {"status", "empty.txt", "/all"},
-           {"run"}, {"walk", "empty.txt"}, {"run", "none.txt"}}) {
+           {"run"}, {"walk", "empty.txt"}, {"run", "none.txt"}, {"run", "folder.txt"}, {"status", "folder.txt"}}) {
     const harness::ProcessResult r = ksweep(args);
-    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.status, 1) << args[0] << " " << args.back();
     EXPECT_EQ(harness::lines_of(r.err).size(), 1u) << r.err;
   }
   EXPECT_EQ(ksweep({"run", "empty.txt"}).status, 0);
