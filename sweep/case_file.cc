@@ -16,13 +16,11 @@ std::string line_error(int line, const std::string& message) {
   return "line " + std::to_string(line) + ": " + message;
 }
 
-bool is_separator(char c) { return c == '/' || c == platform::kNativeSeparator; }
-
 std::vector<std::string> components(const std::string& path) {
   std::vector<std::string> parts;
   std::string part;
   for (const char c : path) {
-    if (is_separator(c)) {
+    if (is_path_separator(c)) {
       if (!part.empty()) parts.push_back(part);
       part.clear();
     } else {
@@ -43,6 +41,20 @@ std::string lock_key(std::size_t folder, const std::string& runid) {
 }
 
 }  // namespace
+
+bool is_path_separator(char c) { return c == '/' || c == platform::kNativeSeparator; }
+
+std::size_t name_start(const std::string& path) {
+  std::size_t start = path.size();
+  while (start > 0 && !is_path_separator(path[start - 1]) && !(start == 2 && path[1] == ':')) --start;
+  return start;
+}
+
+std::string without_trailing_separators(std::string folder) {
+  while (folder.size() > 1 && is_path_separator(folder.back()) && !(folder.size() == 3 && folder[1] == ':'))
+    folder.pop_back();
+  return folder;
+}
 
 void split_case_line(const std::string& line, std::string& command, std::vector<std::string>& words) {
   // The first word is split by the rule of any other argument, not the
@@ -86,12 +98,12 @@ std::string runid_of_words(const std::vector<std::string>& words) {
 std::string shown_folder(const std::string& base, const std::string& path) {
   if (path == base) return ".";
   std::string prefix = base;
-  if (prefix.empty() || !is_separator(prefix.back())) prefix += platform::kNativeSeparator;
+  if (prefix.empty() || !is_path_separator(prefix.back())) prefix += platform::kNativeSeparator;
   const bool below = path.size() > prefix.size() &&
                      (platform::kNamesIgnoreCase ? equal_ignoring_case(path.substr(0, prefix.size()), prefix)
                                                  : path.compare(0, prefix.size(), prefix) == 0);
   std::string shown = below ? path.substr(prefix.size()) : path;
-  while (shown.size() > 1 && is_separator(shown.back())) shown.pop_back();
+  while (shown.size() > 1 && is_path_separator(shown.back())) shown.pop_back();
   return shown;
 }
 
@@ -141,7 +153,7 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
         errors.push_back(line_error(number, "folder " + words[0] + " does not exist"));
         continue;
       }
-      while (path.size() > 1 && is_separator(path.back()) && !(path.size() == 3 && path[1] == ':')) path.pop_back();
+      path = without_trailing_separators(path);
       const auto [at, added] = folder_index.emplace(path, file.folders.size());
       if (added) file.folders.push_back(CaseFolder{path, shown_folder(base, path)});
       folder = at->second;
@@ -176,9 +188,7 @@ bool read_case_file(const std::string& path, CaseFile& file) {
     std::fprintf(stderr, "Error: cannot read the case file %s\n", path.c_str());
     return false;
   }
-  const std::size_t cut = absolute.find_last_of(platform::kNativeSeparator == '/' ? "/" : "\\/");
-  std::string base = absolute.substr(0, cut == 0 ? 1 : cut);
-  if (base.size() == 2 && base[1] == ':') base += platform::kNativeSeparator;
+  const std::string base = without_trailing_separators(absolute.substr(0, name_start(absolute)));
   std::vector<std::string> errors;
   parse_case_text(text, base, file, errors);
   for (const std::string& error : errors) std::fprintf(stderr, "Error: %s %s\n", path.c_str(), error.c_str());

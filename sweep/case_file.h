@@ -48,6 +48,15 @@ void split_case_line(const std::string& line, std::string& command, std::vector<
 std::string join_words(const std::vector<std::string>& words);
 std::vector<std::string> split_words(const std::string& joined);
 
+// Paths of the platform's form: "/" separates, and on Windows "\\" too.
+bool is_path_separator(char c);
+// Where the last component of path begins: after its last separator, or
+// after a drive ("C:") that no separator follows; 0 when neither is there.
+std::size_t name_start(const std::string& path);
+// A folder's path without the separators it ends with; a root ("/", "C:\\")
+// stays whole.
+std::string without_trailing_separators(std::string folder);
+
 // The step for a cd line from folder from to folder to, both as shown
 // (relative to the case file's folder, or absolute).
 std::string folder_step(const std::string& from, const std::string& to);

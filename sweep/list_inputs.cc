@@ -10,13 +10,11 @@
 
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == platform::kNativeSeparator; }
-
 bool same_char(char a, char b) { return platform::kNamesIgnoreCase ? ascii_lower(a) == ascii_lower(b) : a == b; }
 
 std::string in_folder(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  return is_separator(folder.back()) ? folder + name : folder + platform::kNativeSeparator + name;
+  return is_path_separator(folder.back()) ? folder + name : folder + platform::kNativeSeparator + name;
 }
 
 }  // namespace
@@ -47,13 +45,13 @@ std::vector<std::string> expand_pattern(const std::string& pattern) {
   std::size_t at = 0;
   std::string root;
   if (pattern.size() >= 2 && pattern[1] == ':' && platform::is_absolute_path(pattern)) at = 2;
-  while (at < pattern.size() && is_separator(pattern[at])) ++at;
+  while (at < pattern.size() && is_path_separator(pattern[at])) ++at;
   root = pattern.substr(0, at);
 
   std::vector<std::string> parts;
   for (std::size_t from = at; from <= pattern.size();) {
     std::size_t end = from;
-    while (end < pattern.size() && !is_separator(pattern[end])) ++end;
+    while (end < pattern.size() && !is_path_separator(pattern[end])) ++end;
     if (end > from) parts.push_back(pattern.substr(from, end - from));
     from = end + 1;
   }
@@ -96,14 +94,11 @@ bool print_input_list(std::FILE* out, const std::vector<std::string>& patterns, 
       ok = false;
     }
     for (const std::string& file : files) {
-      std::size_t cut = file.size();
-      while (cut > 0 && !is_separator(file[cut - 1]) && !(cut == 2 && file[1] == ':')) --cut;
+      const std::size_t cut = name_start(file);
       const std::string name = file.substr(cut);
       std::string absolute;
       if (!platform::absolute_path(cut == 0 ? "." : file.substr(0, cut), absolute)) continue;
-      while (absolute.size() > 1 && is_separator(absolute.back()) && !(absolute.size() == 3 && absolute[1] == ':'))
-        absolute.pop_back();
-      const std::string shown = shown_folder(base, absolute);
+      const std::string shown = shown_folder(base, without_trailing_separators(absolute));
       if (shown != folder) {
         std::fprintf(out, "cd %s\n", quote_argument(folder_step(folder, shown)).c_str());
         folder = shown;

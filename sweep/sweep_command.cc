@@ -210,9 +210,9 @@ int status_command(int argc, const char* const* argv) {
 // korva, from the folder of ksweep's own program file.
 std::string korva_beside() {
   const std::string self = platform::own_program_file();
-  const std::size_t cut = self.find_last_of(platform::kNativeSeparator == '/' ? "/" : "\\/");
-  if (cut == std::string::npos) return "";
-  return self.substr(0, cut + 1) + "korva" + platform::kProgramSuffix;
+  const std::size_t start = name_start(self);
+  if (start == 0) return "";
+  return self.substr(0, start) + "korva" + platform::kProgramSuffix;
 }
 
 struct Console {
