@@ -44,15 +44,23 @@ std::string lock_key(std::size_t folder, const std::string& runid) {
 
 bool is_path_separator(char c) { return c == '/' || c == platform::kNativeSeparator; }
 
+namespace {
+
+// "C:..." on Windows; on posix a colon is a plain character of a name.
+bool has_drive(const std::string& path) { return platform::kNativeSeparator == '\\' && path.size() >= 2 && path[1] == ':'; }
+
+}  // namespace
+
 std::size_t name_start(const std::string& path) {
+  const std::size_t drive = has_drive(path) ? 2 : 0;
   std::size_t start = path.size();
-  while (start > 0 && !is_path_separator(path[start - 1]) && !(start == 2 && path[1] == ':')) --start;
+  while (start > drive && !is_path_separator(path[start - 1])) --start;
   return start;
 }
 
 std::string without_trailing_separators(std::string folder) {
-  while (folder.size() > 1 && is_path_separator(folder.back()) && !(folder.size() == 3 && folder[1] == ':'))
-    folder.pop_back();
+  const std::size_t root = has_drive(folder) ? 3 : 1;
+  while (folder.size() > root && is_path_separator(folder.back())) folder.pop_back();
   return folder;
 }
 

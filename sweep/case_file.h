@@ -50,8 +50,9 @@ std::vector<std::string> split_words(const std::string& joined);
 
 // Paths of the platform's form: "/" separates, and on Windows "\\" too.
 bool is_path_separator(char c);
-// Where the last component of path begins: after its last separator, or
-// after a drive ("C:") that no separator follows; 0 when neither is there.
+// Where the last component of path begins: after its last separator, or on
+// Windows after a drive ("C:") that no separator follows; 0 when neither is
+// there.
 std::size_t name_start(const std::string& path);
 // A folder's path without the separators it ends with; a root ("/", "C:\\")
 // stays whole.

@@ -43,6 +43,28 @@ TEST(CaseFile, FolderStepsForCdLines) {
 
 // Each line of a case file, alone or after others: the cases it gives or
 // the refusal it earns.
+TEST(CaseFile, PathPieces) {
+  const bool windows = platform::kNativeSeparator == '\\';
+  const struct {
+    const char* path;
+    std::size_t name_start;
+  } names[] = {
+      {"", 0}, {"c17.inp", 0}, {"/", 1}, {"/studies/c17.inp", 9}, {"studies/", 8},
+      // A colon is a drive only on Windows; on posix it is part of a name.
+      {"a:x.inp", windows ? 2u : 0u}, {"/x/a:b", 3},
+      {"C:\\runs\\c17.inp", windows ? 8u : 0u},
+  };
+  for (const auto& n : names) EXPECT_EQ(name_start(n.path), n.name_start) << n.path;
+  const struct {
+    const char* folder;
+    const char* without;
+  } folders[] = {
+      {"/", "/"}, {"/a/", "/a"}, {"/a//", "/a"}, {"/a", "/a"},
+      {"a:/", windows ? "a:/" : "a:"}, {"C:\\", "C:\\"}, {"C:\\a\\", windows ? "C:\\a" : "C:\\a\\"},
+  };
+  for (const auto& f : folders) EXPECT_EQ(without_trailing_separators(f.folder), f.without) << f.folder;
+}
+
 TEST(CaseFile, GrammarAndRefusals) {
   const std::string base = harness::make_scratch_dir();
   harness::make_dir(join(base, "a"));
