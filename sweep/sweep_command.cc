@@ -107,12 +107,27 @@ struct SweepArgs {
 
 enum class Command { run, status, submit, cancel };
 
-// A whole number option: false after its message.
-bool number_option(const std::string& argument, const std::string& value, bool has_value, long long low,
-                   long long high, const char* needs, long long& number) {
-  if (has_value && whole_number(value, low, high, number)) return true;
-  std::fprintf(stderr, "Error: %s: %s\n", needs, argument.c_str());
-  return false;
+// A whole number option and the message for a bad value.
+struct NumberRule {
+  const char* name;
+  long long low;
+  long long high;
+  const char* needs;
+};
+constexpr NumberRule kJobsRule{"/jobs", 1, 100000, "/jobs needs a whole number from 1 to 100000"};
+constexpr NumberRule kTimeoutRule{"/timeout", 1, 100000000, "/timeout needs a whole number of seconds, at least 1"};
+constexpr NumberRule kTasksRule{"/tasks", 1, 100000000, "/tasks needs a whole number, at least 1"};
+constexpr NumberRule kLimitRule{"/limit", 1, 100000000, "/limit needs a whole number, at least 1"};
+
+// True when argument names the option; its value is then in number, or ok
+// is false after the message.
+bool take_number(const std::string& argument, const NumberRule& rule, long long& number, bool& ok) {
+  std::string value;
+  bool has_value = false;
+  if (!take_option(argument, rule.name, value, has_value)) return false;
+  ok = has_value && whole_number(value, rule.low, rule.high, number);
+  if (!ok) std::fprintf(stderr, "Error: %s: %s\n", rule.needs, argument.c_str());
+  return true;
 }
 
 // The case file and the options the command allows. False after a message.
@@ -120,9 +135,8 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
   const bool run = command == Command::run, status = command == Command::status, submit = command == Command::submit;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    std::string value;
-    bool has_value = false;
     long long number = 0;
+    bool ok = true;
     if (submit && a == "--") {
       args.sbatch_words.assign(argv + i + 1, argv + argc);
       break;
@@ -133,22 +147,17 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
         return false;
       }
       args.case_file = a;
-    } else if ((run || submit) && take_option(a, "/jobs", value, has_value)) {
-      if (!number_option(a, value, has_value, 1, 100000, "/jobs needs a whole number from 1 to 100000", number))
-        return false;
+    } else if ((run || submit) && take_number(a, kJobsRule, number, ok)) {
+      if (!ok) return false;
       args.jobs = unsigned(number);
-    } else if (run && take_option(a, "/timeout", value, has_value)) {
-      if (!number_option(a, value, has_value, 1, 100000000, "/timeout needs a whole number of seconds, at least 1",
-                         number))
-        return false;
+    } else if (run && take_number(a, kTimeoutRule, number, ok)) {
+      if (!ok) return false;
       args.timeout = double(number);
-    } else if (submit && take_option(a, "/tasks", value, has_value)) {
-      if (!number_option(a, value, has_value, 1, 100000000, "/tasks needs a whole number, at least 1", number))
-        return false;
+    } else if (submit && take_number(a, kTasksRule, number, ok)) {
+      if (!ok) return false;
       args.tasks = std::size_t(number);
-    } else if (submit && take_option(a, "/limit", value, has_value)) {
-      if (!number_option(a, value, has_value, 1, 100000000, "/limit needs a whole number, at least 1", number))
-        return false;
+    } else if (submit && take_number(a, kLimitRule, number, ok)) {
+      if (!ok) return false;
       args.limit = std::size_t(number);
     } else if ((run || submit) && equal_ignoring_case(a, "/all")) {
       args.all = true;
@@ -207,12 +216,19 @@ int status_command(int argc, const char* const* argv) {
   return counts[int(Outcome::done)] == records.size() ? kExitAllDone : kExitNotAllDone;
 }
 
-// korva, from the folder of ksweep's own program file.
-std::string korva_beside() {
+// The korva in the folder of ksweep's own program file; false after the
+// message when there is none.
+bool korva_beside(std::string& korva) {
   const std::string self = platform::own_program_file();
   const std::size_t start = name_start(self);
-  if (start == 0) return "";
-  return self.substr(0, start) + "korva" + platform::kProgramSuffix;
+  korva = start == 0 ? "" : self.substr(0, start) + "korva" + platform::kProgramSuffix;
+  if (!korva.empty() && platform::file_status_ok(korva)) return true;
+  std::fprintf(stderr, "Error: no korva beside ksweep: %s\n", korva.c_str());
+  return false;
+}
+
+void report_unwritten(const Record& record, const std::string& sweep_dir) {
+  std::fprintf(stderr, "Error: cannot write the record of line %d in %s\n", record.line, sweep_dir.c_str());
 }
 
 struct Console {
@@ -250,11 +266,7 @@ int run_command(int argc, const char* const* argv) {
   if (!parse_args(argc, argv, Command::run, args) || !read_case_file(args.case_file, file)) return kExitNotAllDone;
 
   RunSettings settings;
-  settings.korva = korva_beside();
-  if (settings.korva.empty() || !platform::file_status_ok(settings.korva)) {
-    std::fprintf(stderr, "Error: no korva beside ksweep: %s\n", settings.korva.c_str());
-    return kExitNotAllDone;
-  }
+  if (!korva_beside(settings.korva)) return kExitNotAllDone;
   const std::string dir = sweep_folder(file.path);
   if (!platform::make_directory(dir) || !platform::absolute_path(dir, settings.sweep_dir)) {
     std::fprintf(stderr, "Error: cannot make the sweep folder %s\n", dir.c_str());
@@ -289,7 +301,7 @@ int run_command(int argc, const char* const* argv) {
     if (!written) {
       all_written = false;
       clear_progress(console);
-      std::fprintf(stderr, "Error: cannot write the record of line %d in %s\n", record.line, dir.c_str());
+      report_unwritten(record, dir);
     }
     if (!console.terminal) std::printf("%s\n", finished_line(record).c_str());
   };
@@ -317,13 +329,9 @@ int task_command(int argc, const char* const* argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     std::string value;
-    bool has_value = false;
-    if (take_option(a, "/tasks", value, has_value)) {
-      if (!number_option(a, value, has_value, 1, 100000000, "/tasks needs a whole number, at least 1", tasks))
-        return kExitNotAllDone;
-    } else if (take_option(a, "/jobs", value, has_value)) {
-      if (!number_option(a, value, has_value, 1, 100000, "/jobs needs a whole number from 1 to 100000", jobs))
-        return kExitNotAllDone;
+    bool has_value = false, ok = true;
+    if (take_number(a, kTasksRule, tasks, ok) || take_number(a, kJobsRule, jobs, ok)) {
+      if (!ok) return kExitNotAllDone;
     } else if (take_option(a, "/korva", value, has_value) && has_value) {
       korva = value;
     } else {
@@ -356,8 +364,7 @@ int task_command(int argc, const char* const* argv) {
     done += record.outcome == Outcome::done;
     if (!written) {
       all_written = false;
-      std::fprintf(stderr, "Error: cannot write the record of line %d in %s\n", record.line,
-                   settings.sweep_dir.c_str());
+      report_unwritten(record, settings.sweep_dir);
     }
     std::printf("%s\n", finished_line(record).c_str());
     std::fflush(stdout);
@@ -431,12 +438,9 @@ int submit_command(int argc, const char* const* argv) {
   CaseFile file;
   SweepState state;
   if (!parse_args(argc, argv, Command::submit, args) || !read_case_file(args.case_file, file)) return kExitNotAllDone;
-  const std::string korva = korva_beside();
+  std::string korva;
+  if (!korva_beside(korva)) return kExitNotAllDone;
   const std::string ksweep = platform::own_program_file();
-  if (korva.empty() || !platform::file_status_ok(korva)) {
-    std::fprintf(stderr, "Error: no korva beside ksweep: %s\n", korva.c_str());
-    return kExitNotAllDone;
-  }
   // The job script names everything by absolute path: the tasks start
   // wherever Slurm puts them.
   std::string case_file;
