@@ -12,11 +12,16 @@ std::string run_file_in(const std::string& folder, const std::string& runid, con
   return folder + platform::kNativeSeparator + runid + suffix;
 }
 
+// korva went through its steps: its outcome is in <runid>.sta.
+bool went_through(const CaseEnd& end) {
+  return end.started && end.end.signal == 0 && end.end.exit_status == kExitDone;
+}
+
 // The statuses after which korva has written <runid>.cod for this run.
 bool engine_was_reached(const CaseEnd& end) {
   if (!end.started) return false;
   if (end.interrupted || platform::interrupt_of(end.end) != 0) return true;
-  return end.end.signal == 0 && (end.end.exit_status == kExitDone || end.end.exit_status == kKorvaNotStarted);
+  return went_through(end) || (end.end.signal == 0 && end.end.exit_status == kKorvaNotStarted);
 }
 
 }  // namespace
@@ -31,10 +36,9 @@ char status_letter(const std::string& folder, const std::string& runid) {
 
 Outcome outcome_of(const CaseEnd& end, char letter) {
   if (!end.started) return Outcome::not_started;
-  const bool ran = end.end.signal == 0 && end.end.exit_status == kExitDone;
   // A case that finished its run while the interrupt came is done all the
   // same; any other end of an interrupted case is due to the interrupt.
-  if (ran && letter == 'F') return Outcome::done;
+  if (went_through(end) && letter == 'F') return Outcome::done;
   if (end.timed_out) return Outcome::timed_out;
   if (end.interrupted || platform::interrupt_of(end.end) != 0) return Outcome::interrupted;
   if (end.end.signal != 0) return Outcome::fatal;
@@ -49,8 +53,7 @@ Outcome outcome_of(const CaseEnd& end, char letter) {
 }
 
 void classify_case(const std::string& folder, const std::string& runid, const CaseEnd& end, Record& record) {
-  const bool ran = end.started && end.end.signal == 0 && end.end.exit_status == kExitDone;
-  record.outcome = outcome_of(end, ran ? status_letter(folder, runid) : 0);
+  record.outcome = outcome_of(end, went_through(end) ? status_letter(folder, runid) : 0);
   record.exit_status = end.started ? std::to_string(platform::shown_status(end.end)) : "";
   record.code.clear();
   record.run_type.clear();
