@@ -118,22 +118,10 @@ std::string record_text(const Record& r) {
 
 bool parse_record(const std::string& text, Record& r) {
   r = Record{};
-  const std::string_view all = text;
-  std::size_t from = 0;
-  bool first = true, has_outcome = false;
-  while (from < all.size()) {
-    std::size_t end = all.find('\n', from);
-    if (end == std::string_view::npos) end = all.size();
-    std::string_view line = all.substr(from, end - from);
-    from = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (first) {
-      if (line != kFirstLine) return false;
-      first = false;
-      continue;
-    }
+  bool has_outcome = false;
+  const bool read = for_each_line_after(text, kFirstLine, [&](std::string_view line) {
     const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) continue;
+    if (tab == std::string_view::npos) return true;
     const std::string_view key = line.substr(0, tab);
     const std::string value = unescape_value(line.substr(tab + 1));
     if (key == "folder") r.folder = value;
@@ -150,8 +138,9 @@ bool parse_record(const std::string& text, Record& r) {
     else if (key == "out") r.out = value;
     else if (key == "err") r.err = value;
     else if (key == "job") r.job = std::atoll(value.c_str());
-  }
-  return !first && has_outcome;
+    return true;
+  });
+  return read && has_outcome;
 }
 
 bool write_aside(const std::string& target, const std::string& text) {

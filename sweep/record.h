@@ -69,6 +69,28 @@ std::string case_key(const std::string& folder_shown, const std::string& runid);
 std::string record_text(const Record& record);
 bool parse_record(const std::string& text, Record& record);
 
+// Calls take(line) for each line of text after the first, which must be
+// first_line; a line ends with "\n" or "\r\n". False when the first line is
+// another or take returns false. The sweep's own files all read this way.
+template <typename Take>
+bool for_each_line_after(std::string_view text, std::string_view first_line, Take take) {
+  bool first = true;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(from, end - from);
+    from = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (first) {
+      if (line != first_line) return false;
+      first = false;
+    } else if (!take(line)) {
+      return false;
+    }
+  }
+  return !first;
+}
+
 // A value with \\, tab, line feed and carriage return escaped, and back.
 std::string escape_value(const std::string& value);
 std::string unescape_value(std::string_view value);

@@ -25,26 +25,13 @@ constexpr const char* kJobFirstLine = "ksweep job\t1";
 // first_line; false otherwise.
 bool for_each_line(const std::string& text, const char* first_line,
                    const std::function<bool(const std::vector<std::string>&)>& take) {
-  std::size_t from = 0;
-  bool first = true;
-  while (from < text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + from, end - from);
-    from = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (first) {
-      if (line != first_line) return false;
-      first = false;
-      continue;
-    }
+  return for_each_line_after(text, first_line, [&](std::string_view line) {
     std::vector<std::string> fields;
     for (std::size_t tab; (tab = line.find('\t')) != std::string_view::npos; line.remove_prefix(tab + 1))
       fields.push_back(unescape_value(line.substr(0, tab)));
     fields.push_back(unescape_value(line));
-    if (!take(fields)) return false;
-  }
-  return !first;
+    return take(fields);
+  });
 }
 
 std::string trimmed_message(const std::string& text) {
