@@ -12,7 +12,9 @@
 #include <cstdio>
 
 #include "platform/capture.h"
+#include "platform/child-posix.h"
 #include "platform/platform.h"
+#include "platform/pool.h"
 
 extern char** environ;
 
@@ -71,25 +73,15 @@ void drain(int out, int err, Captured& result) {
 
 bool run_capture(const std::string& program, const std::vector<std::string>& args, Captured& result) {
   result = Captured{};
-  std::string file = program;
-  if (program.find('/') == std::string::npos) {
-    file = search_path(program);
-    if (file.empty()) {
-      errno = ENOENT;
-      return false;
-    }
-  }
-  // With SIGCHLD ignored the child would be reaped unseen and its status lost.
-  struct sigaction chld;
-  if (sigaction(SIGCHLD, nullptr, &chld) == 0 && chld.sa_handler == SIG_IGN) std::signal(SIGCHLD, SIG_DFL);
+  std::string file;
+  if (!program_file(program, file)) return false;
+  see_child_ends();
 
   std::vector<std::string> words;
   words.reserve(args.size() + 1);
   words.push_back(program);
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = argv_of(words);
 
   int out[2] = {-1, -1};
   int err[2] = {-1, -1};
@@ -137,9 +129,7 @@ bool run_capture(const std::string& program, const std::vector<std::string>& arg
       return true;
     }
   }
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
-  else result.status = 128;
+  result.status = shown_status(end_of_wait_status(status));
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/child-posix.h"
 #include "platform/ms_cmdline.h"
 #include "platform/platform.h"
 #include "platform/pool.h"
@@ -39,26 +40,15 @@ sigset_t waited_signals() {
   return set;
 }
 
-ChildEnd end_of(int status) {
-  ChildEnd end;
-  end.started = true;
-  if (WIFEXITED(status)) end.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
-  return end;
-}
-
 }  // namespace
 
 int shown_status(const ChildEnd& end) { return end.signal != 0 ? 128 + end.signal : end.exit_status; }
-
 
 bool start_child(const std::string& program, const std::vector<std::string>& argv, const std::string& directory,
                  const std::string& out, const std::string& err, Child& child) {
   std::fflush(nullptr);
   std::vector<std::string> args = split_command_line(join_command_line(argv));
-  std::vector<char*> child_argv;
-  for (std::string& arg : args) child_argv.push_back(arg.data());
-  child_argv.push_back(nullptr);
+  const std::vector<char*> child_argv = argv_of(args);
 
   // The streams are opened here, before the change of directory, so that
   // relative names mean the same for the parent and the child.
@@ -125,7 +115,7 @@ int wait_any(std::vector<Child>& children, int timeout_ms, ChildEnd& end) {
     if (pid > 0) {
       for (std::size_t i = 0; i < children.size(); ++i) {
         if (children[i].id != pid) continue;
-        end = end_of(status);
+        end = end_of_wait_status(status);
         return int(i);
       }
       continue;  // not one of these: passed over
@@ -160,8 +150,7 @@ void release_child(Child& child, bool kill_leftovers) {
 }
 
 void take_interrupts_in_wait() {
-  // SIGCHLD must not be ignored, or the children would be reaped unseen.
-  std::signal(SIGCHLD, SIG_DFL);
+  see_child_ends();
   const sigset_t set = waited_signals();
   sigprocmask(SIG_BLOCK, &set, nullptr);
 }

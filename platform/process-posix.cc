@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/child-posix.h"
 #include "platform/ms_cmdline.h"
 #include "platform/platform.h"
 
@@ -229,21 +230,11 @@ void set_child_started_hook(void (*hook)(long long pid, void* context), void* co
 ChildEnd spawn_wait(const std::string& program, const std::vector<std::string>& argv) {
   std::fflush(nullptr);
 
-  std::string file = program;
-  if (program.find('/') == std::string::npos) {
-    file = search_path(program);
-    if (file.empty()) return not_started(ENOENT);
-  }
-
-  // With SIGCHLD ignored the child would be reaped unseen and its status
-  // lost; korva has no use for ignoring it.
-  struct sigaction chld;
-  if (sigaction(SIGCHLD, nullptr, &chld) == 0 && chld.sa_handler == SIG_IGN) std::signal(SIGCHLD, SIG_DFL);
-
+  std::string file;
+  if (!program_file(program, file)) return not_started(ENOENT);
+  see_child_ends();
   std::vector<std::string> args = split_command_line(join_command_line(argv));
-  std::vector<char*> child_argv;
-  for (std::string& arg : args) child_argv.push_back(arg.data());
-  child_argv.push_back(nullptr);
+  const std::vector<char*> child_argv = argv_of(args);
 
   // Interrupts are held back from the start until the child's id is known,
   // so that one arriving meanwhile is passed on; the child starts with
@@ -284,17 +275,15 @@ ChildEnd spawn_wait(const std::string& program, const std::vector<std::string>& 
   WaitedChild = 0;
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   int status = 0;
-  ChildEnd end;
-  end.started = true;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
+      ChildEnd end;
+      end.started = true;
       end.exit_status = 128;  // the status is lost; still a started child
       return end;
     }
   }
-  if (WIFEXITED(status)) end.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
-  return end;
+  return end_of_wait_status(status);
 }
 
 int interrupt_of(const ChildEnd& end) {
