@@ -38,6 +38,25 @@ bool file_status_ok(const std::string& path);
 // True when the file-status query succeeds and names a directory.
 bool is_directory(const std::string& path);
 
+// Reads a whole small file with as few system calls as may be (a record is
+// read for every case of a sweep); false when it cannot be opened or read.
+bool read_small_file(const std::string& path, std::string& bytes);
+
+// Creates a directory; true when it exists afterwards.
+bool make_directory(const std::string& path);
+// The names in a directory, without "." and "..", in no particular order;
+// false when it cannot be read.
+bool list_directory(const std::string& path, std::vector<std::string>& names);
+// True for a path that does not depend on the working directory (posix: a
+// leading "/"; Windows: a drive or a leading separator).
+bool is_absolute_path(const std::string& path);
+// True where file names compare without regard to case.
+#ifdef _WIN32
+constexpr bool kNamesIgnoreCase = true;
+#else
+constexpr bool kNamesIgnoreCase = false;
+#endif
+
 // The absolute form of a path: relative paths joined to the working
 // directory, "." and ".." folded, the path need not exist. False when no
 // absolute form of fewer than path_limit() characters can be had.

@@ -2,12 +2,10 @@
 // waitpid for whichever child ends, and the interrupts taken as signals
 // that are blocked and waited for (sigtimedwait), so that no handler runs
 // at an arbitrary point.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -178,39 +176,5 @@ double monotonic_seconds() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
-
-bool read_small_file(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bytes.clear();
-  char buffer[16384];
-  bool read_all = true;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) read_all = false;  // a folder, say
-    if (n <= 0) break;
-    bytes.append(buffer, std::size_t(n));
-    // A regular file reads short only at its end: no read to see the end.
-    if (std::size_t(n) < sizeof buffer) break;
-  }
-  ::close(fd);
-  return read_all;
-}
-
-bool make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 || is_directory(path); }
-
-bool list_directory(const std::string& path, std::vector<std::string>& names) {
-  DIR* dir = ::opendir(path.c_str());
-  if (!dir) return false;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return true;
-}
-
-bool is_absolute_path(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 }  // namespace platform

@@ -45,7 +45,6 @@ int signalled(const HANDLE* handles, std::size_t count, DWORD wait_ms) {
 
 int shown_status(const ChildEnd& end) { return end.exit_status; }
 
-
 bool start_child(const std::string& program, const std::vector<std::string>& argv, const std::string& directory,
                  const std::string& out, const std::string& err, Child& child) {
   std::fflush(nullptr);
@@ -179,45 +178,6 @@ double monotonic_seconds() {
   QueryPerformanceCounter(&count);
   QueryPerformanceFrequency(&frequency);
   return double(count.QuadPart) / double(frequency.QuadPart);
-}
-
-bool read_small_file(const std::string& path, std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bytes.clear();
-  char buffer[16384];
-  DWORD n = 0;
-  bool read_all = true;
-  for (;;) {
-    if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) read_all = false;
-    if (!read_all || n == 0) break;
-    bytes.append(buffer, n);
-  }
-  CloseHandle(file);
-  return read_all;
-}
-
-bool make_directory(const std::string& path) {
-  return CreateDirectoryA(path.c_str(), nullptr) != 0 || is_directory(path);
-}
-
-bool list_directory(const std::string& path, std::vector<std::string>& names) {
-  WIN32_FIND_DATAA found;
-  const std::string pattern = path.empty() ? "*" : (path.back() == '\\' || path.back() == '/' ? path : path + "\\") + "*";
-  HANDLE find = FindFirstFileA(pattern.c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-  return true;
-}
-
-bool is_absolute_path(const std::string& path) {
-  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return true;
-  return path.size() >= 2 && path[1] == ':';
 }
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include "common/text_compare.h"
 #include "platform/ms_cmdline.h"
 #include "platform/platform.h"
-#include "platform/pool.h"
 #include "xeq/child_args.h"
 #include "xeq/command_line.h"
 

@@ -4,7 +4,6 @@
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
-#include "platform/pool.h"
 #include "sweep/case_file.h"
 #include "xeq/child_args.h"
 

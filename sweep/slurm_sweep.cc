@@ -12,7 +12,6 @@
 
 #include "platform/capture.h"
 #include "platform/platform.h"
-#include "platform/pool.h"
 #include "sweep/slurm_job.h"
 #include "sweep/slurm_state.h"
 
