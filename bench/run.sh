@@ -17,21 +17,13 @@ for tool in hyperfine valgrind /usr/bin/time cc cmp; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
 
-dir="$root/build-bench"
-. "$root/scripts/build-folder.sh"
-forget_moved_build "$root" "$dir"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVA_TESTS=OFF >/dev/null
-cmake --build "$dir" --target korva >/dev/null
-top="$dir/top" work="$dir/work" check="$dir/check"
-rm -rf "$top" "$work" "$check"
-mkdir -p "$top/xeq" "$work" "$check"
+. "$root/bench/site.sh"
+bench_site "" korva
+work="$dir/work" check="$dir/check"
+rm -rf "$work" "$check"
+mkdir -p "$work" "$check"
 cc -O2 -o "$dir/floor" "$root/bench/floor.c"
-cc -O2 -o "$top/xeq/ksmain.exe" "$root/bench/noop_engine.c"
-printf 'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]\n"kortop"="%s"\n' \
-  "$top" > "$dir/registry.reg"
-export KORVA_REGISTRY="$dir/registry.reg"
-unset KSIM_TOPS xsdf uslb ksini 2>/dev/null || true
-korva="$dir/korva" engine="$top/xeq/ksmain.exe" floor="$dir/floor"
+engine="$top/xeq/ksmain.exe" floor="$dir/floor"
 
 # The floor must leave what korva leaves, or the comparison says nothing.
 cd "$check"

@@ -14,24 +14,17 @@ cases=200 runs=3
 if [ "${1:-}" = "--quick" ]; then cases=20 runs=1; fi
 command -v cc >/dev/null || { echo "bench: cc is needed" >&2; exit 1; }
 
-dir="$root/build-bench"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVA_TESTS=OFF >/dev/null
-cmake --build "$dir" --target korva ksweep >/dev/null
+. "$root/bench/site.sh"
+bench_site slurm- korva ksweep
 cluster="$dir/slurm-cluster"
 # The daemons stop however this ends.
 trap 'sh "$root/tests/slurm/cluster.sh" stop "$cluster"' EXIT
 trap 'exit 1' INT TERM HUP
 eval "$(sh "$root/tests/slurm/cluster.sh" start "$cluster" 1000)"
 
-top="$dir/slurm-top" work="$dir/slurm-work"
-rm -rf "$top" "$work"
-mkdir -p "$top/xeq" "$work/f0"
-cc -O2 -o "$top/xeq/ksmain.exe" "$root/bench/noop_engine.c"
-printf 'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]\n"kortop"="%s"\n' \
-  "$top" > "$dir/slurm-registry.reg"
-export KORVA_REGISTRY="$dir/slurm-registry.reg"
-unset KSIM_TOPS xsdf uslb ksini 2>/dev/null || true
-korva="$dir/korva" ksweep="$dir/ksweep"
+work="$dir/slurm-work"
+rm -rf "$work"
+mkdir -p "$work/f0"
 
 cd "$work"
 echo "cd f0" > study.txt

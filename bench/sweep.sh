@@ -15,18 +15,11 @@ for tool in hyperfine /usr/bin/time cc xargs; do
 done
 jobs=$(nproc)
 
-dir="$root/build-bench"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVA_TESTS=OFF >/dev/null
-cmake --build "$dir" --target korva ksweep >/dev/null
-top="$dir/sweep-top" work="$dir/sweep-work"
-rm -rf "$top" "$work"
-mkdir -p "$top/xeq" "$work"
-cc -O2 -o "$top/xeq/ksmain.exe" "$root/bench/noop_engine.c"
-printf 'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]\n"kortop"="%s"\n' \
-  "$top" > "$dir/sweep-registry.reg"
-export KORVA_REGISTRY="$dir/sweep-registry.reg"
-unset KSIM_TOPS xsdf uslb ksini 2>/dev/null || true
-korva="$dir/korva" ksweep="$dir/ksweep"
+. "$root/bench/site.sh"
+bench_site sweep- korva ksweep
+work="$dir/sweep-work"
+rm -rf "$work"
+mkdir -p "$work"
 
 # n cases in folders of 1000: the inputs, a case file and the plain list.
 make_study() {  # folder, n
