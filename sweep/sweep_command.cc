@@ -189,13 +189,18 @@ bool sweep_state(const CaseFile& file, SweepState& state) {
   return false;
 }
 
+// The command's arguments, its case file and the state of its cases; false
+// after a message.
+bool read_sweep(int argc, const char* const* argv, Command command, SweepArgs& args, CaseFile& file,
+                SweepState& state) {
+  return parse_args(argc, argv, command, args) && read_case_file(args.case_file, file) && sweep_state(file, state);
+}
+
 int status_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
   SweepState state;
-  if (!parse_args(argc, argv, Command::status, args) || !read_case_file(args.case_file, file) ||
-      !sweep_state(file, state))
-    return kExitNotAllDone;
+  if (!read_sweep(argc, argv, Command::status, args, file, state)) return kExitNotAllDone;
   const std::vector<Record>& records = state.records;
   std::vector<const Record*> shown;
   std::size_t counts[kOutcomeCount] = {};
@@ -525,9 +530,7 @@ int cancel_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
   SweepState state;
-  if (!parse_args(argc, argv, Command::cancel, args) || !read_case_file(args.case_file, file) ||
-      !sweep_state(file, state))
-    return kExitNotAllDone;
+  if (!read_sweep(argc, argv, Command::cancel, args, file, state)) return kExitNotAllDone;
   if (state.active.empty()) {
     std::printf("No job of this sweep is queued or running\n");
     return kExitAllDone;
