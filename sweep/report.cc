@@ -72,15 +72,18 @@ TableRow table_row(const Record& r) { return TableRow{r.line, r.folder, r.runid,
 void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
   constexpr int kColumns = 5;
   using Cells = std::array<std::string, kColumns>;
-  std::vector<Cells> table{{"line", "folder", "runid", "outcome", "code"}};
-  table.reserve(rows.size() + 1);
-  for (const TableRow& r : rows)
-    table.push_back({std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
-                     outcome_text(r.outcome, r.scheduler), r.code.empty() ? "-" : r.code});
+  const Cells header{"line", "folder", "runid", "outcome", "code"};
+  // Made again for the printing rather than kept: a table of every case of
+  // a large study would hold all its cells at once.
+  const auto cells = [](const TableRow& r) {
+    return Cells{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
+                 outcome_text(r.outcome, r.scheduler), r.code.empty() ? "-" : r.code};
+  };
   std::size_t width[kColumns] = {};
-  for (const Cells& row : table)
+  const auto measure = [&](const Cells& row) {
     for (int i = 0; i < kColumns; ++i) width[i] = std::max(width[i], row[std::size_t(i)].size());
-  for (const Cells& row : table) {
+  };
+  const auto print_row = [&](const Cells& row) {
     std::string line;
     for (int i = 0; i < kColumns; ++i) {
       const std::string& cell = row[std::size_t(i)];
@@ -90,7 +93,11 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
       else line += "  " + cell + std::string(width[i] - cell.size(), ' ');
     }
     std::fprintf(out, "%s\n", line.c_str());
-  }
+  };
+  measure(header);
+  for (const TableRow& r : rows) measure(cells(r));
+  print_row(header);
+  for (const TableRow& r : rows) print_row(cells(r));
 }
 
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
