@@ -95,6 +95,27 @@ std::string case_key(const std::string& folder_shown, const std::string& runid) 
   return key + "-" + hash;
 }
 
+std::string case_subfolder(const std::string& key) {
+  // The key ends in the hash's hex digits: its last three, within the count.
+  const std::string digits = key.size() >= 3 ? key.substr(key.size() - 3) : key;
+  char name[8];
+  std::snprintf(name, sizeof name, "%03lx", std::strtoul(digits.c_str(), nullptr, 16) % kCaseSubfolders);
+  return name;
+}
+
+std::string case_file_name(const std::string& key, const char* suffix) {
+  return case_subfolder(key) + platform::kNativeSeparator + key + suffix;
+}
+
+void drop_if_empty(const std::string& dir, std::string& field) {
+  if (field.empty()) return;
+  const std::string path = dir + platform::kNativeSeparator + field;
+  const platform::FileStamp stamp = platform::file_stamp(path);
+  if (stamp.exists && stamp.size > 0) return;
+  std::remove(path.c_str());
+  field.clear();
+}
+
 std::string record_text(const Record& r) {
   std::string text = std::string(kFirstLine) + "\n";
   add(text, "folder", r.folder);
@@ -157,13 +178,28 @@ bool write_aside(const std::string& target, const std::string& text) {
 }
 
 bool write_record(const std::string& dir, const std::string& key, const Record& record) {
-  return write_aside(dir + platform::kNativeSeparator + key + ".rec", record_text(record));
+  return platform::make_directory(dir + platform::kNativeSeparator + case_subfolder(key)) &&
+         write_aside(dir + platform::kNativeSeparator + case_file_name(key, ".rec"), record_text(record));
 }
 
-bool read_record(const std::string& dir, const std::string& key, Record& record) {
+namespace {
+
+bool read_record_file(const std::string& path, Record& record) {
   std::string text;
-  return platform::read_small_file(dir + platform::kNativeSeparator + key + ".rec", text) &&
-         parse_record(text, record);
+  return platform::read_small_file(path, text) && parse_record(text, record);
+}
+
+// The record in its subfolder, else (when flat) the one of the older layout
+// in the sweep folder itself.
+bool read_record_of(const std::string& dir, const std::string& key, bool flat, Record& record) {
+  return read_record_file(dir + platform::kNativeSeparator + case_file_name(key, ".rec"), record) ||
+         (flat && read_record_file(dir + platform::kNativeSeparator + key + ".rec", record));
+}
+
+}  // namespace
+
+bool read_record(const std::string& dir, const std::string& key, Record& record) {
+  return read_record_of(dir, key, true, record);
 }
 
 bool record_is_done(const Record& record, const Case& c, const CaseFile& file) {
@@ -174,13 +210,22 @@ bool record_is_done(const Record& record, const Case& c, const CaseFile& file) {
 std::vector<Record> read_case_records(const CaseFile& file) {
   const std::string dir = sweep_folder(file.path);
   std::vector<Record> records(file.cases.size());
+  // A sweep folder of the older layout holds records of its own: only then
+  // is a record that is not in its subfolder looked for there.
+  std::vector<std::string> names;
+  platform::list_directory(dir, names);
+  const bool flat = std::any_of(names.begin(), names.end(), [](const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".rec") == 0;
+  });
+  names = {};
   const auto read_some = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const Case& c = file.cases[i];
       Record& r = records[i];
       const std::string& folder = file.folders[c.folder].shown;
       // A record of an earlier line of this case shows the line as it is now.
-      if (!read_record(dir, case_key(folder, c.runid), r) || r.runid != c.runid || r.folder != folder) r = Record{};
+      if (!read_record_of(dir, case_key(folder, c.runid), flat, r) || r.runid != c.runid || r.folder != folder)
+        r = Record{};
       if (r.outcome == Outcome::done && !record_is_done(r, c, file)) r.outcome = Outcome::not_run;
       r.folder = folder;
       r.runid = c.runid;

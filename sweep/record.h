@@ -1,6 +1,8 @@
 // The records of a sweep: one small file per case in <casefile>.sweep/,
 // written aside and renamed into place, so that many processes (and many
-// hosts on one shared file system) never write into the same file.
+// hosts on one shared file system) never write into the same file. The
+// records and the outputs kept beside them are spread over subfolders by
+// their key, so that no folder holds more than a few thousand entries.
 //
 // A record is lines of key, tab, value; in values a backslash, tab, line
 // feed and carriage return are written \\ \t \n \r. Unknown keys are passed
@@ -50,7 +52,7 @@ struct Record {
   long long start = 0;  // seconds since 1970
   double wall = 0;      // seconds
   std::string host;
-  std::string out;  // file names in the sweep folder
+  std::string out;  // file names within the sweep folder; empty when the case wrote nothing there
   std::string err;
   long long job = 0;      // the Slurm job whose array task ran the case; 0 for none
   std::string scheduler;  // Slurm's state of that task (shown, never written)
@@ -63,6 +65,21 @@ std::string sweep_folder(const std::string& case_file_path);
 // runid with anything but letters, digits, "-", "_" and "." made "_" (and
 // cut short), then a hash of the folder and the runid.
 std::string case_key(const std::string& folder_shown, const std::string& runid);
+
+// Where a case's files live in the sweep folder: the subfolder of its key
+// (one of kCaseSubfolders, from the key's hash) and a file name of that
+// folder, both relative to the sweep folder. One file per case and a few
+// thousand subfolders at most keep every folder small: a million records
+// make about a thousand per subfolder. Sweep folders of the older flat
+// layout, each case's files in the sweep folder itself, are still read.
+constexpr unsigned kCaseSubfolders = 1024;
+std::string case_subfolder(const std::string& key);
+std::string case_file_name(const std::string& key, const char* suffix);  // "1f3/<key>.out"
+
+// Removes the case's output or error file named in field (relative to
+// dir) when it is empty, and clears field: only output that says something
+// is kept, and the record tells which.
+void drop_if_empty(const std::string& dir, std::string& field);
 
 // The record's text, and the record read back from it (false when it is not
 // a record).
@@ -99,9 +116,10 @@ std::string unescape_value(std::string_view value);
 // renames it into place; false on failure.
 bool write_aside(const std::string& path, const std::string& text);
 
-// Writes <dir>/<key>.rec aside and renames it into place; false on failure.
+// Writes the key's record in the sweep folder dir aside and renames it into
+// place (making its subfolder); false on failure.
 bool write_record(const std::string& dir, const std::string& key, const Record& record);
-// False when there is no readable record.
+// False when there is no readable record, in either layout.
 bool read_record(const std::string& dir, const std::string& key, Record& record);
 
 // The record of each case of the file, in its order, showing the case as

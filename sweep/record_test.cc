@@ -27,8 +27,19 @@ TEST(Record, RoundTripsOddValues) {
   Record back;
   ASSERT_TRUE(read_record(dir, key, back));
   EXPECT_EQ(record_text(back), record_text(r));
-  // Only the record is left: nothing aside.
-  EXPECT_EQ(harness::list_dir(dir), std::vector<std::string>{key + ".rec"});
+  // Only the record is left, in its key's subfolder: nothing aside.
+  EXPECT_EQ(harness::list_dir(dir), std::vector<std::string>{case_subfolder(key)});
+  EXPECT_EQ(harness::list_dir(harness::join(dir, case_subfolder(key))), std::vector<std::string>{key + ".rec"});
+
+  // A record of the older flat layout reads; the one in the subfolder wins.
+  const std::string flat_key = case_key("old", "r1");
+  harness::write_file(harness::join(dir, flat_key + ".rec"), record_text(r));
+  ASSERT_TRUE(read_record(dir, flat_key, back));
+  EXPECT_EQ(back.outcome, Outcome::timed_out);
+  r.outcome = Outcome::done;
+  ASSERT_TRUE(write_record(dir, flat_key, r));
+  ASSERT_TRUE(read_record(dir, flat_key, back));
+  EXPECT_EQ(back.outcome, Outcome::done);
 }
 
 TEST(Record, KeysAreSafeStableAndDistinct) {

@@ -30,8 +30,8 @@ Record record_of(const CaseFile& file, const Case& c, const std::string& key, lo
   r.words = c.words;
   r.line = c.line;
   r.host = platform::host_name();
-  r.out = key + ".out";
-  r.err = key + ".err";
+  r.out = case_file_name(key, ".out");
+  r.err = case_file_name(key, ".err");
   r.job = job;
   return r;
 }
@@ -70,6 +70,8 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
 
   auto finish = [&](const Case& c, Record& record, const CaseEnd& end) {
     classify_case(file.folders[c.folder].path, c.runid, end, record);
+    drop_if_empty(settings.sweep_dir, record.out);
+    drop_if_empty(settings.sweep_dir, record.err);
     const bool written = write_record(settings.sweep_dir, case_key(record.folder, record.runid), record);
     ++progress.finished;
     ++progress.counts[int(record.outcome)];
@@ -88,9 +90,10 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
       slot.start_time = platform::time_now();
       platform::Child child;
       const std::vector<std::string> argv{quote_program(settings.korva), c.words};
-      if (!platform::start_child(settings.korva, argv, file.folders[c.folder].path,
-                                 in_dir(settings.sweep_dir, slot.key + ".out"),
-                                 in_dir(settings.sweep_dir, slot.key + ".err"), child)) {
+      if (!platform::make_directory(in_dir(settings.sweep_dir, case_subfolder(slot.key))) ||
+          !platform::start_child(settings.korva, argv, file.folders[c.folder].path,
+                                 in_dir(settings.sweep_dir, case_file_name(slot.key, ".out")),
+                                 in_dir(settings.sweep_dir, case_file_name(slot.key, ".err")), child)) {
         Record record = record_of(file, c, slot.key, settings.job);
         record.start = slot.start_time;
         finish(c, record, CaseEnd{});

@@ -106,6 +106,99 @@ TEST_F(Sweep, RunsResumesAndListsTheFailedOnes) {
   EXPECT_EQ(status("study.txt").at("f0/c0").at("words"), "c0 /log");
 }
 
+// The sweep folder: each case's record in the subfolder named by its key's
+// last three hex digits (of 1024), its output and error beside it only when
+// they are not empty, and the record naming only those. A sweep folder of
+// the older flat layout still reads, and a case run again is recorded in
+// the new one.
+TEST_F(Sweep, SweepFolderLayout) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) {
+    const std::string runid = "c" + std::to_string(i);
+    std::vector<std::string> directives{harness::kFinished};
+    if (i % 5 == 2) directives.push_back("eprint complained " + runid);
+    inputs(".", {{runid, directives}});
+    // /batch sends korva's own output to its log.
+    text += "korva " + runid + (i % 3 == 1 ? "" : " /batch") + "\n";
+  }
+  put("study.txt", text);
+  ASSERT_EQ(ksweep({"run", "study.txt"}).status, 0);
+
+  const std::string sweep = in_run("study.txt.sweep");
+  const std::string s(1, platform::kNativeSeparator);
+  std::map<std::string, std::string> found;  // file name -> its subfolder
+  std::set<std::string> folders;
+  for (const std::string& folder : harness::list_dir(sweep)) {
+    ASSERT_TRUE(platform::is_directory(join(sweep, folder))) << "a file in the sweep folder itself: " << folder;
+    ASSERT_EQ(folder.size(), 3u) << folder;
+    folders.insert(folder);
+    for (const std::string& name : harness::list_dir(join(sweep, folder))) {
+      EXPECT_NE(harness::read_file(join(join(sweep, folder), name)), "") << "an empty file: " << name;
+      const std::string key = name.substr(0, name.rfind('.'));
+      EXPECT_EQ(std::stoul(key.substr(key.size() - 3), nullptr, 16) % 1024, std::stoul(folder, nullptr, 16)) << name;
+      found[name] = folder;
+    }
+  }
+  EXPECT_GT(folders.size(), 10u);
+  const std::map<std::string, Row> rows = status("study.txt");
+  ASSERT_EQ(rows.size(), 30u);
+  std::size_t files = 0;
+  for (int i = 0; i < 30; ++i) {
+    const std::string runid = "c" + std::to_string(i);
+    const Row& row = rows.at("./" + runid);
+    EXPECT_EQ(row.at("outcome"), "done") << runid;
+    const struct {
+      const char* field;
+      bool kept;
+      std::string says;
+    } outputs[] = {{"out", i % 3 == 1, "Runid is " + runid}, {"err", i % 5 == 2, "complained " + runid}};
+    for (const auto& o : outputs) {
+      std::string name = row.at(o.field);
+      if (!o.kept) {
+        EXPECT_EQ(name, "") << runid << " " << o.field;
+        continue;
+      }
+      // A backslash of the name is written doubled.
+      for (std::size_t at = 0; (at = name.find("\\\\", at)) != std::string::npos; ++at) name.erase(at, 1);
+      ASSERT_GT(name.size(), 4u) << runid;
+      EXPECT_NE(harness::read_file(join(sweep, name)).find(o.says), std::string::npos) << runid;
+      ++files;
+    }
+  }
+  // The records and the kept outputs, nothing else.
+  EXPECT_EQ(found.size(), 30 + files);
+
+  // The older layout: every file in the sweep folder itself, named by the
+  // key alone in the record.
+  for (const auto& [name, folder] : found) {
+    std::string bytes = harness::read_file(join(join(sweep, folder), name));
+    const std::string written = folder + (s == "\\" ? "\\\\" : s);  // as a record escapes it
+    for (std::size_t at; (at = bytes.find(written)) != std::string::npos;) bytes.erase(at, written.size());
+    harness::write_file(join(sweep, name), bytes);
+  }
+  for (const std::string& folder : folders) harness::remove_tree(join(sweep, folder));
+  std::map<std::string, Row> old = status("study.txt");
+  ASSERT_EQ(old.size(), 30u);
+  for (const auto& [name, row] : old) EXPECT_EQ(row.at("outcome"), "done") << name;
+  EXPECT_EQ(found.count(old.at("./c1").at("out")), 1u) << old.at("./c1").at("out");
+
+  const std::size_t at = text.find("korva c5 /batch\n");
+  text.replace(at, 16, "korva c5 /batch /log\n");
+  put("study.txt", text);
+  const harness::ProcessResult again = ksweep({"run", "study.txt"});
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_NE(again.out.find("29 of 30 cases done before, 1 to run"), std::string::npos) << again.out;
+  const Row c5 = status("study.txt").at("./c5");
+  EXPECT_EQ(c5.at("words"), "c5 /batch /log");
+  EXPECT_EQ(c5.at("outcome"), "done");
+  std::vector<std::string> recorded;
+  for (const std::string& name : harness::list_dir(sweep))
+    if (platform::is_directory(join(sweep, name)))
+      for (const std::string& inner : harness::list_dir(join(sweep, name))) recorded.push_back(inner);
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].rfind("c5-", 0), 0u) << recorded[0];
+}
+
 // The stand-ins stamp their start and end: never more than N at once, and
 // N reached.
 TEST_F(Sweep, NeverRunsMoreThanJobsAtOnce) {
@@ -303,12 +396,18 @@ struct Background {
   }
 };
 
-// Waits until count files of dir end with suffix.
+// Waits until count files of dir and its subfolders end with suffix.
 bool wait_for_files(const std::string& dir, const std::string& suffix, std::size_t count) {
+  const auto ends = [&](const std::string& name) {
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
   for (int waited = 0; waited < 600; ++waited) {
     std::size_t n = 0;
-    for (const std::string& name : harness::list_dir(dir))
-      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) ++n;
+    for (const std::string& name : harness::list_dir(dir)) {
+      if (ends(name)) ++n;
+      if (platform::is_directory(join(dir, name)))
+        for (const std::string& inner : harness::list_dir(join(dir, name))) n += ends(inner);
+    }
     if (n >= count) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
