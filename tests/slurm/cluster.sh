@@ -1,8 +1,10 @@
 #!/bin/sh
 # A one-node Slurm cluster for the tests, every file of it under one folder:
-#   cluster.sh start DIR [MAX_ARRAY_SIZE]   from a clean DIR to an idle node
-#                                           that has run a batch job; prints
-#                                           the SLURM_CONF line to export
+#   cluster.sh start DIR [MAX_ARRAY_SIZE [CPUS]]
+#                                           from a clean DIR to an idle node
+#                                           of CPUS CPUs (default 64) that has
+#                                           run a batch job; prints the
+#                                           SLURM_CONF line to export
 #   cluster.sh stop DIR                     ends the daemons and what they left
 # The daemons are started by hand and stopped by their pid files. Needs root
 # (slurmd starts the jobs as their users) and the Slurm and munge packages,
@@ -11,10 +13,11 @@ set -eu
 action=${1:-}
 dir=${2:-}
 max_array=${3:-8}
+cpus=${4:-64}
 packages="slurmctld slurmd slurm-client munge"
 
 fail() { echo "cluster.sh: $*" >&2; exit 1; }
-[ -n "$dir" ] || fail "usage: cluster.sh start|stop DIR [MAX_ARRAY_SIZE]"
+[ -n "$dir" ] || fail "usage: cluster.sh start|stop DIR [MAX_ARRAY_SIZE [CPUS]]"
 case $dir in /*) ;; *) dir=$(pwd)/$dir ;; esac
 
 # A process counts as running until it is gone or a zombie: a stopped daemon
@@ -133,8 +136,9 @@ KillWait=2
 MaxArraySize=$max_array
 SchedulerParameters=batch_sched_delay=0,sched_min_interval=100000
 SlurmdParameters=config_overrides
-NodeName=$host NodeAddr=127.0.0.1 CPUs=64 RealMemory=1000 State=UNKNOWN
+NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=1000 State=UNKNOWN
 PartitionName=test Nodes=$host Default=YES MaxTime=INFINITE State=UP
+PartitionName=small Nodes=$host MaxCPUsPerNode=6 MaxTime=INFINITE State=UP
 EOF
   export SLURM_CONF=$conf
 
@@ -163,5 +167,5 @@ EOF
 case $action in
   start) start ;;
   stop) if [ -d "$dir" ]; then stop; fi ;;
-  *) fail "usage: cluster.sh start|stop DIR [MAX_ARRAY_SIZE]" ;;
+  *) fail "usage: cluster.sh start|stop DIR [MAX_ARRAY_SIZE [CPUS]]" ;;
 esac
