@@ -1,7 +1,31 @@
 /* A no-op engine for the benchmark: it ends at once. Built with
    -DTOUCH_PARTS it stamps the report parts of its runid as written now, as
-   an engine that wrote them would leave them, so that korva joins them. */
-#ifdef TOUCH_PARTS
+   an engine that wrote them would leave them, so that korva joins them.
+   Built with -DSLEEP_FROM_INPUT it runs as long as its runid's input file
+   says, in seconds (none or an empty file: not at all). */
+#ifdef SLEEP_FROM_INPUT
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+int main(int argc, char** argv) {
+  char name[4096];
+  double seconds = 0;
+  FILE* f;
+  struct timespec pause;
+  if (argc < 2 || snprintf(name, sizeof name, "%s.inp", argv[1]) >= (int)sizeof name) return 0;
+  f = fopen(name, "r");
+  if (f) {
+    if (fscanf(f, "%lf", &seconds) != 1) seconds = 0;
+    fclose(f);
+  }
+  pause.tv_sec = (time_t)seconds;
+  pause.tv_nsec = (long)((seconds - (double)pause.tv_sec) * 1e9);
+  while (seconds > 0 && nanosleep(&pause, &pause) != 0) {
+  }
+  return 0;
+}
+#elif defined TOUCH_PARTS
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>

@@ -1,77 +1,128 @@
 #!/bin/sh
-# Measures ksweep submit on a one-node test cluster (tests/slurm/cluster.sh;
-# needs root), with the no-op engine: 200 cases as one job array by
-#   ksweep     ksweep submit /wait, one task per case
+# Measures ksweep submit on a one-node test cluster (tests/slurm/cluster.sh,
+# with as many CPUs as this machine; needs root). Each study runs as
+#   ksweep     ksweep submit /wait with its defaults (the tasks chosen from
+#              the partition's CPUs, each claiming its cases as it goes)
 #   plain      a job script as a user would write it, one korva line per
 #              array task, submitted with sbatch --array
-# side by side, each from its submission to its last case's end (the newest
-# record, or the newest status file for the plain script). Also printed:
-# when ksweep submit /wait returned. "bench/slurm.sh --quick" runs 20 cases
-# once.
+# side by side, from the submission to the last case's end (the newest
+# record, or the newest status file for the plain script), once each:
+#   no-op      10 000 cases of the no-op engine      (target: plain / ksweep >= 20)
+#   long       60 cases of 5 s                       (target: ksweep / plain <= 1.1)
+#   mixed      600 cases of 0.1 s and 6 of 10 s      (target: ksweep <= 1.2 x
+#              (the work / the CPUs + the longest case))
+# and then what a large study costs: ksweep submit of 1 000 000 cases (held,
+# then cancelled: the time to write its share files and the tasks it packs
+# them into), and the files per case and the most entries of one folder that
+# the no-op study left in its sweep folder. "bench/slurm.sh --quick" runs
+# tiny sizes (the CI check).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-cases=200 runs=3
-if [ "${1:-}" = "--quick" ]; then cases=20 runs=1; fi
+noop=10000 long=60 long_s=5 short=600 short_s=0.1 slow=6 slow_s=10 huge=1000000
+if [ "${1:-}" = "--quick" ]; then
+  noop=20 long=4 long_s=1 short=20 short_s=0.1 slow=2 slow_s=1 huge=2000
+fi
 command -v cc >/dev/null || { echo "bench: cc is needed" >&2; exit 1; }
+cpus=$(nproc)
 
 . "$root/bench/site.sh"
 bench_site slurm- korva ksweep
+# The engine runs as long as its input says.
+cc -O2 -DSLEEP_FROM_INPUT -o "$top/xeq/ksmain.exe" "$root/bench/noop_engine.c"
 cluster="$dir/slurm-cluster"
 # The daemons stop however this ends.
 trap 'sh "$root/tests/slurm/cluster.sh" stop "$cluster"' EXIT
 trap 'exit 1' INT TERM HUP
-eval "$(sh "$root/tests/slurm/cluster.sh" start "$cluster" 1000)"
+eval "$(sh "$root/tests/slurm/cluster.sh" start "$cluster" $((noop + 1)) "$cpus")"
 
 work="$dir/slurm-work"
 rm -rf "$work"
-mkdir -p "$work/f0"
-
-cd "$work"
-echo "cd f0" > study.txt
-{
-  echo "#!/bin/bash"
-  echo "#SBATCH --array=0-$((cases - 1))"
-  echo "#SBATCH --output=$work/plain-%a.out"
-  echo "cd $work/f0"
-  echo 'case $SLURM_ARRAY_TASK_ID in'
-} > plain.sh
-i=0
-while [ $i -lt "$cases" ]; do
-  : > "f0/c$i.inp"
-  echo "korva c$i" >> study.txt
-  echo "  $i) exec $korva c$i ;;" >> plain.sh
-  i=$((i + 1))
-done
-echo "esac" >> plain.sh
+mkdir -p "$work"
 
 now() { date +%s.%N; }
 newest() { find "$1" -name "$2" -printf '%T@\n' | sort -n | tail -1; }
 count() { find "$1" -name "$2" | wc -l; }
 idle() { while [ -n "$(squeue -h)" ]; do sleep 0.2; done; }
-sum() { awk -v a="$1" -v b="$2" -v c="$3" 'BEGIN { printf "%.3f", a + b - c }'; }
+calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }
 
-echo "== $cases korva runs as one job array on the test cluster ($runs runs each, means)"
-k=0 w=0 p=0 run=0
-while [ $run -lt "$runs" ]; do
+# A study in $work/NAME: COUNT cases of SECONDS each appended (in a folder
+# f0), with its case file and the plain array script of every case so far.
+add_cases() {  # name, count, seconds
+  mkdir -p "$work/$1/f0"
+  awk -v d="$work/$1" -v n="$2" -v s="$3" -v korva="$korva" 'BEGIN {
+    study = d "/study.txt"; cases = d "/cases.txt"
+    while ((getline line < cases) > 0) have++
+    close(cases)
+    if (!have) print "cd f0" > study
+    for (i = have; i < have + n; i++) {
+      printf "%s\n", s > (d "/f0/c" i ".inp"); close(d "/f0/c" i ".inp")
+      print "korva c" i >> study
+      print i >> cases
+    }
+  }'
+  total=$(wc -l < "$work/$1/cases.txt")
+  {
+    echo "#!/bin/bash"
+    echo "#SBATCH --array=0-$((total - 1))"
+    echo "#SBATCH --output=/dev/null"
+    echo "cd $work/$1/f0"
+    echo "exec $korva c\$SLURM_ARRAY_TASK_ID"
+  } > "$work/$1/plain.sh"
+}
+
+# Runs the study both ways: sets $k and $p, the seconds of each.
+measure() {  # name
+  cd "$work/$1"
+  total=$(wc -l < cases.txt)
   idle
-  rm -rf study.txt.sweep f0/*.sta f0/*.cod f0/*.lck
+  rm -rf study.txt.sweep
   start=$(now)
-  "$ksweep" submit study.txt /wait >/dev/null || true
-  returned=$(now)
-  [ "$(count study.txt.sweep "*.rec")" = "$cases" ] || { echo "bench: ksweep left cases without a record" >&2; exit 1; }
-  k=$(sum "$k" "$(newest study.txt.sweep "*.rec")" "$start")
-  w=$(sum "$w" "$returned" "$start")
+  "$ksweep" submit study.txt /wait > submit.out || true
+  [ "$(count study.txt.sweep "*.rec")" = "$total" ] || { echo "bench: ksweep left cases without a record" >&2; exit 1; }
+  k=$(calc "$(newest study.txt.sweep "*.rec") - $start")
+  tasks=$(sed -n 's/^Submitted job [0-9]*: .* in \([0-9]*\) tasks$/\1/p' submit.out)
 
   idle
-  rm -f f0/*.sta f0/*.cod f0/*.lck plain-*.out
+  rm -f f0/*.sta f0/*.cod f0/*.lck
   start=$(now)
   job=$(sbatch --parsable plain.sh)
   while [ -n "$(squeue -h -j "$job" 2>/dev/null)" ]; do sleep 0.2; done
-  [ "$(count f0 "*.sta")" = "$cases" ] || { echo "bench: the plain script left cases without a status" >&2; exit 1; }
-  p=$(sum "$p" "$(newest f0 "*.sta")" "$start")
-  run=$((run + 1))
-done
-mean() { awk -v t="$1" -v n="$runs" 'BEGIN { printf "%6.2f", t / n }'; }
-echo "ksweep submit  $(mean "$k") s to the last record   ksweep / plain $(awk -v a="$k" -v b="$p" 'BEGIN { printf "%.2f", a / b }')   (target <= 1.1)"
-echo "plain sbatch   $(mean "$p") s to the last status file"
-echo "submit /wait   $(mean "$w") s until it returned (it looks every second)"
+  [ "$(count f0 "*.sta")" = "$total" ] || { echo "bench: the plain script left cases without a status" >&2; exit 1; }
+  p=$(calc "$(newest f0 "*.sta") - $start")
+}
+
+echo "== ksweep submit with its defaults against a plain array of one task per case ($cpus CPUs)"
+add_cases noop "$noop" 0
+measure noop
+printf '%-26s ksweep %8.2f s (%s tasks)   plain %8.2f s   plain / ksweep %s   (target >= 20)\n' \
+  "$noop no-op cases" "$k" "$tasks" "$p" "$(calc "$p / $k")"
+
+add_cases long "$long" "$long_s"
+measure long
+printf '%-26s ksweep %8.2f s (%s tasks)   plain %8.2f s   ksweep / plain %s   (target <= 1.1)\n' \
+  "$long cases of $long_s s" "$k" "$tasks" "$p" "$(calc "$k / $p")"
+
+# The slow cases come last, where they hold up the end most.
+add_cases mixed "$short" "$short_s"
+add_cases mixed "$slow" "$slow_s"
+measure mixed
+bound=$(calc "($short * $short_s + $slow * $slow_s) / $cpus + $slow_s")
+printf '%-26s ksweep %8.2f s (%s tasks)   plain %8.2f s   ksweep / (work / CPUs + longest %s s) %s   (target <= 1.2)\n' \
+  "$short of $short_s s, $slow of $slow_s s" "$k" "$tasks" "$p" "$bound" "$(calc "$k / $bound")"
+
+echo "== The sweep folder of the $noop no-op cases"
+cd "$work/noop"
+files=$(find study.txt.sweep -type f ! -path '*/jobs/*' | wc -l)
+most=$(find study.txt.sweep -type d | while read -r d; do ls -A "$d" | wc -l; done | sort -n | tail -1)
+echo "files per case $(calc "$files / $noop") (jobs/ aside; target <= 1 plus a few per task)   most entries in one folder $most"
+
+echo "== ksweep submit of $huge cases (held, then cancelled)"
+mkdir -p "$work/huge/f0"
+awk -v n="$huge" 'BEGIN { print "cd f0"; for (i = 0; i < n; i++) print "korva c" i }' > "$work/huge/study.txt"
+cd "$work/huge"
+start=$(now)
+"$ksweep" submit study.txt -- --hold > submit.out
+end=$(now)
+job=$(sed -n 's/^Submitted job \([0-9]*\):.*/\1/p' submit.out)
+scancel "$job"
+echo "$(cat submit.out) in $(calc "$end - $start") s (MaxArraySize $((noop + 1)))"

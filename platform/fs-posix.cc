@@ -137,6 +137,8 @@ bool read_small_file(const std::string& path, std::string& bytes) {
 
 bool make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 || is_directory(path); }
 
+bool remove_directory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
 bool list_directory(const std::string& path, std::vector<std::string>& names) {
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return false;

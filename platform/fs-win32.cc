@@ -117,6 +117,8 @@ bool make_directory(const std::string& path) {
   return CreateDirectoryA(path.c_str(), nullptr) != 0 || is_directory(path);
 }
 
+bool remove_directory(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+
 bool list_directory(const std::string& path, std::vector<std::string>& names) {
   WIN32_FIND_DATAA found;
   const std::string pattern = path.empty() ? "*" : (path.back() == '\\' || path.back() == '/' ? path : path + "\\") + "*";

@@ -44,6 +44,8 @@ bool read_small_file(const std::string& path, std::string& bytes);
 
 // Creates a directory; true when it exists afterwards.
 bool make_directory(const std::string& path);
+// Removes an empty directory; false when it cannot.
+bool remove_directory(const std::string& path);
 // The names in a directory, without "." and "..", in no particular order;
 // false when it cannot be read.
 bool list_directory(const std::string& path, std::vector<std::string>& names);

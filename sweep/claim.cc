@@ -46,6 +46,12 @@ bool start_claims(const std::string& dir) {
   return f && std::fclose(f) == 0;
 }
 
+void remove_claims(const std::string& dir) {
+  std::remove(in_dir(token_dir(dir), "0").c_str());
+  platform::remove_directory(token_dir(dir));
+  platform::remove_directory(dir);
+}
+
 Claim claim_next(Claimer& claimer, std::size_t& index) {
   const std::string tokens = token_dir(claimer.dir);
   // A rename that fails with the token where it was is no race: a few

@@ -19,6 +19,8 @@
 
 // Makes the claims folder with the token at case 0; false when it cannot.
 bool start_claims(const std::string& dir);
+// Removes a claims folder that no task has used (its job was refused).
+void remove_claims(const std::string& dir);
 
 struct Claimer {
   std::string dir;         // the claims folder

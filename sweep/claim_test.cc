@@ -51,6 +51,10 @@ TEST(Claim, UnstartedOrTornClaims) {
   Claimer claimer{dir, 0, 5};
   std::size_t index = 0;
   EXPECT_EQ(claim_next(claimer, index), Claim::failed);
+  // A folder made for a job that was refused goes again.
+  ASSERT_TRUE(start_claims(dir));
+  remove_claims(dir);
+  EXPECT_FALSE(harness::exists(dir));
   ASSERT_TRUE(start_claims(dir));
   ASSERT_EQ(claim_next(claimer, index), Claim::claimed);
   EXPECT_EQ(index, 0u);

@@ -60,6 +60,12 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
   children.reserve(jobs);
   slots.reserve(jobs);
   std::size_t next = 0;
+  bool more = true;  // until the cases to take run out
+  const auto take_next = [&](std::size_t& index) {
+    if (settings.take) more = settings.take(index);
+    else if ((more = next < subset.size())) index = subset[next++];
+    return more;
+  };
   int stopped_by = 0;
   // A case's korva that ended by an interrupt ksweep did not pass on was
   // reached from outside, as a scheduler ends a whole process tree, its
@@ -79,9 +85,9 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
     on_end(c, record, written, progress);
   };
 
-  while ((!stopped_by && !outside && next < subset.size()) || !children.empty()) {
-    while (!stopped_by && !outside && children.size() < jobs && next < subset.size()) {
-      const std::size_t index = subset[next++];
+  while ((!stopped_by && !outside && more) || !children.empty()) {
+    std::size_t index = 0;
+    while (!stopped_by && !outside && children.size() < jobs && take_next(index)) {
       const Case& c = file.cases[index];
       Slot slot;
       slot.index = index;

@@ -19,6 +19,10 @@ struct RunSettings {
   double timeout = 0;  // seconds a case may run; 0 for no limit
   double grace = 30;   // seconds an interrupted case has to stop before it is killed
   long long job = 0;   // the Slurm job the cases run in, for their records; 0 for none
+  // When set, the cases to run come from take (an index of file.cases each,
+  // false when there is none left) rather than from the subset: a task
+  // claims them as it goes.
+  std::function<bool(std::size_t& index)> take;
 };
 
 struct RunProgress {

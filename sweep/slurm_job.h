@@ -41,12 +41,14 @@ struct JobScript {
   std::size_t tasks = 1;     // the array's size M
   std::size_t limit = 0;     // at most this many tasks at once; 0: no limit
   std::size_t jobs = 1;      // cases at once within a task
+  bool claim = false;        // the tasks claim their cases as they go, rather than each run its block
 };
 
 // The bash script of the job array. Each task runs
-//   ksweep task CASEFILE SHAREFILE JOBID TASKINDEX /tasks=M /jobs=J /korva=KORVA
-// which runs task_share(cases, M, TASKINDEX) of the share file's cases and
-// names JOBID in their records. False
+//   ksweep task CASEFILE SHAREFILE JOBID TASKINDEX /tasks=M /jobs=J /korva=KORVA [/claim]
+// which runs task_share(cases, M, TASKINDEX) of the share file's cases (or
+// with /claim the cases it claims in the claims folder beside the share
+// file) and names JOBID in their records. False
 // when the sweep folder cannot be named to Slurm in an output file pattern:
 // one holding a backslash (Slurm then drops every backslash and expands none
 // of the pattern) or a line break (an #SBATCH option is one line).

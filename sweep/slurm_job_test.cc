@@ -93,8 +93,10 @@ TEST(SlurmJob, ScriptNamesEverythingQuoted) {
             "/tasks=8 /jobs=2 '/korva=/opt/k o/xeq/korva'\n");
 
   job.limit = 3;
+  job.claim = true;
   ASSERT_TRUE(sweep::job_script_text(job, text));
   EXPECT_NE(text.find("\n#SBATCH --array=0-7%3\n"), std::string::npos);
+  EXPECT_NE(text.find(" '/korva=/opt/k o/xeq/korva' /claim\n"), std::string::npos);
 }
 
 TEST(SlurmJob, FolderSlurmCannotNameIsRefused) {

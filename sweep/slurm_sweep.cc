@@ -12,6 +12,7 @@
 
 #include "platform/capture.h"
 #include "platform/platform.h"
+#include "sweep/claim.h"
 #include "sweep/slurm_job.h"
 #include "sweep/slurm_state.h"
 
@@ -75,10 +76,15 @@ bool parse_share(const std::string& text, const std::string& case_file_path, Cas
   });
 }
 
+std::string claims_folder(const std::string& share_file) {
+  const std::size_t dot = share_file.rfind(".share");
+  return share_file.substr(0, dot) + ".claims";
+}
+
 std::string job_text(const SubmittedJob& job) {
   return std::string(kJobFirstLine) + "\n" + "job\t" + std::to_string(job.id) + "\n" + "tasks\t" +
          std::to_string(job.tasks) + "\n" + "submitted\t" + std::to_string(job.submitted) + "\n" + "share\t" +
-         escape_value(job.share) + "\n";
+         escape_value(job.share) + "\n" + (job.claimed ? "claimed\t1\n" : "");
 }
 
 bool parse_job(const std::string& text, SubmittedJob& job) {
@@ -89,6 +95,7 @@ bool parse_job(const std::string& text, SubmittedJob& job) {
     else if (f[0] == "tasks") job.tasks = std::size_t(std::atoll(f[1].c_str()));
     else if (f[0] == "submitted") job.submitted = std::atoll(f[1].c_str());
     else if (f[0] == "share") job.share = f[1];
+    else if (f[0] == "claimed") job.claimed = f[1] == "1";
     return true;
   });
   return ok && job.id > 0 && job.tasks > 0 && !job.share.empty();
@@ -192,6 +199,20 @@ std::map<std::size_t, std::string> ended_tasks(long long job) {
   return states;
 }
 
+// The task of a case that no task claimed.
+constexpr std::size_t kNoTask = std::size_t(-1);
+
+// The state every ended task of a job shares (a cancel, a time limit), or
+// none: what ended the job for a case no task claimed.
+std::string common_state(const std::map<std::size_t, std::string>& states) {
+  std::string common;
+  for (const auto& [task, state] : states) {
+    if (!common.empty() && state != common) return "";
+    common = state;
+  }
+  return common;
+}
+
 Record scheduled_record(const Record& shown, Outcome outcome, long long job, const std::string& scheduler) {
   Record r;
   r.folder = shown.folder;
@@ -222,13 +243,16 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string& erro
   for (const SubmittedJob& job : jobs) {
     std::string text;
     CaseFile share;
-    if (!platform::read_small_file(jobs_folder(dir) + platform::kNativeSeparator + job.share, text) ||
-        !parse_share(text, file.path, share))
-      continue;
+    const std::string share_file = jobs_folder(dir) + platform::kNativeSeparator + job.share;
+    if (!platform::read_small_file(share_file, text) || !parse_share(text, file.path, share)) continue;
+    const std::vector<std::uint32_t> claims =
+        job.claimed ? read_claims(claims_folder(share_file), share.cases.size()) : std::vector<std::uint32_t>{};
     for (std::size_t i = 0; i < share.cases.size(); ++i) {
       const Case& c = share.cases[i];
-      latest[case_key(share.folders[c.folder].shown, c.runid) + '\n' + c.words] =
-          Submission{&job, sweep::task_of_case(share.cases.size(), job.tasks, i)};
+      const std::size_t task = !job.claimed              ? sweep::task_of_case(share.cases.size(), job.tasks, i)
+                               : claims[i] == kUnclaimed ? kNoTask
+                                                         : claims[i];
+      latest[case_key(share.folders[c.folder].shown, c.runid) + '\n' + c.words] = Submission{&job, task};
     }
   }
 
@@ -260,6 +284,12 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string& erro
       r = scheduled_record(r, q->second == "PENDING" ? Outcome::pending : Outcome::running, a.job, q->second);
       continue;
     }
+    // A case no task has claimed yet waits while any task of its job is
+    // queued or running.
+    if (a.task == kNoTask && std::find(state.active.begin(), state.active.end(), a.job) != state.active.end()) {
+      r = scheduled_record(r, Outcome::pending, a.job, "");
+      continue;
+    }
     // The task has ended: its record may have come since the records were
     // read.
     const Case& c = file.cases[a.index];
@@ -272,7 +302,9 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string& erro
     if (ended.find(a.job) == ended.end()) ended[a.job] = ended_tasks(a.job);
     const auto& states = ended[a.job];
     const auto s = states.find(a.task);
-    r = scheduled_record(r, Outcome::lost, a.job, s == states.end() ? "" : s->second);
+    r = scheduled_record(r, Outcome::lost, a.job, s != states.end() ? s->second
+                                                  : a.task == kNoTask ? common_state(states)
+                                                                      : "");
   }
   return true;
 }

@@ -22,12 +22,17 @@ std::string share_text(const CaseFile& file, const std::vector<std::size_t>& sub
 // when the text is no share file.
 bool parse_share(const std::string& text, const std::string& case_file_path, CaseFile& share);
 
+// The claims folder of a submission whose tasks claim their cases (see
+// claim.h): beside its share file, <stamp>.claims for <stamp>.share.
+std::string claims_folder(const std::string& share_file);
+
 // A submitted job array, kept as <id>.job in the jobs folder.
 struct SubmittedJob {
   long long id = 0;
   std::size_t tasks = 0;    // the array's size
   long long submitted = 0;  // seconds since 1970
   std::string share;        // the share file's name in the jobs folder
+  bool claimed = false;     // its tasks claim their cases rather than each run its block
 };
 std::string job_text(const SubmittedJob& job);
 bool parse_job(const std::string& text, SubmittedJob& job);

@@ -35,7 +35,7 @@ TEST(SlurmSweep, JobsAreReadBackOldestFirst) {
   const std::string dir = harness::make_scratch_dir();
   harness::make_dir(jobs_folder(dir));
   EXPECT_TRUE(read_jobs(dir).empty());
-  const SubmittedJob later{90, 8, 1700000100, "b.share"}, earlier{120, 3, 1700000000, "a\tb.share"};
+  const SubmittedJob later{90, 8, 1700000100, "b.share", true}, earlier{120, 3, 1700000000, "a\tb.share"};
   ASSERT_TRUE(write_job(dir, later));
   ASSERT_TRUE(write_job(dir, earlier));
   harness::write_file(harness::join(jobs_folder(dir), "7.job"), "not a job\n");
@@ -43,6 +43,8 @@ TEST(SlurmSweep, JobsAreReadBackOldestFirst) {
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(job_text(jobs[0]), job_text(earlier));
   EXPECT_EQ(job_text(jobs[1]), job_text(later));
+  EXPECT_TRUE(jobs[1].claimed);
+  EXPECT_FALSE(jobs[0].claimed);
 }
 
 }  // namespace

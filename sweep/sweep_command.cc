@@ -13,12 +13,14 @@
 #include "platform/platform.h"
 #include "platform/pool.h"
 #include "sweep/case_file.h"
+#include "sweep/claim.h"
 #include "sweep/list_inputs.h"
 #include "sweep/record.h"
 #include "sweep/report.h"
 #include "sweep/run_cases.h"
 #include "sweep/slurm_job.h"
 #include "sweep/slurm_sweep.h"
+#include "sweep/task_choice.h"
 
 namespace {
 
@@ -56,8 +58,9 @@ void print_usage(std::FILE* out) {
                "        followed by the korva words (from the first word that begins with /)\n"
                "submit  puts the cases that are not done (or queued) on Slurm as one job\n"
                "        array (posix only); prints the job id and records it in CASEFILE.sweep\n"
-               "  /tasks=M           at most M array tasks (default: one per case, within\n"
-               "                     the cluster's MaxArraySize); each runs its share\n"
+               "  /tasks=M           at most M array tasks, each running its block of the\n"
+               "                     cases (default: as many tasks as the partition's CPUs\n"
+               "                     run at once, each taking its next case as it goes)\n"
                "  /limit=K           at most K tasks at once\n"
                "  /jobs=J            cases at once within a task (default 1)\n"
                "  /all               submits every case again\n"
@@ -325,12 +328,14 @@ int run_command(int argc, const char* const* argv) {
 }
 
 // One array task of a submitted sweep, as its job script runs it:
-//   ksweep task CASEFILE SHAREFILE JOBID TASKID /tasks=M /jobs=J /korva=KORVA
-// It runs its share of the share file's cases and records them as run does.
+//   ksweep task CASEFILE SHAREFILE JOBID TASKID /tasks=M /jobs=J /korva=KORVA [/claim]
+// It runs its share of the share file's cases (with /claim, the cases it
+// claims as it goes) and records them as run does.
 int task_command(int argc, const char* const* argv) {
   std::vector<std::string> positional;
   long long tasks = 0, jobs = 1, job = 0, task = 0;
   std::string korva;
+  bool claim = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     std::string value;
@@ -339,6 +344,8 @@ int task_command(int argc, const char* const* argv) {
       if (!ok) return kExitNotAllDone;
     } else if (take_option(a, "/korva", value, has_value) && has_value) {
       korva = value;
+    } else if (a == "/claim") {
+      claim = true;
     } else {
       positional.push_back(a);
     }
@@ -354,11 +361,23 @@ int task_command(int argc, const char* const* argv) {
     std::fprintf(stderr, "Error: cannot read the share file %s\n", positional[1].c_str());
     return kExitNotAllDone;
   }
-  const sweep::Share block = sweep::task_share(share.cases.size(), std::size_t(tasks), std::size_t(task));
-  std::vector<std::size_t> subset;
-  for (std::size_t i = block.first; i < block.first + block.count; ++i) subset.push_back(i);
-
   RunSettings settings;
+  std::vector<std::size_t> subset;
+  Claimer claimer{claims_folder(positional[1]), std::size_t(task), share.cases.size()};
+  bool claims_failed = false;
+  std::size_t claimed = 0;
+  if (claim) {
+    settings.take = [&](std::size_t& index) {
+      const Claim result = claim_next(claimer, index);
+      claims_failed = result == Claim::failed;
+      claimed += result == Claim::claimed;
+      return result == Claim::claimed;
+    };
+  } else {
+    const sweep::Share block = sweep::task_share(share.cases.size(), std::size_t(tasks), std::size_t(task));
+    for (std::size_t i = block.first; i < block.first + block.count; ++i) subset.push_back(i);
+    claimed = subset.size();
+  }
   settings.korva = korva;
   settings.sweep_dir = sweep_folder(positional[0]);
   settings.jobs = unsigned(jobs);
@@ -376,8 +395,12 @@ int task_command(int argc, const char* const* argv) {
   };
   platform::take_interrupts_in_wait();
   const int interrupt = run_cases(share, subset, settings, on_end, RunTick());
+  if (claims_failed) std::fprintf(stderr, "Error: cannot claim a case in %s\n", claimer.dir.c_str());
   if (interrupt) platform::end_by_interrupt(interrupt);
-  return all_written && done == subset.size() ? kExitAllDone : kExitNotAllDone;
+  // Slurm makes the task's error file before it starts: gone when empty.
+  std::string errors = "slurm-" + positional[2] + "_" + positional[3] + ".err";
+  drop_if_empty(settings.sweep_dir, errors);
+  return all_written && !claims_failed && done == claimed ? kExitAllDone : kExitNotAllDone;
 }
 
 // The Windows build runs no scheduler tools: submit and cancel say so.
@@ -436,6 +459,27 @@ int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& subset,
   return counts[int(Outcome::done)] == file.cases.size() ? kExitAllDone : kExitNotAllDone;
 }
 
+// The tasks for cases when /tasks is not given, from the CPUs of the job's
+// partition (scontrol show partition) and the sbatch words; false after the
+// message.
+bool default_task_count(const std::vector<std::string>& sbatch_words, std::size_t cases, std::size_t& tasks) {
+  std::string out, error, env_partition, env_cpus;
+  std::vector<sweep::Partition> partitions;
+  if (!run_scheduler_tool("scontrol", sweep::show_partition_arguments(), out, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  if (!sweep::parse_partitions(out, partitions)) {
+    std::fprintf(stderr, "Error: scontrol show partition gave lines of another form\n");
+    return false;
+  }
+  platform::get_env("SBATCH_PARTITION", env_partition);
+  platform::get_env("SBATCH_CPUS_PER_TASK", env_cpus);
+  const sweep::JobRequest request = sweep::job_request(sbatch_words, env_partition, env_cpus);
+  tasks = sweep::default_task_count(cases, sweep::offered_cpus(partitions, request), request);
+  return true;
+}
+
 int submit_command(int argc, const char* const* argv) {
   if (refused_without_slurm("submit")) return kExitNotAllDone;
   const double started = platform::monotonic_seconds();
@@ -474,8 +518,13 @@ int submit_command(int argc, const char* const* argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kExitNotAllDone;
   }
+  // With no /tasks, as many tasks as the partition's CPUs can run at once,
+  // each claiming its cases as it goes.
+  std::size_t tasks = args.tasks;
+  if (tasks == 0 && !default_task_count(args.sbatch_words, subset.size(), tasks)) return kExitNotAllDone;
   sweep::JobScript job;
-  job.tasks = sweep::array_task_count(subset.size(), args.tasks, max_array_size);
+  job.claim = args.tasks == 0;
+  job.tasks = sweep::array_task_count(subset.size(), tasks, max_array_size);
   if (job.tasks == 0) {
     std::fprintf(stderr, "Error: the cluster takes no job arrays (MaxArraySize is 0)\n");
     return kExitNotAllDone;
@@ -500,9 +549,11 @@ int submit_command(int argc, const char* const* argv) {
   auto forget = [&] {
     std::remove(script.c_str());
     std::remove(job.share_file.c_str());
+    if (job.claim) remove_claims(claims_folder(job.share_file));
   };
   if (!platform::make_directory(job.sweep_folder) || !platform::make_directory(jobs_dir) ||
-      !write_aside(job.share_file, share_text(file, subset)) || !write_aside(script, text)) {
+      !write_aside(job.share_file, share_text(file, subset)) || !write_aside(script, text) ||
+      (job.claim && !start_claims(claims_folder(job.share_file)))) {
     forget();
     std::fprintf(stderr, "Error: cannot write the job script in %s\n", jobs_dir.c_str());
     return kExitNotAllDone;
@@ -511,6 +562,7 @@ int submit_command(int argc, const char* const* argv) {
   submitted.submitted = platform::time_now();
   submitted.tasks = job.tasks;
   submitted.share = stamp + ".share";
+  submitted.claimed = job.claim;
   if (!submit_job(script, args.sbatch_words, submitted.id, error)) {
     forget();
     std::fprintf(stderr, "%s\n", error.c_str());

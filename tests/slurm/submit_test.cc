@@ -4,11 +4,14 @@
 // which may be while another test runs.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -254,6 +257,72 @@ TEST_F(Submit, CancelInTheMiddle) {
   for (const StudyCase& c : cases)
     EXPECT_FALSE(sweep_study::lock_held(join(in_study(c.folder), c.runid + ".lck"))) << c.runid;
   EXPECT_EQ(ksweep({"cancel", "study.txt"}).out, "No job of this sweep is queued or running\n");
+}
+
+// With no /tasks, as many tasks as the job's partition has CPUs for (the
+// test partition 64, the small one 6 a node), divided by --cpus-per-task,
+// within MaxArraySize (8) and the cases. The jobs are held, then cancelled.
+TEST_F(Submit, DefaultTasksFromThePartitionsCpus) {
+  std::vector<StudyCase> cases;
+  for (int i = 0; i < 20; ++i) cases.push_back({i < 3 ? "few" : "more", "c" + std::to_string(i), {harness::kFinished}});
+  write_study(dir, "study.txt", cases);
+  write_study(dir, "few.txt", {cases.begin(), cases.begin() + 3});
+  const struct {
+    const char* study;
+    std::vector<std::string> words;
+    const char* told;
+  } table[] = {
+      {"study.txt", {}, ": 20 cases in 8 tasks"},
+      {"study.txt", {"--partition=small"}, ": 20 cases in 6 tasks"},
+      {"study.txt", {"-p", "small", "-c", "4"}, ": 20 cases in 1 tasks"},
+      {"study.txt", {"--cpus-per-task=16"}, ": 20 cases in 4 tasks"},
+      {"few.txt", {"--partition=small"}, ": 3 cases in 3 tasks"},
+  };
+  for (const auto& t : table) {
+    std::vector<std::string> args{"submit", t.study, "/all", "--", "--hold"};
+    args.insert(args.end(), t.words.begin(), t.words.end());
+    const harness::ProcessResult r = ksweep(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(t.told), std::string::npos) << t.told << ": " << r.out;
+  }
+  for (const char* study : {"study.txt", "few.txt"}) {
+    EXPECT_EQ(ksweep({"cancel", study}).status, 0) << study;
+  }
+}
+
+// Tasks that claim their cases: a task killed in the middle of a case
+// leaves that case lost, and no other task takes it up; the other cases run
+// once each.
+TEST_F(Submit, ATaskKilledInACaseLeavesItLost) {
+  write_study(dir, "study.txt",
+              {{".", "quick1", {"tally ran.txt quick1", harness::kFinished}},
+               {".", "slow", {"tally ran.txt slow", "stamp started", "sleep 600000", harness::kFinished}},
+               {".", "quick2", {"tally ran.txt quick2", harness::kFinished}}});
+  const harness::ProcessResult submit = ksweep({"submit", "study.txt"});
+  ASSERT_EQ(submit.status, 0) << submit.out << submit.err;
+  ASSERT_TRUE(harness::wait_for(in_study("started")));
+  // The task's ksweep first, then its korva and the engine.
+  std::string task;
+  for (const std::string& pid : processes_in(dir)) {
+    const std::string stat = harness::read_file("/proc/" + pid + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string state, parent;
+    fields >> state >> parent;
+    if (harness::read_file("/proc/" + parent + "/cmdline").find(std::string("\0task\0", 6)) != std::string::npos)
+      task = parent;
+  }
+  ASSERT_FALSE(task.empty());
+  ASSERT_EQ(kill(std::stoi(task), SIGKILL), 0);
+  for (const std::string& pid : processes_in(dir)) kill(std::stoi(pid), SIGKILL);
+
+  std::map<std::string, Row> rows;
+  ASSERT_TRUE(settled(dir, "study.txt", 60, rows));
+  EXPECT_EQ(rows.at("./slow").at("outcome"), "lost");
+  EXPECT_EQ(rows.at("./quick1").at("outcome"), "done");
+  EXPECT_EQ(rows.at("./quick2").at("outcome"), "done");
+  std::vector<std::string> ran = harness::lines_of(harness::read_file(in_study("ran.txt")));
+  std::sort(ran.begin(), ran.end());
+  EXPECT_EQ(ran, (std::vector<std::string>{"quick1", "quick2", "slow"}));
 }
 
 // Submissions that must not reach the queue: nothing is submitted, and no
