@@ -33,7 +33,9 @@ cluster="$dir/slurm-cluster"
 # The daemons stop however this ends.
 trap 'sh "$root/tests/slurm/cluster.sh" stop "$cluster"' EXIT
 trap 'exit 1' INT TERM HUP
-eval "$(sh "$root/tests/slurm/cluster.sh" start "$cluster" $((noop + 1)) "$cpus")"
+# Room for a plain array of every case of the largest study.
+max_array=$((noop > short + slow ? noop + 1 : short + slow + 1))
+eval "$(sh "$root/tests/slurm/cluster.sh" start "$cluster" "$max_array" "$cpus")"
 
 work="$dir/slurm-work"
 rm -rf "$work"
@@ -51,12 +53,13 @@ add_cases() {  # name, count, seconds
   mkdir -p "$work/$1/f0"
   awk -v d="$work/$1" -v n="$2" -v s="$3" -v korva="$korva" 'BEGIN {
     study = d "/study.txt"; cases = d "/cases.txt"
+    have = 0
     while ((getline line < cases) > 0) have++
     close(cases)
     if (!have) print "cd f0" > study
     for (i = have; i < have + n; i++) {
       printf "%s\n", s > (d "/f0/c" i ".inp"); close(d "/f0/c" i ".inp")
-      print "korva c" i >> study
+      print "korva c" i " /batch" >> study
       print i >> cases
     }
   }'
@@ -66,7 +69,7 @@ add_cases() {  # name, count, seconds
     echo "#SBATCH --array=0-$((total - 1))"
     echo "#SBATCH --output=/dev/null"
     echo "cd $work/$1/f0"
-    echo "exec $korva c\$SLURM_ARRAY_TASK_ID"
+    echo "exec $korva c\$SLURM_ARRAY_TASK_ID /batch"
   } > "$work/$1/plain.sh"
 }
 
@@ -125,4 +128,4 @@ start=$(now)
 end=$(now)
 job=$(sed -n 's/^Submitted job \([0-9]*\):.*/\1/p' submit.out)
 scancel "$job"
-echo "$(cat submit.out) in $(calc "$end - $start") s (MaxArraySize $((noop + 1)))"
+echo "$(cat submit.out) in $(calc "$end - $start") s (MaxArraySize $max_array)"
