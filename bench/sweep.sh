@@ -3,13 +3,15 @@
 #   dispatch   2000 korva runs by ksweep (/jobs = processors) against
 #              xargs -P N running the same korva commands (a plain dispatcher
 #              that keeps no records) and GNU parallel -j N, side by side
-#   status     ksweep status on 100 000 records
-#   memory     peak resident memory of ksweep run on those 100 000 cases
+#   large      studies of 100 000 and 1 000 000 cases (korva /batch): the
+#              peak resident memory of ksweep run, the time and peak memory
+#              of ksweep status on their records, the files per case in the
+#              sweep folder and the most entries of one of its folders
 # "bench/sweep.sh --quick" runs tiny sizes once (the CI check).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-cases=2000 runs=5 many=100000
-if [ "${1:-}" = "--quick" ]; then cases=50 runs=1 many=500; fi
+cases=2000 runs=5 many=100000 huge=1000000
+if [ "${1:-}" = "--quick" ]; then cases=50 runs=1 many=500 huge=2000; fi
 for tool in hyperfine /usr/bin/time cc xargs; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
@@ -21,16 +23,17 @@ work="$dir/sweep-work"
 rm -rf "$work"
 mkdir -p "$work"
 
-# n cases in folders of 1000: the inputs, a case file and the plain list.
-make_study() {  # folder, n
+# n cases in folders of 1000: the inputs and a case file, each korva line
+# with the words given.
+make_study() {  # folder, n, [words]
   mkdir -p "$1"
-  awk -v n="$2" -v d="$1" 'BEGIN {
+  awk -v n="$2" -v d="$1" -v words="${3:-}" 'BEGIN {
     out = d "/study.txt"
     for (i = 0; i < n; i++) {
       k = int(i / 1000); f = d "/f" k
       if (i % 1000 == 0) { system("mkdir -p \"" f "\""); print (k ? "cd ../f" k : "cd f0") > out }
       printf "" > (f "/c" i ".inp"); close(f "/c" i ".inp")
-      print "korva c" i > out
+      print "korva c" i words > out
     }
   }'
 }
@@ -63,11 +66,19 @@ if command -v parallel >/dev/null; then
   echo "parallel   $(printf '%6.2f' "$p") s   parallel / xargs $(ratio "$p" "$x")"
 fi
 
-echo "== $many cases: peak memory of run, time of status"
-make_study "$work/many" "$many"
-cd "$work/many"
-kib=$(/usr/bin/time -v sh -c '"$0" "$@" || true' "$ksweep" run study.txt "/jobs=$jobs" 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }')
-echo "ksweep run      peak $kib KiB   (target < 65536)"
-hyperfine -i --runs 3 --warmup 1 --export-csv "$dir/status.csv" -N -n status "$ksweep status study.txt" >/dev/null 2>&1
-echo "ksweep status   $(printf '%6.3f' "$(mean "$dir/status.csv" status)") s   (target < 1)"
-"$ksweep" status study.txt | tail -1
+echo "== Large studies (korva /batch, /jobs=$jobs)"
+for n in "$many" "$huge"; do
+  make_study "$work/large$n" "$n" " /batch"
+  cd "$work/large$n"
+  kib=$(/usr/bin/time -f %M sh -c '"$0" "$@" >/dev/null || true' "$ksweep" run study.txt "/jobs=$jobs" 2>&1 | tail -1)
+  hyperfine -i --runs 3 --warmup 1 --export-csv "$dir/status.csv" -N -n status "$ksweep status study.txt" >/dev/null 2>&1
+  status_kib=$(/usr/bin/time -f %M sh -c '"$0" "$@" >/dev/null || true' "$ksweep" status study.txt 2>&1 | tail -1)
+  files=$(find study.txt.sweep -type f | wc -l)
+  most=$(find study.txt.sweep -type d | while read -r d; do ls -A "$d" | wc -l; done | sort -n | tail -1)
+  printf '%8s cases  run peak %4d MiB   status %6.3f s, peak %4d MiB   files per case %s, most entries in one folder %s\n' \
+    "$n" $((kib / 1024)) "$(mean "$dir/status.csv" status)" $((status_kib / 1024)) "$(ratio "$files" "$n")" "$most"
+  "$ksweep" status study.txt | tail -1
+  cd "$work"
+  rm -rf "$work/large$n"
+done
+echo "(targets for 1 000 000 cases: run and status under 256 MiB, status under 2 s; at most one file per case and a few thousand entries in a folder)"
