@@ -134,6 +134,8 @@ ReturnToService=2
 MinJobAge=3600
 KillWait=2
 MaxArraySize=$max_array
+# Ended jobs count until MinJobAge: room for a few arrays of the largest size.
+MaxJobCount=$((3 * max_array + 10000))
 SchedulerParameters=batch_sched_delay=0,sched_min_interval=100000
 SlurmdParameters=config_overrides
 NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=1000 State=UNKNOWN
