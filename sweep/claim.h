@@ -6,10 +6,12 @@
 // A task claims case i by renaming token/i to token/<i+1>: a rename is
 // atomic, also on a shared file system, so of the tasks that race for i
 // exactly one succeeds, and the others look again. No lock is held, so a
-// task that dies loses nothing but its own case. Each task then notes the
-// case in its own file, task-<t> (one index a line; no other process writes
-// it), before it starts it: what a task claimed and did not record shows
-// which task it was lost with.
+// task that dies loses nothing but its own case. (This holds for a posix
+// rename, where the tasks run; Windows renames through a handle opened
+// first, so two racing renames may both succeed there.) Each task then
+// notes the case in its own file, task-<t> (one index a line; no other
+// process writes it), before it starts it: what a task claimed and did not
+// record shows which task it was lost with.
 #pragma once
 
 #include <cstddef>

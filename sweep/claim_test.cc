@@ -10,8 +10,10 @@
 
 namespace {
 
+#ifndef _WIN32
 // Tasks racing for the cases: each case is claimed exactly once, and the
-// tasks' files tell which task took it.
+// tasks' files tell which task took it. (Tasks of a sweep run on posix
+// only, where a rename is atomic.)
 TEST(Claim, EachCaseGoesToOneTask) {
   const std::string dir = harness::join(harness::make_scratch_dir(), "claims");
   ASSERT_TRUE(start_claims(dir));
@@ -45,6 +47,7 @@ TEST(Claim, EachCaseGoesToOneTask) {
   std::size_t index = 0;
   EXPECT_EQ(claim_next(late, index), Claim::none_left);
 }
+#endif
 
 TEST(Claim, UnstartedOrTornClaims) {
   const std::string dir = harness::join(harness::make_scratch_dir(), "claims");
