@@ -14,8 +14,9 @@
 # and then what a large study costs: ksweep submit of 1 000 000 cases (held,
 # then cancelled: the time to write its share files and the tasks it packs
 # them into), and the files per case and the most entries of one folder that
-# the no-op study left in its sweep folder. "bench/slurm.sh --quick" runs
-# tiny sizes (the CI check).
+# the no-op study left in its sweep folder, and how often status of a sweep
+# of two held submissions runs squeue. "bench/slurm.sh --quick" runs tiny
+# sizes (the CI check).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 noop=10000 long=60 long_s=5 short=600 short_s=0.1 slow=6 slow_s=10 huge=1000000
@@ -129,3 +130,20 @@ end=$(now)
 job=$(sed -n 's/^Submitted job \([0-9]*\):.*/\1/p' submit.out)
 scancel "$job"
 echo "$(cat submit.out) in $(calc "$end - $start") s (MaxArraySize $max_array)"
+
+echo "== ksweep status of $noop cases in two held submissions"
+mkdir -p "$work/held/f0" "$work/held/tools"
+awk -v n="$noop" 'BEGIN { print "cd f0"; for (i = 0; i < n; i++) print "korva c" i " /batch" }' > "$work/held/study.txt"
+# squeue as ksweep finds it on the PATH, each call counted.
+real_squeue=$(command -v squeue)
+printf '#!/bin/sh\necho >> "%s"\nexec "%s" "$@"\n' "$work/held/squeue.calls" "$real_squeue" > "$work/held/tools/squeue"
+chmod +x "$work/held/tools/squeue"
+cd "$work/held"
+"$ksweep" submit study.txt -- --hold > /dev/null
+"$ksweep" submit study.txt /all -- --hold > /dev/null
+: > squeue.calls
+start=$(now)
+PATH="$work/held/tools:$PATH" "$ksweep" status study.txt | tail -1
+end=$(now)
+echo "status $(calc "$end - $start") s, squeue run $(wc -l < squeue.calls) time(s) for $(ls study.txt.sweep/jobs/*.job | wc -l) jobs"
+"$ksweep" cancel study.txt > /dev/null
