@@ -1,10 +1,9 @@
 #include "sweep/sweep_command.h"
 
-#include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,13 +213,6 @@ bool read_sweep(int argc, const char* const* argv, Command command, SweepArgs& a
   return parse_args(argc, argv, command, args) && case_file_read(args.case_file, file) && sweep_state(file, state);
 }
 
-Tally tally_of(const std::vector<Record>& records) {
-  Tally tally;
-  tally.total = records.size();
-  for (const Record& r : records) count(tally, r.outcome);
-  return tally;
-}
-
 int exit_status_of(const Tally& tally) { return all_done(tally) ? kExitAllDone : kExitNotAllDone; }
 
 int status_command(int argc, const char* const* argv) {
@@ -304,9 +296,7 @@ int run_command(int argc, const char* const* argv) {
   std::vector<TableRow> not_done;
   bool all_written = true;
   const int interrupt = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written);
-  std::size_t finished = 0;
-  for (int i = 1; i < kOutcomeCount; ++i) finished += tally.counts[i];
-  tally.counts[int(Outcome::not_run)] = file.cases.size() - finished;
+  count_rest_as_not_run(tally);
   print_summary(stdout, not_done, tally);
   if (interrupt) platform::end_by_interrupt(interrupt);
   return all_written && all_done(tally) ? kExitAllDone : kExitNotAllDone;
