@@ -13,7 +13,6 @@
 #include "platform/platform.h"
 #include "platform/pool.h"
 #include "sweep/case_file.h"
-#include "sweep/file_text.h"
 #include "sweep/korva_runner.h"
 #include "sweep/list_inputs.h"
 #include "sweep/plan.h"
@@ -22,6 +21,7 @@
 #include "sweep/run_cases.h"
 #include "sweep/slurm_files.h"
 #include "sweep/slurm_job.h"
+#include "sweep/slurm_submit.h"
 #include "sweep/slurm_tools.h"
 #include "sweep/summary.h"
 #include "sweep/sweep_state.h"
@@ -426,58 +426,25 @@ int submit_command(int argc, const char* const* argv) {
     return exit_status_of(tally);
   }
 
-  std::size_t max_array_size = 0;
-  std::string err;
-  if (!read_max_array_size(max_array_size, &err)) {
-    say(err);
-    return kExitNotAllDone;
-  }
-  JobScript job;
-  job.tasks = array_task_count(plan.cases.size(), args.tasks, max_array_size);
-  if (job.tasks == 0) {
-    std::fprintf(stderr, "Error: the cluster takes no job arrays (MaxArraySize is 0)\n");
-    return kExitNotAllDone;
-  }
-  job.case_file = case_file;
-  job.sweep_folder = sweep_folder(case_file);
-  job.ksweep = ksweep;
-  job.korva = korva;
-  job.limit = args.limit;
-  job.jobs = args.jobs ? args.jobs : 1;
-  const std::string jobs_dir = jobs_folder(job.sweep_folder);
-  // The names of this submission, before Slurm gives the job its id.
-  const std::string stamp = std::to_string(platform::time_now()) + "-" + std::to_string(platform::process_id());
-  const std::string script = jobs_dir + platform::kNativeSeparator + stamp + ".sh";
-  job.share_file = jobs_dir + platform::kNativeSeparator + stamp + ".share";
-  std::string text;
-  if (!job_script_text(job, text)) {
-    std::fprintf(stderr, "Error: Slurm cannot name files in the sweep folder %s (it holds a backslash or a line break)\n",
-                 job.sweep_folder.c_str());
-    return kExitNotAllDone;
-  }
-  auto forget = [&] {
-    std::remove(script.c_str());
-    std::remove(job.share_file.c_str());
-  };
-  if (!platform::make_directory(job.sweep_folder) || !platform::make_directory(jobs_dir) ||
-      !write_aside(job.share_file, share_text(file, plan.cases)) || !write_aside(script, text)) {
-    forget();
-    std::fprintf(stderr, "Error: cannot write the job script in %s\n", jobs_dir.c_str());
-    return kExitNotAllDone;
-  }
+  SubmitSettings settings;
+  settings.case_file = case_file;
+  settings.ksweep = ksweep;
+  settings.korva = korva;
+  settings.tasks = args.tasks;
+  settings.limit = args.limit;
+  settings.jobs = args.jobs ? args.jobs : 1;
+  settings.sbatch_words = args.sbatch_words;
   SubmittedJob submitted;
-  submitted.submitted = platform::time_now();
-  submitted.tasks = job.tasks;
-  submitted.share = stamp + ".share";
-  if (!submit_job(script, args.sbatch_words, submitted.id, &err)) {
-    forget();
+  std::string err;
+  if (!submit_cases(file, plan.cases, settings, submitted, &err)) {
     say(err);
     return kExitNotAllDone;
   }
-  std::printf("Submitted job %lld: %zu cases in %zu tasks\n", submitted.id, plan.cases.size(), job.tasks);
+  std::printf("Submitted job %lld: %zu cases in %zu tasks\n", submitted.id, plan.cases.size(), submitted.tasks);
   std::fflush(stdout);
-  if (!write_job(job.sweep_folder, submitted)) {
-    std::fprintf(stderr, "Error: cannot record job %lld in %s\n", submitted.id, jobs_dir.c_str());
+  const std::string sweep_dir = sweep_folder(case_file);
+  if (!write_job(sweep_dir, submitted)) {
+    std::fprintf(stderr, "Error: cannot record job %lld in %s\n", submitted.id, jobs_folder(sweep_dir).c_str());
     return kExitNotAllDone;
   }
   return args.wait ? wait_for_cases(file, plan.cases, started) : kExitAllDone;
