@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+namespace sweep {
+
 namespace {
 
 std::string in_dir(const std::string& dir, const std::string& name) { return dir + platform::kNativeSeparator + name; }
@@ -93,3 +95,5 @@ std::vector<std::uint32_t> read_claims(const std::string& dir, std::size_t cases
   }
   return claims;
 }
+
+}  // namespace sweep

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace sweep {
+
 // Makes the claims folder with the token at case 0; false when it cannot.
 bool start_claims(const std::string& dir);
 // Removes a claims folder that no task has used (its job was refused).
@@ -41,3 +43,5 @@ Claim claim_next(Claimer& claimer, std::size_t& index);
 // kUnclaimed.
 constexpr std::uint32_t kUnclaimed = 0xffffffffu;
 std::vector<std::uint32_t> read_claims(const std::string& dir, std::size_t cases);
+
+}  // namespace sweep

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace sweep;
+
 #ifndef _WIN32
 // Tasks racing for the cases: each case is claimed exactly once, and the
 // tasks' files tell which task took it. (Tasks of a sweep run on posix
