@@ -1,12 +1,15 @@
 #include "sweep/record.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <thread>
 
+#include "common/text_compare.h"
 #include "platform/platform.h"
 #include "platform/pool.h"
 
@@ -83,7 +86,22 @@ bool outcome_from_name(const std::string& name, Outcome& outcome) {
 
 std::string sweep_folder(const std::string& case_file_path) { return case_file_path + ".sweep"; }
 
-std::string case_key(const std::string& folder_shown, const std::string& runid) {
+namespace {
+
+// Names of files and folders as the file system compares them.
+bool same_name(const std::string& a, const std::string& b) {
+  return platform::kNamesIgnoreCase ? equal_ignoring_case(a, b) : a == b;
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = ascii_lower(c);
+  return text;
+}
+
+// The key with the hash of the names as given, or of their lower case: on
+// Windows one folder and runid in any letter case are one case.
+std::string key_of(const std::string& folder_shown, const std::string& runid, bool fold_case) {
+  const std::string hashed = folder_shown + '\n' + runid;
   std::string key;
   for (const char c : runid.substr(0, kShownRunid)) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -91,8 +109,19 @@ std::string case_key(const std::string& folder_shown, const std::string& runid) 
     key += plain ? c : '_';
   }
   char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(hash_of(folder_shown + '\n' + runid)));
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(hash_of(fold_case ? lowered(hashed) : hashed)));
   return key + "-" + hash;
+}
+
+}  // namespace
+
+std::string case_key(const std::string& folder_shown, const std::string& runid) {
+  return key_of(folder_shown, runid, platform::kNamesIgnoreCase);
+}
+
+std::string case_key_as_given(const std::string& folder_shown, const std::string& runid) {
+  return key_of(folder_shown, runid, false);
 }
 
 std::string record_text(const Record& r) {
@@ -113,6 +142,7 @@ std::string record_text(const Record& r) {
   add(text, "out", r.out);
   add(text, "err", r.err);
   if (r.job) add(text, "job", std::to_string(r.job));
+  if (!r.why.empty()) add(text, "why", r.why);
   return text;
 }
 
@@ -138,6 +168,7 @@ bool parse_record(const std::string& text, Record& r) {
     else if (key == "out") r.out = value;
     else if (key == "err") r.err = value;
     else if (key == "job") r.job = std::atoll(value.c_str());
+    else if (key == "why") r.why = value;
     return true;
   });
   return read && has_outcome;
@@ -156,6 +187,19 @@ bool write_aside(const std::string& target, const std::string& text) {
   return true;
 }
 
+bool records_writable(const std::string& dir, std::string* err) {
+  const std::string probe =
+      dir + platform::kNativeSeparator + "probe." + platform::host_name() + "." + std::to_string(platform::process_id());
+  std::FILE* f = std::fopen(probe.c_str(), "wb");
+  if (!f) {
+    *err = std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  std::remove(probe.c_str());
+  return true;
+}
+
 bool write_record(const std::string& dir, const std::string& key, const Record& record) {
   return write_aside(dir + platform::kNativeSeparator + key + ".rec", record_text(record));
 }
@@ -167,8 +211,8 @@ bool read_record(const std::string& dir, const std::string& key, Record& record)
 }
 
 bool record_is_done(const Record& record, const Case& c, const CaseFile& file) {
-  return record.outcome == Outcome::done && record.words == c.words && record.runid == c.runid &&
-         record.folder == file.folders[c.folder].shown;
+  return record.outcome == Outcome::done && record.words == c.words && same_name(record.runid, c.runid) &&
+         same_name(record.folder, file.folders[c.folder].shown);
 }
 
 std::vector<Record> read_case_records(const CaseFile& file) {
@@ -180,7 +224,9 @@ std::vector<Record> read_case_records(const CaseFile& file) {
       Record& r = records[i];
       const std::string& folder = file.folders[c.folder].shown;
       // A record of an earlier line of this case shows the line as it is now.
-      if (!read_record(dir, case_key(folder, c.runid), r) || r.runid != c.runid || r.folder != folder) r = Record{};
+      const bool read = read_record(dir, case_key(folder, c.runid), r) ||
+                        (platform::kNamesIgnoreCase && read_record(dir, case_key_as_given(folder, c.runid), r));
+      if (!read || !same_name(r.runid, c.runid) || !same_name(r.folder, folder)) r = Record{};
       if (r.outcome == Outcome::done && !record_is_done(r, c, file)) r.outcome = Outcome::not_run;
       r.folder = folder;
       r.runid = c.runid;

@@ -54,6 +54,7 @@ struct Record {
   std::string err;
   long long job = 0;      // the Slurm job whose array task ran the case; 0 for none
   std::string scheduler;  // Slurm's state of that task (shown, never written)
+  std::string why;        // why the case did not run: the system's message when korva could not be started
 };
 
 // <casefile>.sweep
@@ -63,6 +64,10 @@ std::string sweep_folder(const std::string& case_file_path);
 // runid with anything but letters, digits, "-", "_" and "." made "_" (and
 // cut short), then a hash of the folder and the runid.
 std::string case_key(const std::string& folder_shown, const std::string& runid);
+
+// The key of the records written before letter case was passed over on
+// Windows: the names hashed as given (case_key itself on posix).
+std::string case_key_as_given(const std::string& folder_shown, const std::string& runid);
 
 // The record's text, and the record read back from it (false when it is not
 // a record).
@@ -98,6 +103,10 @@ std::string unescape_value(std::string_view value);
 // Writes text to path under a name of this host and process first, and
 // renames it into place; false on failure.
 bool write_aside(const std::string& path, const std::string& text);
+
+// True when a record can be written in dir (a file of this process is made
+// there and removed); false with the system's message in err.
+bool records_writable(const std::string& dir, std::string* err);
 
 // Writes <dir>/<key>.rec aside and renames it into place; false on failure.
 bool write_record(const std::string& dir, const std::string& key, const Record& record);

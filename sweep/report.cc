@@ -42,14 +42,20 @@ std::string progress_text(const RunProgress& p, double now) {
   return text;
 }
 
-std::string outcome_text(Outcome outcome, const std::string& scheduler) {
+std::string outcome_text(Outcome outcome, const std::string& note) {
   std::string text = outcome_name(outcome);
-  if (outcome == Outcome::lost && !scheduler.empty()) text += " (" + scheduler + ")";
+  if (!note.empty()) text += " (" + note + ")";
   return text;
 }
 
+namespace {
+
+std::string note_of(const Record& r) { return r.outcome == Outcome::lost ? r.scheduler : r.why; }
+
+}  // namespace
+
 std::string finished_line(const Record& r) {
-  std::string line = outcome_text(r.outcome, r.scheduler) + ": line " + std::to_string(r.line) + ", " +
+  std::string line = outcome_text(r.outcome, note_of(r)) + ": line " + std::to_string(r.line) + ", " +
                      shown_field(r.folder) + ", " + shown_field(r.runid);
   if (!r.code.empty()) line += ", code " + r.code;
   return line;
@@ -67,7 +73,7 @@ std::string totals_line(std::size_t total, const std::size_t counts[kOutcomeCoun
   return line;
 }
 
-TableRow table_row(const Record& r) { return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, r.scheduler}; }
+TableRow table_row(const Record& r) { return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, note_of(r)}; }
 
 void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
   constexpr int kColumns = 5;
@@ -77,7 +83,7 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
   // a large study would hold all its cells at once.
   const auto cells = [](const TableRow& r) {
     return Cells{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
-                 outcome_text(r.outcome, r.scheduler), r.code.empty() ? "-" : r.code};
+                 outcome_text(r.outcome, r.note), r.code.empty() ? "-" : r.code};
   };
   std::size_t width[kColumns] = {};
   const auto measure = [&](const Cells& row) {
@@ -101,15 +107,15 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
 }
 
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
-  std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\n",
+  std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\twhy\n",
              out);
   for (const Record* r : records) {
-    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, escape_value(r->folder).c_str(),
+    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, escape_value(r->folder).c_str(),
                  escape_value(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
                  r->run_type.c_str(), r->start ? std::to_string(r->start).c_str() : "",
                  r->start ? wall_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
                  escape_value(r->err).c_str(), escape_value(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
-                 escape_value(r->scheduler).c_str());
+                 escape_value(r->scheduler).c_str(), escape_value(r->why).c_str());
   }
 }
 

@@ -27,12 +27,13 @@ struct TableRow {
   std::string runid;
   Outcome outcome = Outcome::not_run;
   std::string code;
-  std::string scheduler;
+  std::string note;
 };
 
-// The outcome's name, with Slurm's state of the task of a lost case:
-// "lost (TIMEOUT)".
-std::string outcome_text(Outcome outcome, const std::string& scheduler);
+// The outcome's name, with a note when there is one: Slurm's state of the
+// task of a lost case, "lost (TIMEOUT)", or why a case did not start, "not
+// started (Argument list too long)".
+std::string outcome_text(Outcome outcome, const std::string& note);
 TableRow table_row(const Record& record);
 
 // A table with a header: line, folder, runid, outcome, code.

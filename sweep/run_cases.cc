@@ -1,7 +1,9 @@
 #include "sweep/run_cases.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/pool.h"
@@ -92,6 +94,7 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
                                  in_dir(settings.sweep_dir, slot.key + ".out"),
                                  in_dir(settings.sweep_dir, slot.key + ".err"), child)) {
         Record record = record_of(file, c, slot.key, settings.job);
+        record.why = std::strerror(errno);
         record.start = slot.start_time;
         finish(c, record, CaseEnd{});
         continue;

@@ -19,6 +19,7 @@
 #include "sweep/run_cases.h"
 #include "sweep/slurm_job.h"
 #include "sweep/slurm_sweep.h"
+#include "xeq/command_line.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void print_usage(std::FILE* out) {
                "  /casefile          a case file of the cases that are not done\n"
                "list    prints a case file for the input files that the patterns (* and ?)\n"
                "        match: a cd to each file's folder and a korva line with its name,\n"
-               "        followed by the korva words (from the first word that begins with /)\n"
+               "        followed by the korva words (from the first korva option)\n"
                "submit  puts the cases that are not done (or queued) on Slurm as one job\n"
                "        array (posix only); prints the job id and records it in CASEFILE.sweep\n"
                "  /tasks=M           at most M array tasks (default: one per case, within\n"
@@ -89,6 +90,25 @@ bool whole_number(const std::string& text, long long low, long long high, long l
   if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   number = std::atoll(text.c_str());
   return number >= low && number <= high;
+}
+
+// Every option name of ksweep's commands.
+constexpr const char* kOptionNames[] = {"/jobs", "/timeout", "/all",  "/failed", "/tsv",
+                                        "/casefile", "/tasks", "/limit", "/wait"};
+
+bool is_sweep_option(const std::string& word) {
+  std::string value;
+  bool has_value = false;
+  for (const char* name : kOptionNames)
+    if (take_option(word, name, value, has_value)) return true;
+  return false;
+}
+
+// On Windows every word that begins with "/" is an option; on posix such a
+// word is also an absolute path, so only the option names count, as korva
+// takes "/data/c1" for its input.
+bool is_option_word(const std::string& word, bool (*is_option_name)(const std::string&)) {
+  return !word.empty() && word[0] == '/' && (platform::kNativeSeparator != '/' || is_option_name(word));
 }
 
 struct SweepArgs {
@@ -141,7 +161,7 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
       args.sbatch_words.assign(argv + i + 1, argv + argc);
       break;
     }
-    if (a.empty() || a[0] != '/') {
+    if (!is_option_word(a, is_sweep_option)) {
       if (!args.case_file.empty()) {
         std::fprintf(stderr, "Error: one case file only: %s\n", a.c_str());
         return false;
@@ -232,6 +252,15 @@ bool korva_beside(std::string& korva) {
   return false;
 }
 
+// The records of the cases can be written: found before the first case
+// starts, so that no case's work goes unrecorded. False after the message.
+bool takes_records(const std::string& sweep_dir) {
+  std::string error;
+  if (records_writable(sweep_dir, &error)) return true;
+  std::fprintf(stderr, "Error: cannot write records in the sweep folder %s: %s\n", sweep_dir.c_str(), error.c_str());
+  return false;
+}
+
 void report_unwritten(const Record& record, const std::string& sweep_dir) {
   std::fprintf(stderr, "Error: cannot write the record of line %d in %s\n", record.line, sweep_dir.c_str());
 }
@@ -277,6 +306,7 @@ int run_command(int argc, const char* const* argv) {
     std::fprintf(stderr, "Error: cannot make the sweep folder %s\n", dir.c_str());
     return kExitNotAllDone;
   }
+  if (!takes_records(dir)) return kExitNotAllDone;
   settings.jobs = args.jobs ? args.jobs : platform::processor_count();
   settings.timeout = args.timeout;
 
@@ -363,6 +393,7 @@ int task_command(int argc, const char* const* argv) {
   settings.sweep_dir = sweep_folder(positional[0]);
   settings.jobs = unsigned(jobs);
   settings.job = job;
+  if (!takes_records(settings.sweep_dir)) return kExitNotAllDone;
   std::size_t done = 0;
   bool all_written = true;
   const CaseEnded on_end = [&](const Case&, const Record& record, bool written, const RunProgress&) {
@@ -501,8 +532,9 @@ int submit_command(int argc, const char* const* argv) {
     std::remove(script.c_str());
     std::remove(job.share_file.c_str());
   };
-  if (!platform::make_directory(job.sweep_folder) || !platform::make_directory(jobs_dir) ||
-      !write_aside(job.share_file, share_text(file, subset)) || !write_aside(script, text)) {
+  if (platform::make_directory(job.sweep_folder) && !takes_records(job.sweep_folder)) return kExitNotAllDone;
+  if (!platform::make_directory(jobs_dir) || !write_aside(job.share_file, share_text(file, subset)) ||
+      !write_aside(script, text)) {
     forget();
     std::fprintf(stderr, "Error: cannot write the job script in %s\n", jobs_dir.c_str());
     return kExitNotAllDone;
@@ -550,7 +582,7 @@ int list_command(int argc, const char* const* argv) {
   std::vector<std::string> patterns, words;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    if (words.empty() && (a.empty() || a[0] != '/'))
+    if (words.empty() && !is_option_word(a, is_option_name))
       patterns.push_back(a);
     else
       words.push_back(a);
