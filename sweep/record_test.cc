@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text_compare.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 
@@ -45,7 +46,7 @@ TEST(Record, KeysAreSafeStableAndDistinct) {
 // On Windows one folder and runid in any letter case are one case, and a
 // record written under the key of the names as given is still read.
 TEST(Record, LetterCaseOfNamesWhereTheFileSystemPassesItOver) {
-  EXPECT_EQ(case_key("Studies", "C1") == case_key("studies", "c1"), platform::kNamesIgnoreCase);
+  EXPECT_EQ(equal_ignoring_case(case_key("Studies", "C1"), case_key("studies", "c1")), platform::kNamesIgnoreCase);
   const std::string base = harness::make_scratch_dir();
   CaseFile file;
   file.path = harness::join(base, "study.txt");
