@@ -93,8 +93,9 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
       if (!platform::start_child(settings.korva, argv, file.folders[c.folder].path,
                                  in_dir(settings.sweep_dir, slot.key + ".out"),
                                  in_dir(settings.sweep_dir, slot.key + ".err"), child)) {
+        const int error = errno;
         Record record = record_of(file, c, slot.key, settings.job);
-        record.why = std::strerror(errno);
+        record.why = std::strerror(error);
         record.start = slot.start_time;
         finish(c, record, CaseEnd{});
         continue;
