@@ -82,7 +82,7 @@ TEST_F(Sweep, RunsResumesAndListsTheFailedOnes) {
   std::map<std::string, Row> rows = status("study.txt");
   ASSERT_EQ(rows.size(), 200u);
   for (const auto& [name, row] : rows) {
-    EXPECT_EQ(row.at("outcome"), failing.count(name) ? "failed" : "done") << name;
+    EXPECT_EQ(row.at("outcome"), failing.count(name) ? "failed" : "done") << name << " " << row.at("why");
     EXPECT_EQ(row.at("code"), failing.count(name) ? "8" : "1") << name;
   }
 
