@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 
+namespace sweep {
 namespace {
 
 TEST(Record, RoundTripsOddValues) {
@@ -51,7 +52,7 @@ TEST(Record, LetterCaseOfNamesWhereTheFileSystemPassesItOver) {
   CaseFile file;
   file.path = harness::join(base, "study.txt");
   file.folders = {CaseFolder{base, "."}, CaseFolder{harness::join(base, "Studies"), "Studies"}};
-  file.cases = {Case{1, 1, "C1", "C1"}};
+  file.cases = {Case{1, 1, "C1", {"C1"}}};
   const std::string dir = sweep_folder(file.path);
   ASSERT_TRUE(platform::make_directory(dir));
   Record done;
@@ -76,3 +77,4 @@ TEST(Record, RefusesWhatIsNoRecord) {
 }
 
 }  // namespace
+}  // namespace sweep
