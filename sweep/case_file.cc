@@ -1,5 +1,7 @@
 #include "sweep/case_file.h"
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include "common/text_compare.h"
@@ -147,7 +149,11 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
                      std::vector<std::string>& errors) {
   file.folders.assign(1, CaseFolder{base, "."});
   file.cases.clear();
-  std::unordered_map<std::string, int> taken;  // lock key -> line
+  // The cases by the hash of their lock key, the keys themselves compared
+  // only when hashes meet: a million keys would take more room than their
+  // cases.
+  std::unordered_multimap<std::size_t, std::size_t> taken;  // hash -> index in file.cases
+  file.cases.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
   // By the folder itself, however it is spelt (a link, a letter case).
   std::unordered_map<std::string, std::size_t> folder_index{{folder_identity(base), 0}};
   std::size_t folder = 0;
@@ -193,13 +199,20 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       c.folder = folder;
       c.runid = runid_of_words(words);
       c.words = std::move(words);
-      const auto [at, added] = taken.emplace(lock_key(folder, c.runid), number);
-      if (!added) {
+      const std::string key = lock_key(folder, c.runid);
+      const std::size_t hash = std::hash<std::string>{}(key);
+      const auto [same, end_of_same] = taken.equal_range(hash);
+      const auto earlier = std::find_if(same, end_of_same, [&](const auto& entry) {
+        const Case& other = file.cases[entry.second];
+        return lock_key(other.folder, other.runid) == key;
+      });
+      if (earlier != end_of_same) {
         errors.push_back(line_error(number, "runid " + c.runid + " is also the runid of line " +
-                                                std::to_string(at->second) + " in folder " +
+                                                std::to_string(file.cases[earlier->second].line) + " in folder " +
                                                 file.folders[folder].shown));
         continue;
       }
+      taken.emplace(hash, file.cases.size());
       file.cases.push_back(std::move(c));
     } else {
       errors.push_back(line_error(number, "not a korva line, a cd line, a comment or a blank line"));

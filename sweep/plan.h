@@ -28,4 +28,8 @@ struct Plan {
 Plan plan_cases(std::size_t cases, const std::vector<Record>& records, Keep keep, std::size_t first = 0,
                 std::size_t how_many = SIZE_MAX);
 
+// The same for every case of the file, its records read a block at a time
+// (none for Keep::none), so that a large study never holds them all.
+Plan plan_of_records(const CaseFile& file, Keep keep);
+
 }  // namespace sweep

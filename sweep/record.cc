@@ -219,9 +219,8 @@ bool read_record(const std::string& dir, const std::string& key, Record& record)
   return read_record_of(dir, key, true, record);
 }
 
-std::vector<Record> read_case_records(const CaseFile& file) {
+void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take) {
   const std::string dir = sweep_folder(file.path);
-  std::vector<Record> records(file.cases.size());
   // A sweep folder of the older layout holds records of its own: only then
   // is a record that is not in its subfolder looked for there.
   std::vector<std::string> names;
@@ -230,10 +229,11 @@ std::vector<Record> read_case_records(const CaseFile& file) {
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".rec") == 0;
   });
   names = {};
+  std::vector<Record> records;
   // Runs on several threads: everything here keeps its own buffers.
-  const auto read_some = [&](std::size_t from, std::size_t to) {
+  const auto read_some = [&](std::size_t first, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
-      const Case& c = file.cases[i];
+      const Case& c = file.cases[first + i];
       Record& r = records[i];
       const Record now = case_record(file, c);
       // A record of an earlier line of this case shows the line as it is now.
@@ -248,23 +248,32 @@ std::vector<Record> read_case_records(const CaseFile& file) {
       r.line = now.line;
     }
   };
-  // A large study's records are read by a few threads at once: the time
+  // A large study's records are read by several threads at once: the time
   // goes into opening one small file after another, which the system can
   // do for several callers at the same time.
   constexpr std::size_t kPerThread = 4096;
-  const std::size_t threads =
-      std::min<std::size_t>({4, platform::processor_count(), (records.size() + kPerThread - 1) / kPerThread});
-  if (threads <= 1) {
-    read_some(0, records.size());
-    return records;
+  const std::size_t most_threads = std::min<std::size_t>(8, platform::processor_count());
+  for (std::size_t first = 0; first < file.cases.size(); first += kRecordBlock) {
+    const std::size_t count = std::min(kRecordBlock, file.cases.size() - first);
+    records.assign(count, Record{});
+    const std::size_t threads = std::min(most_threads, (count + kPerThread - 1) / kPerThread);
+    std::vector<std::thread> readers;
+    const std::size_t share = (count + std::max<std::size_t>(1, threads) - 1) / std::max<std::size_t>(1, threads);
+    for (std::size_t from = share; from < count; from += share)
+      readers.emplace_back(read_some, first, from, std::min(count, from + share));
+    read_some(first, 0, std::min(count, share));
+    for (std::thread& reader : readers) reader.join();
+    take(first, records);
   }
-  std::vector<std::thread> readers;
-  const std::size_t share = (records.size() + threads - 1) / threads;
-  for (std::size_t from = share; from < records.size(); from += share)
-    readers.emplace_back(read_some, from, std::min(records.size(), from + share));
-  read_some(0, share);
-  for (std::thread& reader : readers) reader.join();
-  return records;
+}
+
+std::vector<Record> read_case_records(const CaseFile& file) {
+  std::vector<Record> all;
+  all.reserve(file.cases.size());
+  read_case_records_in_blocks(file, [&](std::size_t, std::vector<Record>& block) {
+    for (Record& r : block) all.push_back(std::move(r));
+  });
+  return all;
 }
 
 }  // namespace sweep

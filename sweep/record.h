@@ -7,6 +7,8 @@
 // passed over, so later versions may add keys.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,5 +92,12 @@ bool read_record(const std::string& dir, const std::string& key, Record& record)
 // the file has it now; a case without a record (or whose done record is of
 // other words) is not_run.
 std::vector<Record> read_case_records(const CaseFile& file);
+// The same a block at a time, in the order of the file, for a study too
+// large to hold every record at once: take(first, records) is given the
+// records of the cases from first on, kRecordBlock of them (fewer at the
+// end), and may move them away.
+constexpr std::size_t kRecordBlock = 65536;
+using RecordBlock = std::function<void(std::size_t first, std::vector<Record>& records)>;
+void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take);
 
 }  // namespace sweep

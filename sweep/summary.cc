@@ -54,6 +54,10 @@ std::string totals_line(const Tally& tally) {
 TableRow table_row(const Record& r) { return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, outcome_note(r)}; }
 
 void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
+  print_table(out, rows.size(), [&](std::size_t i) { return rows[i]; });
+}
+
+void print_table(std::FILE* out, std::size_t count, const std::function<TableRow(std::size_t)>& row) {
   constexpr int kColumns = 5;
   using Cells = std::array<std::string, kColumns>;
   const Cells header{"line", "folder", "runid", "outcome", "code"};
@@ -79,9 +83,9 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
     std::fprintf(out, "%s\n", line.c_str());
   };
   measure(header);
-  for (const TableRow& r : rows) measure(cells(r));
+  for (std::size_t i = 0; i < count; ++i) measure(cells(row(i)));
   print_row(header);
-  for (const TableRow& r : rows) print_row(cells(r));
+  for (std::size_t i = 0; i < count; ++i) print_row(cells(row(i)));
 }
 
 void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally& tally) {
@@ -92,9 +96,10 @@ void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally&
   std::fprintf(out, "%s\n", totals_line(tally).c_str());
 }
 
-void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
-  std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\twhy\n",
-             out);
+void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool header) {
+  if (header)
+    std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\twhy\n",
+               out);
   for (const Record* r : records) {
     std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, escape_value(r->folder).c_str(),
                  escape_value(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
@@ -105,8 +110,7 @@ void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
   }
 }
 
-void print_case_file(std::FILE* out, const std::vector<const Record*>& records) {
-  std::string folder = ".";
+void print_case_file(std::FILE* out, const std::vector<const Record*>& records, std::string& folder) {
   for (const Record* r : records) {
     if (r->folder != folder) {
       std::fprintf(out, "cd %s\n", quote_argument(folder_step(folder, r->folder)).c_str());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,19 @@ TableRow table_row(const Record& record);
 
 // A table with a header: line, folder, runid, outcome, code.
 void print_table(std::FILE* out, const std::vector<TableRow>& rows);
+// The same for rows made one at a time by row(i), i below count, so that a
+// table of a large study never holds all its rows.
+void print_table(std::FILE* out, std::size_t count, const std::function<TableRow(std::size_t)>& row);
 // The table of the cases that did not end done, by line (none when all
 // did), and the totals of the whole file.
 void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally& tally);
-// Tab-separated lines with a header: every field of the records.
-void print_tsv(std::FILE* out, const std::vector<const Record*>& records);
+// Tab-separated lines, after a header when header is true: every field of
+// the records.
+void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool header = true);
 // A case file that runs these records' cases again, from the case file's
 // own folder.
-void print_case_file(std::FILE* out, const std::vector<const Record*>& records);
+// folder is the folder of the lines printed so far ("." before the first),
+// so that a large study's case file is printed a block at a time.
+void print_case_file(std::FILE* out, const std::vector<const Record*>& records, std::string& folder);
 
 }  // namespace sweep

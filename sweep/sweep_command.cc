@@ -1,11 +1,13 @@
 #include "sweep/sweep_command.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "common/text_compare.h"
@@ -237,23 +239,65 @@ bool read_sweep(int argc, const char* const* argv, Command command, SweepArgs& a
 
 int exit_status_of(const Tally& tally) { return all_done(tally) ? kExitAllDone : kExitNotAllDone; }
 
+// What the table of status keeps of each case it shows beyond what the case
+// file says, small as a large study has a million: its outcome, and its
+// code and note as indexes in a table of the few different ones.
+struct ShownCase {
+  std::uint32_t index = 0;  // in file.cases
+  Outcome outcome = Outcome::not_run;
+  std::uint32_t code = 0;
+  std::uint32_t note = 0;
+};
+
+struct TextTable {
+  std::vector<std::string> texts{""};
+  std::unordered_map<std::string, std::uint32_t> index{{"", 0}};
+};
+std::uint32_t text_index(TextTable& table, const std::string& text) {
+  const auto [at, added] = table.index.emplace(text, std::uint32_t(table.texts.size()));
+  if (added) table.texts.push_back(text);
+  return at->second;
+}
+
 int status_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
-  SweepState state;
-  if (!read_sweep(argc, argv, Command::status, args, file, state)) return kExitNotAllDone;
-  std::vector<const Record*> shown;
-  for (const Record& r : state.records)
-    if (!(args.failed || args.case_list) || r.outcome != Outcome::done) shown.push_back(&r);
-  const Tally tally = tally_of(state.records);
-  if (args.case_list)
-    print_case_file(stdout, shown);
-  else if (args.tsv)
-    print_tsv(stdout, shown);
-  else {
-    std::vector<TableRow> rows;
-    for (const Record* r : shown) rows.push_back(table_row(*r));
-    print_table(stdout, rows);
+  if (!parse_args(argc, argv, Command::status, args) || !case_file_read(args.case_file, file)) return kExitNotAllDone;
+  Tally tally;
+  tally.total = file.cases.size();
+  std::vector<ShownCase> table;
+  TextTable texts;
+  std::string folder = ".";  // of the case file's lines printed so far
+  const auto show = [&](std::size_t first, std::vector<Record>& records) {
+    std::vector<const Record*> shown;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const Record& r = records[i];
+      count(tally, r.outcome);
+      if ((args.failed || args.case_list) && r.outcome == Outcome::done) continue;
+      if (args.case_list || args.tsv) shown.push_back(&r);
+      else
+        table.push_back(
+            ShownCase{std::uint32_t(first + i), r.outcome, text_index(texts, r.code), text_index(texts, outcome_note(r))});
+    }
+    if (args.case_list) print_case_file(stdout, shown, folder);
+    else if (args.tsv) print_tsv(stdout, shown, first == 0);
+  };
+  // A sweep that was never submitted is read a block of records at a time,
+  // however large; Slurm's state is of the whole sweep at once.
+  if (platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty()) {
+    SweepState state;
+    if (!sweep_state(file, state)) return kExitNotAllDone;
+    show(0, state.records);
+  } else {
+    read_case_records_in_blocks(file, show);
+  }
+  if (!args.case_list && !args.tsv) {
+    print_table(stdout, table.size(), [&](std::size_t i) {
+      const ShownCase& s = table[i];
+      const Case& c = file.cases[s.index];
+      return TableRow{c.line, file.folders[c.folder].shown, c.runid, s.outcome, texts.texts[s.code],
+                      texts.texts[s.note]};
+    });
     std::printf("%s\n", totals_line(tally).c_str());
   }
   return exit_status_of(tally);
@@ -314,7 +358,7 @@ int run_command(int argc, const char* const* argv) {
   settings.timeout = args.timeout;
 
   // What is done stays done: only the rest runs, unless /all.
-  const Plan plan = plan_cases(file.cases.size(), read_case_records(file), args.all ? Keep::none : Keep::done);
+  const Plan plan = plan_of_records(file, args.all ? Keep::none : Keep::done);
   const std::size_t skipped = count_of(plan.kept, Outcome::done);
   if (skipped > 0) std::printf("%zu of %zu cases done before, %zu to run\n", skipped, file.cases.size(), plan.cases.size());
 
