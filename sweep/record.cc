@@ -252,7 +252,7 @@ void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take) 
   // goes into opening one small file after another, which the system can
   // do for several callers at the same time.
   constexpr std::size_t kPerThread = 4096;
-  const std::size_t most_threads = std::min<std::size_t>(8, platform::processor_count());
+  const std::size_t most_threads = std::min<std::size_t>(4, platform::processor_count());
   for (std::size_t first = 0; first < file.cases.size(); first += kRecordBlock) {
     const std::size_t count = std::min(kRecordBlock, file.cases.size() - first);
     records.assign(count, Record{});

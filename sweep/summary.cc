@@ -51,12 +51,6 @@ std::string totals_line(const Tally& tally) {
   return line;
 }
 
-TableRow table_row(const Record& r) { return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, outcome_note(r)}; }
-
-void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
-  print_table(out, rows.size(), [&](std::size_t i) { return rows[i]; });
-}
-
 void print_table(std::FILE* out, std::size_t count, const std::function<TableRow(std::size_t)>& row) {
   constexpr int kColumns = 5;
   using Cells = std::array<std::string, kColumns>;
@@ -88,10 +82,29 @@ void print_table(std::FILE* out, std::size_t count, const std::function<TableRow
   for (std::size_t i = 0; i < count; ++i) print_row(cells(row(i)));
 }
 
-void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally& tally) {
-  if (!not_done.empty()) {
-    std::sort(not_done.begin(), not_done.end(), [](const TableRow& a, const TableRow& b) { return a.line < b.line; });
-    print_table(out, not_done);
+void add_shown(ShownCases& shown, std::size_t index, const Record& record) {
+  const auto text = [&](const std::string& t) {
+    const auto [at, added] = shown.text_index.emplace(t, std::uint32_t(shown.texts.size()));
+    if (added) shown.texts.push_back(t);
+    return at->second;
+  };
+  shown.cases.push_back({std::uint32_t(index), record.outcome, text(record.code), text(outcome_note(record))});
+}
+
+void print_shown(std::FILE* out, const CaseFile& file, const ShownCases& shown) {
+  print_table(out, shown.cases.size(), [&](std::size_t i) {
+    const ShownCases::Shown& s = shown.cases[i];
+    const Case& c = file.cases[s.index];
+    return TableRow{c.line, file.folders[c.folder].shown, c.runid, s.outcome, shown.texts[s.code], shown.texts[s.note]};
+  });
+}
+
+void print_summary(std::FILE* out, const CaseFile& file, ShownCases& not_done, const Tally& tally) {
+  if (!not_done.cases.empty()) {
+    // The file's order is the order of its lines.
+    std::sort(not_done.cases.begin(), not_done.cases.end(),
+              [](const ShownCases::Shown& a, const ShownCases::Shown& b) { return a.index < b.index; });
+    print_shown(out, file, not_done);
   }
   std::fprintf(out, "%s\n", totals_line(tally).c_str());
 }

@@ -3,9 +3,11 @@
 // and the tab-separated lines and case file of status.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sweep/outcome.h"
@@ -38,16 +40,33 @@ std::string outcome_text(Outcome outcome, const std::string& note);
 // Tabs and line ends in a field would break a line of the table or of the
 // tab-separated output; such a field is shown escaped as in the records.
 std::string shown_field(const std::string& text);
-TableRow table_row(const Record& record);
 
-// A table with a header: line, folder, runid, outcome, code.
-void print_table(std::FILE* out, const std::vector<TableRow>& rows);
-// The same for rows made one at a time by row(i), i below count, so that a
-// table of a large study never holds all its rows.
+// The cases a table shows, each kept small, as a large study has a million:
+// its index in the case file, its outcome, and its code and note as
+// indexes into the few different texts.
+struct ShownCases {
+  struct Shown {
+    std::uint32_t index = 0;
+    Outcome outcome = Outcome::not_run;
+    std::uint32_t code = 0;
+    std::uint32_t note = 0;
+  };
+  std::vector<Shown> cases;
+  std::vector<std::string> texts{""};
+  std::unordered_map<std::string, std::uint32_t> text_index{{"", 0}};
+};
+// Adds file.cases[index], whose record is record.
+void add_shown(ShownCases& shown, std::size_t index, const Record& record);
+// The table of the shown cases of file, in the order they were added.
+void print_shown(std::FILE* out, const CaseFile& file, const ShownCases& shown);
+
+// A table with a header (line, folder, runid, outcome, code) of rows made
+// one at a time by row(i), i below count, so that a table of a large study
+// never holds all its rows.
 void print_table(std::FILE* out, std::size_t count, const std::function<TableRow(std::size_t)>& row);
 // The table of the cases that did not end done, by line (none when all
 // did), and the totals of the whole file.
-void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally& tally);
+void print_summary(std::FILE* out, const CaseFile& file, ShownCases& not_done, const Tally& tally);
 // Tab-separated lines, after a header when header is true: every field of
 // the records.
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool header = true);

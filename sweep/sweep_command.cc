@@ -239,34 +239,13 @@ bool read_sweep(int argc, const char* const* argv, Command command, SweepArgs& a
 
 int exit_status_of(const Tally& tally) { return all_done(tally) ? kExitAllDone : kExitNotAllDone; }
 
-// What the table of status keeps of each case it shows beyond what the case
-// file says, small as a large study has a million: its outcome, and its
-// code and note as indexes in a table of the few different ones.
-struct ShownCase {
-  std::uint32_t index = 0;  // in file.cases
-  Outcome outcome = Outcome::not_run;
-  std::uint32_t code = 0;
-  std::uint32_t note = 0;
-};
-
-struct TextTable {
-  std::vector<std::string> texts{""};
-  std::unordered_map<std::string, std::uint32_t> index{{"", 0}};
-};
-std::uint32_t text_index(TextTable& table, const std::string& text) {
-  const auto [at, added] = table.index.emplace(text, std::uint32_t(table.texts.size()));
-  if (added) table.texts.push_back(text);
-  return at->second;
-}
-
 int status_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
   if (!parse_args(argc, argv, Command::status, args) || !case_file_read(args.case_file, file)) return kExitNotAllDone;
   Tally tally;
   tally.total = file.cases.size();
-  std::vector<ShownCase> table;
-  TextTable texts;
+  ShownCases table;
   std::string folder = ".";  // of the case file's lines printed so far
   const auto show = [&](std::size_t first, std::vector<Record>& records) {
     std::vector<const Record*> shown;
@@ -275,9 +254,7 @@ int status_command(int argc, const char* const* argv) {
       count(tally, r.outcome);
       if ((args.failed || args.case_list) && r.outcome == Outcome::done) continue;
       if (args.case_list || args.tsv) shown.push_back(&r);
-      else
-        table.push_back(
-            ShownCase{std::uint32_t(first + i), r.outcome, text_index(texts, r.code), text_index(texts, outcome_note(r))});
+      else add_shown(table, first + i, r);
     }
     if (args.case_list) print_case_file(stdout, shown, folder);
     else if (args.tsv) print_tsv(stdout, shown, first == 0);
@@ -292,12 +269,7 @@ int status_command(int argc, const char* const* argv) {
     read_case_records_in_blocks(file, show);
   }
   if (!args.case_list && !args.tsv) {
-    print_table(stdout, table.size(), [&](std::size_t i) {
-      const ShownCase& s = table[i];
-      const Case& c = file.cases[s.index];
-      return TableRow{c.line, file.folders[c.folder].shown, c.runid, s.outcome, texts.texts[s.code],
-                      texts.texts[s.note]};
-    });
+    print_shown(stdout, file, table);
     std::printf("%s\n", totals_line(tally).c_str());
   }
   return exit_status_of(tally);
@@ -319,14 +291,14 @@ bool korva_beside(std::string& korva) {
 // the ones not done kept in not_done; all_written false when a record
 // could not be written.
 int run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, const std::string& korva,
-             const RunSettings& settings, bool lines_only, Tally& tally, std::vector<TableRow>& not_done,
+             const RunSettings& settings, bool lines_only, Tally& tally, ShownCases& not_done,
              bool& all_written) {
   const std::unique_ptr<CaseRunner> runner = korva_runner(korva);
   ProgressDisplay display = progress_display(lines_only);
   all_written = true;
-  const CaseEnded on_end = [&](const Case&, const Record& record, bool written, const RunProgress&) {
+  const CaseEnded on_end = [&](const Case& c, const Record& record, bool written, const RunProgress&) {
     count(tally, record.outcome);
-    if (record.outcome != Outcome::done) not_done.push_back(table_row(record));
+    if (record.outcome != Outcome::done) add_shown(not_done, std::size_t(&c - file.cases.data()), record);
     all_written = all_written && written;
     show_case_end(display, record, written, settings.sweep_dir);
   };
@@ -364,11 +336,11 @@ int run_command(int argc, const char* const* argv) {
 
   Tally tally = plan.kept;
   tally.total = file.cases.size();
-  std::vector<TableRow> not_done;
+  ShownCases not_done;
   bool all_written = true;
   const int interrupt = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written);
   count_rest_as_not_run(tally);
-  print_summary(stdout, not_done, tally);
+  print_summary(stdout, file, not_done, tally);
   if (interrupt) platform::end_by_interrupt(interrupt);
   return all_written && all_done(tally) ? kExitAllDone : kExitNotAllDone;
 }
@@ -434,7 +406,7 @@ int task_command(int argc, const char* const* argv) {
   }
   Tally tally;
   tally.total = plan.cases.size();
-  std::vector<TableRow> not_done;
+  ShownCases not_done;
   bool all_written = true;
   const int interrupt = run_plan(share, plan.cases, korva, settings, true, tally, not_done, all_written);
   if (claim) tally.total = claimed;
@@ -488,11 +460,11 @@ int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, d
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   clear_progress(display);
-  std::vector<TableRow> not_done;
+  ShownCases not_done;
   for (const std::size_t i : plan)
-    if (state.records[i].outcome != Outcome::done) not_done.push_back(table_row(state.records[i]));
+    if (state.records[i].outcome != Outcome::done) add_shown(not_done, i, state.records[i]);
   const Tally tally = tally_of(state.records);
-  print_summary(stdout, not_done, tally);
+  print_summary(stdout, file, not_done, tally);
   return exit_status_of(tally);
 }
 
