@@ -78,6 +78,41 @@ TEST(Record, LetterCaseOfNamesWhereTheFileSystemPassesItOver) {
   EXPECT_EQ(read_case_records(file)[0].outcome, platform::kNamesIgnoreCase ? Outcome::done : Outcome::not_run);
 }
 
+// A study larger than a block: the blocks come in order, each case's own
+// record in it, the ones across a block's edge too.
+TEST(Record, LargeStudyReadABlockAtATime) {
+  const std::string base = harness::make_scratch_dir();
+  CaseFile file;
+  file.path = harness::join(base, "study.txt");
+  file.folders = {CaseFolder{base, "."}};
+  const std::size_t cases = kRecordBlock + 10;
+  for (std::size_t i = 0; i < cases; ++i) {
+    const std::string runid = "c" + std::to_string(i);
+    file.cases.push_back(Case{int(i) + 1, 0, runid, {runid}});
+  }
+  const std::string dir = sweep_folder(file.path);
+  ASSERT_TRUE(platform::make_directory(dir));
+  const std::vector<std::size_t> recorded{0, kRecordBlock - 1, kRecordBlock, cases - 1};
+  for (const std::size_t i : recorded) {
+    Record r = case_record(file, file.cases[i]);
+    r.outcome = Outcome::failed;
+    r.code = std::to_string(i);
+    ASSERT_TRUE(write_record(dir, case_key(file, file.cases[i]), r));
+  }
+  std::vector<std::size_t> firsts, found;
+  read_case_records_in_blocks(file, [&](std::size_t first, std::vector<Record>& records) {
+    firsts.push_back(first);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      EXPECT_EQ(records[i].line, int(first + i) + 1);
+      if (records[i].outcome == Outcome::not_run) continue;
+      EXPECT_EQ(records[i].code, std::to_string(first + i));
+      found.push_back(first + i);
+    }
+  });
+  EXPECT_EQ(firsts, (std::vector<std::size_t>{0, kRecordBlock}));
+  EXPECT_EQ(found, recorded);
+}
+
 TEST(Record, RefusesWhatIsNoRecord) {
   Record r;
   EXPECT_FALSE(parse_record("", r));
