@@ -15,7 +15,7 @@ if [ "${1:-}" = "--quick" ]; then cases=50 runs=1 many=500 huge=2000; fi
 for tool in hyperfine /usr/bin/time cc xargs; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
-jobs=$(nproc)
+jobs=${BENCH_JOBS:-$(nproc)}  # BENCH_JOBS=N leaves the rest of a shared machine alone
 
 . "$root/bench/site.sh"
 bench_site sweep- korva ksweep
