@@ -38,6 +38,13 @@ const char* outcome_name(Outcome outcome);
 // False for a name that is none of them.
 bool outcome_from_name(const std::string& name, Outcome& outcome);
 
+// One run of a case: a case that is retried has several.
+struct Attempt {
+  long long start = 0;  // seconds since 1970
+  Outcome outcome = Outcome::not_run;
+  std::string why;
+};
+
 struct Record {
   std::string folder;  // as shown
   std::string runid;
@@ -54,7 +61,15 @@ struct Record {
   std::string err;
   long long job = 0;      // the Slurm job whose array task ran the case; 0 for none
   std::string scheduler;  // Slurm's state of that task (shown, never written)
+  // Why the case is not done, in a few lines: korva's message, what the
+  // completion code means for the status line, a timeout, Slurm's state.
+  std::string why;
+  std::vector<Attempt> attempts;  // every run of the case, the last one's as above
 };
+
+// The runs of the case the record tells of: its attempts, or 1 for a
+// record without them (0 for none).
+std::size_t attempt_count(const Record& record);
 
 // <casefile>.sweep
 std::string sweep_folder(const std::string& case_file_path);
