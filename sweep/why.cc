@@ -14,12 +14,8 @@ constexpr std::size_t kLineLength = 240;
 // refusals begin "Error: ", its other messages "korva: ".
 std::vector<std::string> korva_lines(const std::string& text) {
   std::vector<std::string> lines;
-  for (std::size_t from = 0; from < text.size() && lines.size() < kKorvaLines;) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(from, end - from);
-    from = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::string line : split_lines(text)) {
+    if (lines.size() == kKorvaLines) break;
     if (line.rfind("Error: ", 0) != 0 && line.rfind("korva: ", 0) != 0) continue;
     if (line.size() > kLineLength) line = line.substr(0, kLineLength) + "...";
     bool seen = false;
@@ -36,6 +32,19 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    from = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
 
 std::string code_meaning(const std::string& code_text, const std::string& run_type_text) {
   if (code_text.empty()) return "";
@@ -81,19 +90,19 @@ std::string why_of(const WhyFacts& f) {
   }
 }
 
-std::string head_and_tail(const std::string& path, std::size_t each) {
+std::string head_and_tail(const std::string& path, std::size_t head, std::size_t tail) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return "";
-  std::string text(2 * each, '\0');
-  std::size_t n = std::fread(text.data(), 1, text.size(), f);
-  text.resize(n);
-  // A longer file: its head, and its tail from where its last line begins.
-  if (n == 2 * each && std::fseek(f, -long(each), SEEK_END) == 0) {
-    std::string tail(each, '\0');
-    tail.resize(std::fread(tail.data(), 1, tail.size(), f));
-    const std::size_t line = tail.find('\n');
-    text.resize(each);
-    text += "\n" + (line == std::string::npos ? tail : tail.substr(line + 1));
+  std::string text(head + tail, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), f));
+  // A longer file: its head, and its tail from where a line begins.
+  if (text.size() == head + tail && std::fgetc(f) != EOF && std::fseek(f, -long(tail), SEEK_END) == 0) {
+    std::string end(tail, '\0');
+    end.resize(std::fread(end.data(), 1, end.size(), f));
+    const std::size_t line = end.find('\n');
+    text.resize(head);
+    if (head > 0) text += "\n";
+    text += line == std::string::npos ? end : end.substr(line + 1);
   }
   std::fclose(f);
   return text;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sweep/record.h"
 
@@ -26,9 +27,15 @@ std::string why_of(const WhyFacts& facts);
 // is an error code for run type 2".
 std::string code_meaning(const std::string& code, const std::string& run_type);
 
-// The first and the last bytes of a file (all of a small one), for the
-// messages at either end of a long standard error; empty when unreadable.
-std::string head_and_tail(const std::string& path, std::size_t each = 32768);
+// The first head and the last tail bytes of a file (all of a smaller one),
+// the tail from the start of a line; empty when it cannot be read.
+std::string head_and_tail(const std::string& path, std::size_t head, std::size_t tail);
+// What the why of a case reads of its standard error: korva's messages come
+// at either end, around whatever the engine wrote.
+constexpr std::size_t kErrHeadAndTail = 32768;
+
+// The lines of a text without their ends (LF or CR LF).
+std::vector<std::string> split_lines(const std::string& text);
 
 // The why of a case in one line, its lines joined by "; ", for a table.
 std::string why_line(const std::string& why);

@@ -56,12 +56,13 @@ TEST(Why, TakesKorvaLinesAndTheCode) {
 TEST(Why, HeadAndTailOfALongFile) {
   const std::string path = harness::join(harness::make_scratch_dir(), "x.err");
   harness::write_file(path, "Error: first\n" + std::string(100000, 'e') + "\nkorva: last\n");
-  const std::string text = head_and_tail(path, 1000);
+  const std::string text = head_and_tail(path, 1000, 1000);
   EXPECT_EQ(text.rfind("Error: first\n", 0), 0u);
   EXPECT_NE(text.find("\nkorva: last\n"), std::string::npos);
   EXPECT_LT(text.size(), 2100u);
+  EXPECT_EQ(head_and_tail(path, 0, 1000), "korva: last\n");
   harness::write_file(path, "korva: short\n");
-  EXPECT_EQ(head_and_tail(path, 1000), "korva: short\n");
+  EXPECT_EQ(head_and_tail(path, 1000, 1000), "korva: short\n");
   EXPECT_EQ(why_line("a\nb\tc\r\nd"), "a; b c; d");
 }
 
