@@ -6,6 +6,8 @@
 
 #include "sweep/why.h"
 
+namespace sweep {
+
 RetryPolicy default_retry_policy() {
   RetryPolicy policy;
   for (const Outcome o : {Outcome::busy, Outcome::not_started, Outcome::interrupted, Outcome::lost})
@@ -101,3 +103,5 @@ void note_case_end(HaltWatch& w, Outcome outcome) {
     w.stopped = "Stopped: " + std::to_string(w.not_done) + (w.not_done == 1 ? " case" : " cases") +
                 " ended not done (" + w.option + ")";
 }
+
+}  // namespace sweep

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <string>
 
+#include "sweep/outcome.h"
 #include "sweep/record.h"
+
+namespace sweep {
 
 // The longest wait between two attempts, however often it has doubled.
 constexpr double kLongestRetryWait = 86400;
@@ -59,3 +62,5 @@ HaltWatch halt_watch(const HaltRule& rule, std::size_t file_cases);
 void note_attempt(HaltWatch& watch, Outcome outcome, const std::string& why);
 // After each case's last attempt.
 void note_case_end(HaltWatch& watch, Outcome outcome);
+
+}  // namespace sweep

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sweep {
+
 namespace {
 
 TEST(Retry, WhichOutcomesRunAgain) {
@@ -108,3 +110,5 @@ TEST(Halt, StopsAfterKCasesNotDone) {
 }
 
 }  // namespace
+
+}  // namespace sweep

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sweep/report.h"
+#include "sweep/summary.h"
 #include "sweep/why.h"
+
+namespace sweep {
 
 namespace {
 
@@ -71,7 +73,7 @@ void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Recor
   const auto in = [](const std::string& dir, const std::string& name) {
     return dir + platform::kNativeSeparator + name;
   };
-  std::fprintf(out, "line %d: korva %s\n", c.line, c.words.c_str());
+  std::fprintf(out, "line %d: korva %s\n", c.line, join_words(c.words).c_str());
   std::fprintf(out, "folder: %s\n", folder.shown.c_str());
   const std::size_t attempts = attempt_count(r);
   std::fprintf(out, "outcome: %s", outcome_text(r.outcome, r.scheduler).c_str());
@@ -101,3 +103,5 @@ void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Recor
   const bool ended = platform::file_status_ok(run_file + ".log") || !platform::file_status_ok(run_file + ".log2");
   print_tail(out, shown_file + (ended ? ".log" : ".log2"), run_file + (ended ? ".log" : ".log2"));
 }
+
+}  // namespace sweep

@@ -9,9 +9,13 @@
 #include "sweep/case_file.h"
 #include "sweep/record.h"
 
+namespace sweep {
+
 // The case that which names: a line number of a korva line, or a runid that
 // one case has. False with the message otherwise.
 bool find_case(const CaseFile& file, const std::string& which, std::size_t& index, std::string& error);
 
 // Prints the case with its record (as status shows it).
 void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Record& record);
+
+}  // namespace sweep

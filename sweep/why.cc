@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace sweep {
+
 namespace {
 
 // A few lines at most; the whole output stays in the case's files.
@@ -116,3 +118,5 @@ std::string why_line(const std::string& why) {
   }
   return line;
 }
+
+}  // namespace sweep

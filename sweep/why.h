@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "sweep/outcome.h"
 #include "sweep/record.h"
+
+namespace sweep {
 
 struct WhyFacts {
   Outcome outcome = Outcome::not_run;
@@ -39,3 +42,5 @@ std::vector<std::string> split_lines(const std::string& text);
 
 // The why of a case in one line, its lines joined by "; ", for a table.
 std::string why_line(const std::string& why);
+
+}  // namespace sweep

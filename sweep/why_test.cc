@@ -4,6 +4,8 @@
 
 #include "tests/harness/harness.h"
 
+namespace sweep {
+
 namespace {
 
 // Each row of the status rule, worded as what the status line says.
@@ -67,3 +69,5 @@ TEST(Why, HeadAndTailOfALongFile) {
 }
 
 }  // namespace
+
+}  // namespace sweep
