@@ -169,7 +169,7 @@ Ran run(Study& s, FakeRunner& runner, bool ticks = false) {
     ran.outcomes[c.line] = record.outcome;
     ran.walls[c.line] = record.wall;
   };
-  ran.interrupt = run_cases(s.file, s.plan, s.settings, runner, on_end, ticks ? RunTick([](const RunProgress&) {}) : RunTick());
+  ran.interrupt = run_cases(s.file, s.plan, s.settings, runner, on_end, ticks ? RunTick([](const RunProgress&) {}) : RunTick()).interrupt;
   return ran;
 }
 

@@ -19,8 +19,10 @@
 #include "sweep/list_inputs.h"
 #include "sweep/plan.h"
 #include "sweep/progress.h"
+#include "sweep/retry.h"
 #include "sweep/record.h"
 #include "sweep/run_cases.h"
+#include "sweep/show_case.h"
 #include "sweep/slurm_files.h"
 #include "sweep/slurm_job.h"
 #include "sweep/slurm_tools.h"
@@ -36,11 +38,12 @@ constexpr int kExitNotAllDone = 1;
 
 void print_usage(std::FILE* out) {
   std::fprintf(out,
-               "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all]\n"
+               "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all] [retries] [/halt=...]\n"
                "       ksweep status CASEFILE [/failed] [/tsv] [/casefile]\n"
+               "       ksweep show CASEFILE LINE|RUNID\n"
                "       ksweep list PATTERN... [korva words]\n"
                "       ksweep submit CASEFILE [/tasks=M] [/limit=K] [/jobs=J] [/all] [/wait]\n"
-               "                     [-- sbatch words...]\n"
+               "                     [retries] [/halt=...] [-- sbatch words...]\n"
                "       ksweep cancel CASEFILE\n"
                "\n"
                "A case file holds korva lines, one case each (the words after korva, as\n"
@@ -54,12 +57,24 @@ void print_usage(std::FILE* out) {
                "  /jobs=N            at most N cases at once (default: the processors, %u)\n"
                "  /timeout=SECONDS   interrupts a case still running after SECONDS\n"
                "  /all               runs every case again\n"
-               "status  prints every case with its outcome, and the totals; the cases of a\n"
+               "  /retries=N         runs a case whose outcome is transient up to N times more\n"
+               "  /retry-wait=SECONDS  the wait before its second attempt (default 10),\n"
+               "                     doubling for each one after\n"
+               "  /retry-on=OUTCOME,...  the outcomes that run again (default: busy,\n"
+               "                     not started, interrupted from outside, and lost on Slurm)\n"
+               "  /halt=K, /halt=P%%  starts no case once K cases (P %% of the file's) ended\n"
+               "                     not done; without it a sweep whose first 10 attempts\n"
+               "                     all end fatal or not started for one reason stops;\n"
+               "                     /halt=none never stops\n"
+               "status  prints every case with its outcome and why, and the totals; the cases of a\n"
                "        submitted sweep that have no record yet show as pending or running,\n"
                "        or lost (with Slurm's state) when their task ended without one\n"
                "  /failed            only the cases that are not done\n"
                "  /tsv               tab-separated lines, for scripts and spreadsheets\n"
                "  /casefile          a case file of the cases that are not done\n"
+               "show    prints one case, by its line number or runid: its line, folder and\n"
+               "        record with every attempt, korva's output and error, and the end of\n"
+               "        the run's status and log files\n"
                "list    prints a case file for the input files that the patterns (* and ?)\n"
                "        match: a cd to each file's folder and a korva line with its name,\n"
                "        followed by the korva words (from the first word that begins with /)\n"
@@ -70,7 +85,9 @@ void print_usage(std::FILE* out) {
                "  /limit=K           at most K tasks at once\n"
                "  /jobs=J            cases at once within a task (default 1)\n"
                "  /all               submits every case again\n"
-               "  /wait              waits until the array ends, with the progress of run\n"
+               "  /wait              waits until the array ends, with the progress of run;\n"
+               "                     with /retries=N, submits the cases that end lost again\n"
+               "  retries, /halt     as for run, within each task\n"
                "  -- sbatch words    passed to sbatch unchanged (--partition=..., --time=...)\n"
                "cancel  cancels the submitted jobs of the sweep that are queued or running\n"
                "\n"
@@ -112,9 +129,13 @@ struct SweepArgs {
   std::size_t limit = 0;
   bool wait = false;
   std::vector<std::string> sbatch_words;  // after "--"
+  RetryPolicy retry = default_retry_policy();
+  HaltRule halt;
+  std::vector<std::string> task_words;  // the retry and halt options, as the tasks take them
+  std::string which;                    // show: the line or runid
 };
 
-enum class Command { run, status, submit, cancel };
+enum class Command { run, status, submit, cancel, show };
 
 // A whole number option and the message for a bad value.
 struct NumberRule {
@@ -127,6 +148,8 @@ constexpr NumberRule kJobsRule{"/jobs", 1, 100000, "/jobs needs a whole number f
 constexpr NumberRule kTimeoutRule{"/timeout", 1, 100000000, "/timeout needs a whole number of seconds, at least 1"};
 constexpr NumberRule kTasksRule{"/tasks", 1, 100000000, "/tasks needs a whole number, at least 1"};
 constexpr NumberRule kLimitRule{"/limit", 1, 100000000, "/limit needs a whole number, at least 1"};
+constexpr NumberRule kRetriesRule{"/retries", 0, 100, "/retries needs a whole number from 0 to 100"};
+constexpr NumberRule kRetryWaitRule{"/retry-wait", 0, 86400, "/retry-wait needs a whole number of seconds from 0 to 86400"};
 
 // True when argument names the option; its value is then in number, or ok
 // is false after the message.
@@ -139,9 +162,36 @@ bool take_number(const std::string& argument, const NumberRule& rule, long long&
   return true;
 }
 
+// True when argument is one of the options of retries and the halt, for
+// run, submit and a task; ok false after its message.
+bool take_retry_option(const std::string& a, SweepArgs& args, bool& ok) {
+  long long number = 0;
+  std::string value;
+  bool has_value = false;
+  if (take_number(a, kRetriesRule, number, ok)) {
+    args.retry.retries = std::size_t(number);
+  } else if (take_number(a, kRetryWaitRule, number, ok)) {
+    args.retry.first_wait = double(number);
+  } else if (take_option(a, "/retry-on", value, has_value)) {
+    std::string bad;
+    ok = has_value && parse_retry_on(value, args.retry, bad);
+    if (!ok)
+      std::fprintf(stderr, "Error: /retry-on needs outcomes a case can end with, separated by commas: %s\n",
+                   a.c_str());
+  } else if (take_option(a, "/halt", value, has_value)) {
+    ok = has_value && parse_halt(value, args.halt);
+    if (!ok) std::fprintf(stderr, "Error: /halt needs a number of cases, a percentage (10%%) or none: %s\n", a.c_str());
+  } else {
+    return false;
+  }
+  if (ok) args.task_words.push_back(a);
+  return true;
+}
+
 // The case file and the options the command allows. False after a message.
 bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& args) {
   const bool run = command == Command::run, status = command == Command::status, submit = command == Command::submit;
+  const bool show = command == Command::show;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     long long number = 0;
@@ -150,7 +200,9 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
       args.sbatch_words.assign(argv + i + 1, argv + argc);
       break;
     }
-    if (a.empty() || a[0] != '/') {
+    if (show && !args.case_file.empty() && args.which.empty() && (a.empty() || a[0] != '/')) {
+      args.which = a;
+    } else if (a.empty() || a[0] != '/') {
       if (!args.case_file.empty()) {
         std::fprintf(stderr, "Error: one case file only: %s\n", a.c_str());
         return false;
@@ -168,6 +220,8 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
     } else if (submit && take_number(a, kLimitRule, number, ok)) {
       if (!ok) return false;
       args.limit = std::size_t(number);
+    } else if ((run || submit) && take_retry_option(a, args, ok)) {
+      if (!ok) return false;
     } else if ((run || submit) && equal_ignoring_case(a, "/all")) {
       args.all = true;
     } else if (submit && equal_ignoring_case(a, "/wait")) {
@@ -185,6 +239,10 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
   }
   if (args.case_file.empty()) {
     std::fprintf(stderr, "Error: no case file given\n");
+    return false;
+  }
+  if (show && args.which.empty()) {
+    std::fprintf(stderr, "Error: no case given: a line number or a runid\n");
     return false;
   }
   return true;
@@ -245,6 +303,18 @@ int status_command(int argc, const char* const* argv) {
   return exit_status_of(tally);
 }
 
+int show_command(int argc, const char* const* argv) {
+  SweepArgs args;
+  CaseFile file;
+  SweepState state;
+  if (!read_sweep(argc, argv, Command::show, args, file, state)) return kExitNotAllDone;
+  std::size_t index = 0;
+  std::string err;
+  if (!find_case(file, args.which, index, err)) return say(err), kExitNotAllDone;
+  print_case(stdout, file, file.cases[index], state.records[index]);
+  return kExitAllDone;
+}
+
 // The korva in the folder of ksweep's own program file; false after the
 // message when there is none.
 bool korva_beside(std::string& korva) {
@@ -260,9 +330,9 @@ bool korva_beside(std::string& korva) {
 // interrupt that stopped it, or 0. Each case's end is counted in tally and
 // the ones not done kept in not_done; all_written false when a record
 // could not be written.
-int run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, const std::string& korva,
-             const RunSettings& settings, bool lines_only, Tally& tally, std::vector<TableRow>& not_done,
-             bool& all_written) {
+RunEnd run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, const std::string& korva,
+                const RunSettings& settings, bool lines_only, Tally& tally, std::vector<TableRow>& not_done,
+                bool& all_written) {
   const std::unique_ptr<CaseRunner> runner = korva_runner(korva);
   ProgressDisplay display = progress_display(lines_only);
   all_written = true;
@@ -273,9 +343,9 @@ int run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, const s
     show_case_end(display, record, written, settings.sweep_dir);
   };
   const RunTick on_tick = [&](const RunProgress& progress) { show_progress(display, progress); };
-  const int interrupt = run_cases(file, plan, settings, *runner, on_end, display.terminal ? on_tick : RunTick());
+  const RunEnd ended = run_cases(file, plan, settings, *runner, on_end, display.terminal ? on_tick : RunTick());
   clear_progress(display);
-  return interrupt;
+  return ended;
 }
 
 int run_command(int argc, const char* const* argv) {
@@ -293,6 +363,9 @@ int run_command(int argc, const char* const* argv) {
   }
   settings.jobs = args.jobs ? args.jobs : platform::processor_count();
   settings.timeout = args.timeout;
+  settings.retry = args.retry;
+  settings.halt = args.halt;
+  settings.file_cases = file.cases.size();
 
   // What is done stays done: only the rest runs, unless /all.
   const Plan plan = plan_cases(file.cases.size(), read_case_records(file), args.all ? Keep::none : Keep::done);
@@ -303,27 +376,30 @@ int run_command(int argc, const char* const* argv) {
   tally.total = file.cases.size();
   std::vector<TableRow> not_done;
   bool all_written = true;
-  const int interrupt = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written);
+  const RunEnd ended = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written);
   std::size_t finished = 0;
   for (int i = 1; i < kOutcomeCount; ++i) finished += tally.counts[i];
   tally.counts[int(Outcome::not_run)] = file.cases.size() - finished;
-  print_summary(stdout, not_done, tally);
-  if (interrupt) platform::end_by_interrupt(interrupt);
+  print_summary(stdout, not_done, tally, ended.halted);
+  if (ended.interrupt) platform::end_by_interrupt(ended.interrupt);
   return all_written && all_done(tally) ? kExitAllDone : kExitNotAllDone;
 }
 
 // One array task of a submitted sweep, as its job script runs it:
-//   ksweep task CASEFILE SHAREFILE JOBID TASKID /tasks=M /jobs=J /korva=KORVA
-// It runs its share of the share file's cases and records them as run does.
+//   ksweep task CASEFILE SHAREFILE JOBID TASKID /tasks=M /jobs=J /korva=KORVA [retry and halt options]
+// It runs its share of the share file's cases and records them as run does,
+// with the retries and the halt rule of submit within the task.
 int task_command(int argc, const char* const* argv) {
   std::vector<std::string> positional;
   long long tasks = 0, jobs = 1, job = 0, task = 0;
   std::string korva;
+  SweepArgs args;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     std::string value;
     bool has_value = false, ok = true;
-    if (take_number(a, kTasksRule, tasks, ok) || take_number(a, kJobsRule, jobs, ok)) {
+    if (take_number(a, kTasksRule, tasks, ok) || take_number(a, kJobsRule, jobs, ok) ||
+        take_retry_option(a, args, ok)) {
       if (!ok) return kExitNotAllDone;
     } else if (take_option(a, "/korva", value, has_value) && has_value) {
       korva = value;
@@ -350,12 +426,16 @@ int task_command(int argc, const char* const* argv) {
   settings.sweep_dir = sweep_folder(positional[0]);
   settings.jobs = unsigned(jobs);
   settings.job = job;
+  settings.retry = args.retry;
+  settings.halt = args.halt;
+  settings.file_cases = plan.cases.size();
   Tally tally;
   tally.total = plan.cases.size();
   std::vector<TableRow> not_done;
   bool all_written = true;
-  const int interrupt = run_plan(share, plan.cases, korva, settings, true, tally, not_done, all_written);
-  if (interrupt) platform::end_by_interrupt(interrupt);
+  const RunEnd ended = run_plan(share, plan.cases, korva, settings, true, tally, not_done, all_written);
+  if (!ended.halted.empty()) std::printf("%s\n", ended.halted.c_str());
+  if (ended.interrupt) platform::end_by_interrupt(ended.interrupt);
   return all_written && all_done(tally) ? kExitAllDone : kExitNotAllDone;
 }
 
@@ -454,6 +534,7 @@ int submit_command(int argc, const char* const* argv) {
   job.korva = korva;
   job.limit = args.limit;
   job.jobs = args.jobs ? args.jobs : 1;
+  job.task_words = args.task_words;
   const std::string jobs_dir = jobs_folder(job.sweep_folder);
   // The names of this submission, before Slurm gives the job its id.
   const std::string stamp = std::to_string(platform::time_now()) + "-" + std::to_string(platform::process_id());
@@ -544,11 +625,12 @@ int sweep_main(int argc, const char* const* argv) {
   }
   if (equal_ignoring_case(command, "run")) return run_command(argc, argv);
   if (equal_ignoring_case(command, "status")) return status_command(argc, argv);
+  if (equal_ignoring_case(command, "show")) return show_command(argc, argv);
   if (equal_ignoring_case(command, "list")) return list_command(argc, argv);
   if (equal_ignoring_case(command, "submit")) return submit_command(argc, argv);
   if (equal_ignoring_case(command, "cancel")) return cancel_command(argc, argv);
   if (command == "task") return task_command(argc, argv);
-  std::fprintf(stderr, "Error: unknown command %s (run, status, list, submit or cancel)\n", command.c_str());
+  std::fprintf(stderr, "Error: unknown command %s (run, status, show, list, submit or cancel)\n", command.c_str());
   return kExitNotAllDone;
 }
 
