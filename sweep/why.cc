@@ -12,13 +12,18 @@ namespace {
 constexpr std::size_t kKorvaLines = 3;
 constexpr std::size_t kLineLength = 240;
 
+bool korva_prefix(const std::string& line) {
+  return line.rfind("Error: ", 0) == 0 || line.rfind("korva: ", 0) == 0 || line.rfind("Fatal: ", 0) == 0;
+}
+
 // korva's own lines of its standard error, which the engine shares: its
-// refusals begin "Error: ", its other messages "korva: ".
-std::vector<std::string> korva_lines(const std::string& text) {
+// refusals begin "Error: ", its fatal messages mostly "Fatal: ", its other
+// messages "korva: "; with any_line, where no engine ran, any line.
+std::vector<std::string> korva_lines(const std::string& text, bool any_line) {
   std::vector<std::string> lines;
   for (std::string line : split_lines(text)) {
     if (lines.size() == kKorvaLines) break;
-    if (line.rfind("Error: ", 0) != 0 && line.rfind("korva: ", 0) != 0) continue;
+    if (line.empty() || (!any_line && !korva_prefix(line))) continue;
     if (line.size() > kLineLength) line = line.substr(0, kLineLength) + "...";
     bool seen = false;
     for (const std::string& l : lines) seen = seen || l == line;
@@ -65,13 +70,17 @@ std::string code_meaning(const std::string& code_text, const std::string& run_ty
 }
 
 std::string why_of(const WhyFacts& f) {
-  std::vector<std::string> lines = korva_lines(f.err_text);
+  std::vector<std::string> lines = korva_lines(f.err_text, false);
   const auto with = [&](const std::string& last) {
     if (!last.empty()) lines.push_back(last);
     return joined(lines);
   };
-  // korva's own line, or what its exit status says when it wrote none.
-  const auto korva_or = [&](const std::string& otherwise) { return lines.empty() ? otherwise : joined(lines); };
+  // korva's own lines, which stand alone when no engine ran, or what its
+  // exit status says when it wrote none.
+  const auto korva_or = [&](const std::string& otherwise) {
+    if (lines.empty()) lines = korva_lines(f.err_text, true);
+    return lines.empty() ? otherwise : joined(lines);
+  };
   const std::string ended = "korva ended with " + f.korva_end;
   switch (f.outcome) {
     case Outcome::failed:

@@ -40,6 +40,11 @@ TEST(Why, TakesKorvaLinesAndTheCode) {
   WhyFacts refused{Outcome::refused, "Error: c18.inp does not exist\n", "", "", "", false, 0};
   EXPECT_EQ(why_of(refused), "Error: c18.inp does not exist");
   EXPECT_EQ(why_of({Outcome::refused, "", "", "", "", false, 0}), "korva refused the request (exit status 1)");
+  // Where no engine ran, korva's lines without a prefix are its own.
+  EXPECT_EQ(why_of({Outcome::fatal, "Registry entry for KORTOP not found\n(read /etc/r.reg)\n", "", "", "exit status 255", false, 0}),
+            "Registry entry for KORTOP not found\n(read /etc/r.reg)");
+  EXPECT_EQ(why_of({Outcome::not_started, "spawnvp: No such file\nkorva: cannot start /x: No such file\n", "32", "-99", "", false, 0}),
+            "korva: cannot start /x: No such file");
   EXPECT_EQ(why_of({Outcome::fatal, "", "", "", "signal 9 (Killed)", false, 0}), "korva ended with signal 9 (Killed)");
   EXPECT_EQ(why_of({Outcome::timed_out, "korva: the engine ended with signal 15\n", "", "", "", false, 3600}),
             "timed out after 3600 s");

@@ -23,27 +23,6 @@ using harness::join;
 using sweep_study::lock_held;
 using sweep_study::Row;
 
-class Sweep : public SiteTest {
- protected:
-  harness::ProcessResult ksweep(const std::vector<std::string>& args) const {
-    return harness::run_program(harness::ksweep_exe(), args, site.run);
-  }
-
-  // A folder of the study with one stand-in input per runid.
-  void inputs(const std::string& folder, const std::vector<std::pair<std::string, std::vector<std::string>>>& cases) {
-    harness::make_dir(in_run(folder));
-    for (const auto& [runid, directives] : cases)
-      harness::write_input(join(in_run(folder), runid + ".inp"), directives);
-  }
-
-  // The rows of status /tsv (with more words), by "folder/runid".
-  std::map<std::string, Row> status(const std::string& case_file, const std::vector<std::string>& more = {}) const {
-    std::vector<std::string> args{"status", case_file, "/tsv"};
-    args.insert(args.end(), more.begin(), more.end());
-    return sweep_study::tsv_rows(ksweep(args).out);
-  }
-};
-
 constexpr const char* kFailing = "cod KORCOD=8\\n";
 
 // The done-when scenario: 200 cases in 4 folders, every seventh failing;
@@ -139,14 +118,7 @@ TEST_F(Sweep, RecordsEachOutcome) {
                {"crash", {"crash"}},
                {"slow", {"sleep 60000"}},
                {"busy", {harness::kFinished}}});
-  // A lock of a live process of this host: this test's own.
-  LockRecord lock;
-  lock.pid = platform::process_id();
-  lock.host = platform::host_name();
-  lock.user = "tester";
-  lock.start = platform::time_now();
-  lock.version = "38.0";
-  put("busy.lck", format_lock_line(lock) + "\n");
+  sweep_study::put_live_lock(site.run, "busy");
   put("cases.txt",
                       "korva done\nkorva failed\nkorva nostatus\nkorva noresult\nkorva crash\n"
                       "korva missing\nkorva slow\nkorva busy\n");

@@ -1,5 +1,6 @@
 // Helpers of the tests that run ksweep on a study: the rows of its
-// tab-separated status, and whether a korva still holds a run lock.
+// tab-separated status, whether a korva still holds a run lock, and the
+// fixture of the tests that run ksweep in the site's run folder.
 #pragma once
 
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/site.h"
 #include "xeq/run_lock.h"
 
 namespace sweep_study {
@@ -47,4 +49,38 @@ inline bool lock_held(const std::string& path) {
   return harness::exists(path) && parse_lock_line(harness::read_file(path), lock) && platform::process_alive(lock.pid);
 }
 
+// Puts a run lock of a live process of this host, this test's own, for the
+// runid in dir: korva finds the runid busy until the file goes.
+inline void put_live_lock(const std::string& dir, const std::string& runid) {
+  LockRecord lock;
+  lock.pid = platform::process_id();
+  lock.host = platform::host_name();
+  lock.user = "tester";
+  lock.start = platform::time_now();
+  lock.version = "38.0";
+  harness::write_file(harness::join(dir, runid + ".lck"), format_lock_line(lock) + "\n");
+}
+
 }  // namespace sweep_study
+
+class Sweep : public SiteTest {
+ protected:
+  harness::ProcessResult ksweep(const std::vector<std::string>& args, const harness::EnvChanges& env = {}) const {
+    return harness::run_program(harness::ksweep_exe(), args, site.run, env);
+  }
+
+  // A folder of the study with one stand-in input per runid.
+  void inputs(const std::string& folder, const std::vector<std::pair<std::string, std::vector<std::string>>>& cases) {
+    harness::make_dir(in_run(folder));
+    for (const auto& [runid, directives] : cases)
+      harness::write_input(harness::join(in_run(folder), runid + ".inp"), directives);
+  }
+
+  // The rows of status /tsv (with more words), by "folder/runid".
+  std::map<std::string, sweep_study::Row> status(const std::string& case_file,
+                                                 const std::vector<std::string>& more = {}) const {
+    std::vector<std::string> args{"status", case_file, "/tsv"};
+    args.insert(args.end(), more.begin(), more.end());
+    return sweep_study::tsv_rows(ksweep(args).out);
+  }
+};
