@@ -29,6 +29,11 @@ bool parse_retry_on(const std::string& list, RetryPolicy& policy, std::string& b
 // True when a case whose attempts-th attempt ended so runs again. An
 // interrupt that the sweep passed on stops the sweep and is never retried.
 bool runs_again(const RetryPolicy& policy, Outcome outcome, bool from_outside, std::size_t attempts);
+// True for a lost case whose task the cluster ended (a node failure,
+// preemption, its time limit) or whose state Slurm has forgotten; false when
+// the task ended of itself (a halted task, a cancel by the user, its memory).
+bool lost_to_the_cluster(const std::string& slurm_state);
+
 // Seconds to wait after the attempts-th attempt before the next.
 double retry_wait(const RetryPolicy& policy, std::size_t attempts);
 

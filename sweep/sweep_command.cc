@@ -448,17 +448,16 @@ bool refused_without_slurm(const char* command) {
 }
 
 // /wait: until every submitted case is recorded or lost, with the progress
-// of run; then its summary and exit status.
-int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, double started) {
+// of run; false after a message. state then holds every case's.
+bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, double started,
+                    SweepState& state) {
   ProgressDisplay display = progress_display(false);
   std::vector<char> told(file.cases.size(), 0);
-  SweepState state;
   for (;;) {
     std::string err;
     if (!read_sweep_state(file, state, &err)) {
       clear_progress(display);
-      say(err);
-      return kExitNotAllDone;
+      return say(err);
     }
     RunProgress progress;
     progress.tally.total = plan.size();
@@ -481,97 +480,114 @@ int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, d
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   clear_progress(display);
-  std::vector<TableRow> not_done;
-  for (const std::size_t i : plan)
-    if (state.records[i].outcome != Outcome::done) not_done.push_back(table_row(state.records[i]));
-  const Tally tally = tally_of(state.records);
-  print_summary(stdout, not_done, tally);
-  return exit_status_of(tally);
+  return true;
 }
 
-int submit_command(int argc, const char* const* argv) {
-  if (refused_without_slurm("submit")) return kExitNotAllDone;
-  const double started = platform::monotonic_seconds();
-  SweepArgs args;
+// What every array of a submission shares.
+struct Submission {
   CaseFile file;
-  SweepState state;
-  if (!parse_args(argc, argv, Command::submit, args) || !case_file_read(args.case_file, file)) return kExitNotAllDone;
+  SweepArgs args;
   std::string korva;
-  if (!korva_beside(korva)) return kExitNotAllDone;
-  const std::string ksweep = platform::own_program_file();
-  // The job script names everything by absolute path: the tasks start
-  // wherever Slurm puts them.
-  std::string case_file;
-  if (!platform::absolute_path(file.path, case_file)) {
-    std::fprintf(stderr, "Error: cannot read the case file %s\n", file.path.c_str());
-    return kExitNotAllDone;
-  }
-  if (!sweep_state(file, state)) return kExitNotAllDone;
+  std::string ksweep;
+  std::string case_file;  // absolute
+};
 
-  // What is done, or queued already, is not submitted again unless /all.
-  const Plan plan = plan_cases(file.cases.size(), state.records, args.all ? Keep::none : Keep::done_or_queued);
-  if (plan.cases.empty()) {
-    const Tally tally = tally_of(state.records);
-    std::printf("Nothing to submit: %s\n", totals_line(tally).c_str());
-    return exit_status_of(tally);
-  }
-
+// Submits these cases as one job array and records the job; false after a
+// message.
+bool submit_array(const Submission& s, const std::vector<std::size_t>& cases) {
   std::size_t max_array_size = 0;
   std::string err;
-  if (!read_max_array_size(max_array_size, &err)) {
-    say(err);
-    return kExitNotAllDone;
-  }
+  if (!read_max_array_size(max_array_size, &err)) return say(err);
   JobScript job;
-  job.tasks = array_task_count(plan.cases.size(), args.tasks, max_array_size);
-  if (job.tasks == 0) {
-    std::fprintf(stderr, "Error: the cluster takes no job arrays (MaxArraySize is 0)\n");
-    return kExitNotAllDone;
-  }
-  job.case_file = case_file;
-  job.sweep_folder = sweep_folder(case_file);
-  job.ksweep = ksweep;
-  job.korva = korva;
-  job.limit = args.limit;
-  job.jobs = args.jobs ? args.jobs : 1;
-  job.task_words = args.task_words;
+  job.tasks = array_task_count(cases.size(), s.args.tasks, max_array_size);
+  if (job.tasks == 0) return say("Error: the cluster takes no job arrays (MaxArraySize is 0)");
+  job.case_file = s.case_file;
+  job.sweep_folder = sweep_folder(s.case_file);
+  job.ksweep = s.ksweep;
+  job.korva = s.korva;
+  job.limit = s.args.limit;
+  job.jobs = s.args.jobs ? s.args.jobs : 1;
+  job.task_words = s.args.task_words;
   const std::string jobs_dir = jobs_folder(job.sweep_folder);
   // The names of this submission, before Slurm gives the job its id.
   const std::string stamp = std::to_string(platform::time_now()) + "-" + std::to_string(platform::process_id());
   const std::string script = jobs_dir + platform::kNativeSeparator + stamp + ".sh";
   job.share_file = jobs_dir + platform::kNativeSeparator + stamp + ".share";
   std::string text;
-  if (!job_script_text(job, text)) {
-    std::fprintf(stderr, "Error: Slurm cannot name files in the sweep folder %s (it holds a backslash or a line break)\n",
-                 job.sweep_folder.c_str());
-    return kExitNotAllDone;
-  }
+  if (!job_script_text(job, text))
+    return say("Error: Slurm cannot name files in the sweep folder " + job.sweep_folder +
+               " (it holds a backslash or a line break)");
   auto forget = [&] {
     std::remove(script.c_str());
     std::remove(job.share_file.c_str());
   };
   if (!platform::make_directory(job.sweep_folder) || !platform::make_directory(jobs_dir) ||
-      !write_aside(job.share_file, share_text(file, plan.cases)) || !write_aside(script, text)) {
+      !write_aside(job.share_file, share_text(s.file, cases)) || !write_aside(script, text)) {
     forget();
-    std::fprintf(stderr, "Error: cannot write the job script in %s\n", jobs_dir.c_str());
-    return kExitNotAllDone;
+    return say("Error: cannot write the job script in " + jobs_dir);
   }
   SubmittedJob submitted;
   submitted.submitted = platform::time_now();
   submitted.tasks = job.tasks;
   submitted.share = stamp + ".share";
-  if (!submit_job(script, args.sbatch_words, submitted.id, &err)) {
+  if (!submit_job(script, s.args.sbatch_words, submitted.id, &err)) {
     forget();
-    say(err);
-    return kExitNotAllDone;
+    return say(err);
   }
-  std::printf("Submitted job %lld: %zu cases in %zu tasks\n", submitted.id, plan.cases.size(), job.tasks);
+  std::printf("Submitted job %lld: %zu cases in %zu tasks\n", submitted.id, cases.size(), job.tasks);
   std::fflush(stdout);
-  if (!write_job(job.sweep_folder, submitted)) {
-    std::fprintf(stderr, "Error: cannot record job %lld in %s\n", submitted.id, jobs_dir.c_str());
+  if (!write_job(job.sweep_folder, submitted))
+    return say("Error: cannot record job " + std::to_string(submitted.id) + " in " + jobs_dir);
+  return true;
+}
+
+int submit_command(int argc, const char* const* argv) {
+  if (refused_without_slurm("submit")) return kExitNotAllDone;
+  const double started = platform::monotonic_seconds();
+  Submission s;
+  SweepState state;
+  if (!parse_args(argc, argv, Command::submit, s.args) || !case_file_read(s.args.case_file, s.file))
+    return kExitNotAllDone;
+  if (!korva_beside(s.korva)) return kExitNotAllDone;
+  s.ksweep = platform::own_program_file();
+  // The job script names everything by absolute path: the tasks start
+  // wherever Slurm puts them.
+  if (!platform::absolute_path(s.file.path, s.case_file)) {
+    std::fprintf(stderr, "Error: cannot read the case file %s\n", s.file.path.c_str());
     return kExitNotAllDone;
   }
-  return args.wait ? wait_for_cases(file, plan.cases, started) : kExitAllDone;
+  if (!sweep_state(s.file, state)) return kExitNotAllDone;
+
+  // What is done, or queued already, is not submitted again unless /all.
+  const Plan plan = plan_cases(s.file.cases.size(), state.records, s.args.all ? Keep::none : Keep::done_or_queued);
+  if (plan.cases.empty()) {
+    const Tally tally = tally_of(state.records);
+    std::printf("Nothing to submit: %s\n", totals_line(tally).c_str());
+    return exit_status_of(tally);
+  }
+  if (!submit_array(s, plan.cases)) return kExitNotAllDone;
+  if (!s.args.wait) return kExitAllDone;
+
+  // /wait with retries: the cases that the cluster lost go again, as an
+  // array of just those.
+  std::vector<std::size_t> cases = plan.cases;
+  for (std::size_t round = 1;; ++round) {
+    if (!wait_for_cases(s.file, cases, started, state)) return kExitNotAllDone;
+    std::vector<std::size_t> lost;
+    for (const std::size_t i : cases)
+      if (state.records[i].outcome == Outcome::lost && lost_to_the_cluster(state.records[i].scheduler)) lost.push_back(i);
+    if (lost.empty() || !runs_again(s.args.retry, Outcome::lost, false, round)) break;
+    std::printf("%zu %s lost, submitted again (retry %zu of %zu)\n", lost.size(), lost.size() == 1 ? "case" : "cases",
+                round, s.args.retry.retries);
+    if (!submit_array(s, lost)) return kExitNotAllDone;
+    cases = lost;
+  }
+  std::vector<TableRow> not_done;
+  for (const std::size_t i : plan.cases)
+    if (state.records[i].outcome != Outcome::done) not_done.push_back(table_row(state.records[i]));
+  const Tally tally = tally_of(state.records);
+  print_summary(stdout, not_done, tally);
+  return exit_status_of(tally);
 }
 
 int cancel_command(int argc, const char* const* argv) {

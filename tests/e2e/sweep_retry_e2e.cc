@@ -149,7 +149,7 @@ TEST_F(SweepRetry, WaitsGrowAndShowTellsEveryAttempt) {
                            "attempt 1: not started, started ", "\n    korva: cannot start ",
                            "attempt 2: not started, started ", "attempt 3: done, started ", "korva's output ",
                            "korva's error ", "late.sta:\n    F - korinp=late\n", "late.log", "    Runid is late\n"})
-    EXPECT_TRUE(has_text(harness::text_mode(shown.out), harness::text_mode(part))) << part << "\n" << shown.out;
+    EXPECT_TRUE(has_text(shown.out, harness::text_mode(part))) << part << "\n" << shown.out;
   EXPECT_EQ(ksweep({"show", "cases.txt", "2"}).out, shown.out);
   const harness::ProcessResult none = ksweep({"show", "cases.txt", "1"});
   EXPECT_EQ(none.status, 1);
