@@ -47,6 +47,12 @@ void count(Tally& tally, Outcome outcome) { ++tally.counts[int(outcome)]; }
 
 std::size_t count_of(const Tally& tally, Outcome outcome) { return tally.counts[int(outcome)]; }
 
+void count_rest_as_not_run(Tally& tally) {
+  std::size_t counted = 0;
+  for (const std::size_t n : tally.counts) counted += n;
+  if (counted < tally.total) tally.counts[int(Outcome::not_run)] += tally.total - counted;
+}
+
 bool all_done(const Tally& tally) { return count_of(tally, Outcome::done) == tally.total; }
 
 char status_letter(const std::string& folder, const std::string& runid) {

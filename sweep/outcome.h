@@ -42,6 +42,8 @@ struct Tally {
 };
 void count(Tally& tally, Outcome outcome);
 std::size_t count_of(const Tally& tally, Outcome outcome);
+// Counts the cases of the tally that are not counted yet as not run.
+void count_rest_as_not_run(Tally& tally);
 // True when every case of the tally is done.
 bool all_done(const Tally& tally);
 

@@ -101,7 +101,7 @@ std::string record_text(const Record& r) {
   add(text, "code", r.code);
   add(text, "runtype", r.run_type);
   add(text, "start", std::to_string(r.start));
-  char wall[32];
+  char wall[320];  // the longest double in %.3f, so that a record reads back as written
   std::snprintf(wall, sizeof wall, "%.3f", r.wall);
   add(text, "wall", wall);
   add(text, "host", r.host);

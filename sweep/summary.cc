@@ -30,6 +30,13 @@ std::string outcome_text(Outcome outcome, const std::string& scheduler) {
   return text;
 }
 
+Tally tally_of(const std::vector<Record>& records) {
+  Tally tally;
+  tally.total = records.size();
+  for (const Record& r : records) count(tally, r.outcome);
+  return tally;
+}
+
 std::string totals_line(const Tally& tally) {
   const std::size_t total = tally.total;
   const std::size_t* counts = tally.counts;

@@ -12,6 +12,8 @@
 
 namespace sweep {
 
+// The tally of these records' outcomes.
+Tally tally_of(const std::vector<Record>& records);
 // "200 cases: 190 done, 8 failed, 2 timed out".
 std::string totals_line(const Tally& tally);
 

@@ -1,10 +1,9 @@
 #include "sweep/sweep_command.h"
 
-#include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "platform/platform.h"
 #include "platform/pool.h"
 #include "sweep/case_file.h"
-#include "sweep/file_text.h"
 #include "sweep/korva_runner.h"
 #include "sweep/list_inputs.h"
 #include "sweep/plan.h"
@@ -25,6 +23,7 @@
 #include "sweep/show_case.h"
 #include "sweep/slurm_files.h"
 #include "sweep/slurm_job.h"
+#include "sweep/slurm_submit.h"
 #include "sweep/slurm_tools.h"
 #include "sweep/summary.h"
 #include "sweep/sweep_state.h"
@@ -273,13 +272,6 @@ bool read_sweep(int argc, const char* const* argv, Command command, SweepArgs& a
   return parse_args(argc, argv, command, args) && case_file_read(args.case_file, file) && sweep_state(file, state);
 }
 
-Tally tally_of(const std::vector<Record>& records) {
-  Tally tally;
-  tally.total = records.size();
-  for (const Record& r : records) count(tally, r.outcome);
-  return tally;
-}
-
 int exit_status_of(const Tally& tally) { return all_done(tally) ? kExitAllDone : kExitNotAllDone; }
 
 int status_command(int argc, const char* const* argv) {
@@ -378,9 +370,7 @@ int run_command(int argc, const char* const* argv) {
   std::vector<TableRow> not_done;
   bool all_written = true;
   const RunEnd ended = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written);
-  std::size_t finished = 0;
-  for (int i = 1; i < kOutcomeCount; ++i) finished += tally.counts[i];
-  tally.counts[int(Outcome::not_run)] = file.cases.size() - finished;
+  count_rest_as_not_run(tally);
   print_summary(stdout, not_done, tally, ended.halted);
   if (ended.interrupt) platform::end_by_interrupt(ended.interrupt);
   return all_written && all_done(tally) ? kExitAllDone : kExitNotAllDone;
@@ -488,57 +478,20 @@ bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, 
 struct Submission {
   CaseFile file;
   SweepArgs args;
-  std::string korva;
-  std::string ksweep;
-  std::string case_file;  // absolute
+  SubmitSettings settings;
 };
 
 // Submits these cases as one job array and records the job; false after a
 // message.
 bool submit_array(const Submission& s, const std::vector<std::size_t>& cases) {
-  std::size_t max_array_size = 0;
-  std::string err;
-  if (!read_max_array_size(max_array_size, &err)) return say(err);
-  JobScript job;
-  job.tasks = array_task_count(cases.size(), s.args.tasks, max_array_size);
-  if (job.tasks == 0) return say("Error: the cluster takes no job arrays (MaxArraySize is 0)");
-  job.case_file = s.case_file;
-  job.sweep_folder = sweep_folder(s.case_file);
-  job.ksweep = s.ksweep;
-  job.korva = s.korva;
-  job.limit = s.args.limit;
-  job.jobs = s.args.jobs ? s.args.jobs : 1;
-  job.task_words = s.args.task_words;
-  const std::string jobs_dir = jobs_folder(job.sweep_folder);
-  // The names of this submission, before Slurm gives the job its id.
-  const std::string stamp = std::to_string(platform::time_now()) + "-" + std::to_string(platform::process_id());
-  const std::string script = jobs_dir + platform::kNativeSeparator + stamp + ".sh";
-  job.share_file = jobs_dir + platform::kNativeSeparator + stamp + ".share";
-  std::string text;
-  if (!job_script_text(job, text))
-    return say("Error: Slurm cannot name files in the sweep folder " + job.sweep_folder +
-               " (it holds a backslash or a line break)");
-  auto forget = [&] {
-    std::remove(script.c_str());
-    std::remove(job.share_file.c_str());
-  };
-  if (!platform::make_directory(job.sweep_folder) || !platform::make_directory(jobs_dir) ||
-      !write_aside(job.share_file, share_text(s.file, cases)) || !write_aside(script, text)) {
-    forget();
-    return say("Error: cannot write the job script in " + jobs_dir);
-  }
   SubmittedJob submitted;
-  submitted.submitted = platform::time_now();
-  submitted.tasks = job.tasks;
-  submitted.share = stamp + ".share";
-  if (!submit_job(script, s.args.sbatch_words, submitted.id, &err)) {
-    forget();
-    return say(err);
-  }
-  std::printf("Submitted job %lld: %zu cases in %zu tasks\n", submitted.id, cases.size(), job.tasks);
+  std::string err;
+  if (!submit_cases(s.file, cases, s.settings, submitted, &err)) return say(err);
+  std::printf("Submitted job %lld: %zu cases in %zu tasks\n", submitted.id, cases.size(), submitted.tasks);
   std::fflush(stdout);
-  if (!write_job(job.sweep_folder, submitted))
-    return say("Error: cannot record job " + std::to_string(submitted.id) + " in " + jobs_dir);
+  const std::string sweep_dir = sweep_folder(s.settings.case_file);
+  if (!write_job(sweep_dir, submitted))
+    return say("Error: cannot record job " + std::to_string(submitted.id) + " in " + jobs_folder(sweep_dir));
   return true;
 }
 
@@ -547,27 +500,34 @@ int submit_command(int argc, const char* const* argv) {
   const double started = platform::monotonic_seconds();
   Submission s;
   SweepState state;
-  if (!parse_args(argc, argv, Command::submit, s.args) || !case_file_read(s.args.case_file, s.file))
+  const SweepArgs& args = s.args;
+  if (!parse_args(argc, argv, Command::submit, s.args) || !case_file_read(args.case_file, s.file))
     return kExitNotAllDone;
-  if (!korva_beside(s.korva)) return kExitNotAllDone;
-  s.ksweep = platform::own_program_file();
+  SubmitSettings& settings = s.settings;
+  if (!korva_beside(settings.korva)) return kExitNotAllDone;
+  settings.ksweep = platform::own_program_file();
   // The job script names everything by absolute path: the tasks start
   // wherever Slurm puts them.
-  if (!platform::absolute_path(s.file.path, s.case_file)) {
+  if (!platform::absolute_path(s.file.path, settings.case_file)) {
     std::fprintf(stderr, "Error: cannot read the case file %s\n", s.file.path.c_str());
     return kExitNotAllDone;
   }
   if (!sweep_state(s.file, state)) return kExitNotAllDone;
 
   // What is done, or queued already, is not submitted again unless /all.
-  const Plan plan = plan_cases(s.file.cases.size(), state.records, s.args.all ? Keep::none : Keep::done_or_queued);
+  const Plan plan = plan_cases(s.file.cases.size(), state.records, args.all ? Keep::none : Keep::done_or_queued);
   if (plan.cases.empty()) {
     const Tally tally = tally_of(state.records);
     std::printf("Nothing to submit: %s\n", totals_line(tally).c_str());
     return exit_status_of(tally);
   }
+  settings.tasks = args.tasks;
+  settings.limit = args.limit;
+  settings.jobs = args.jobs ? args.jobs : 1;
+  settings.sbatch_words = args.sbatch_words;
+  settings.task_words = args.task_words;
   if (!submit_array(s, plan.cases)) return kExitNotAllDone;
-  if (!s.args.wait) return kExitAllDone;
+  if (!args.wait) return kExitAllDone;
 
   // /wait with retries: the cases that the cluster lost go again, as an
   // array of just those.
@@ -577,9 +537,9 @@ int submit_command(int argc, const char* const* argv) {
     std::vector<std::size_t> lost;
     for (const std::size_t i : cases)
       if (state.records[i].outcome == Outcome::lost && lost_to_the_cluster(state.records[i].scheduler)) lost.push_back(i);
-    if (lost.empty() || !runs_again(s.args.retry, Outcome::lost, false, round)) break;
+    if (lost.empty() || !runs_again(args.retry, Outcome::lost, false, round)) break;
     std::printf("%zu %s lost, submitted again (retry %zu of %zu)\n", lost.size(), lost.size() == 1 ? "case" : "cases",
-                round, s.args.retry.retries);
+                round, args.retry.retries);
     if (!submit_array(s, lost)) return kExitNotAllDone;
     cases = lost;
   }

@@ -3,7 +3,7 @@
 // and their wiring to the steps: the case file (case_file.h), the plan
 // (plan.h), running the cases (run_cases.h, korva_runner.h), the records
 // (record.h), the progress (progress.h), the summary (summary.h) and Slurm
-// (slurm_files.h, slurm_tools.h, sweep_state.h).
+// (slurm_submit.h, slurm_files.h, slurm_tools.h, sweep_state.h).
 #pragma once
 
 namespace sweep {
