@@ -37,7 +37,8 @@ constexpr int kExitNotAllDone = 1;
 
 void print_usage(std::FILE* out) {
   std::fprintf(out,
-               "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all] [retries] [/halt=...]\n"
+               "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all]\n"
+               "                  [retries] [/halt=...]\n"
                "       ksweep status CASEFILE [/failed] [/tsv] [/casefile]\n"
                "       ksweep show CASEFILE LINE|RUNID\n"
                "       ksweep list PATTERN... [korva words]\n"
@@ -303,7 +304,10 @@ int show_command(int argc, const char* const* argv) {
   if (!read_sweep(argc, argv, Command::show, args, file, state)) return kExitNotAllDone;
   std::size_t index = 0;
   std::string err;
-  if (!find_case(file, args.which, index, err)) return say(err), kExitNotAllDone;
+  if (!find_case(file, args.which, index, err)) {
+    say(err);
+    return kExitNotAllDone;
+  }
   print_case(stdout, file, file.cases[index], state.records[index]);
   return kExitAllDone;
 }
@@ -320,7 +324,7 @@ bool korva_beside(std::string& korva) {
 }
 
 // Runs the plan's cases with the display of run or of a task; returns the
-// interrupt that stopped it, or 0. Each case's end is counted in tally and
+// interrupt that stopped it (or 0) and why the halt rule did. Each case's end is counted in tally and
 // the ones not done kept in not_done; all_written false when a record
 // could not be written.
 RunEnd run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, const std::string& korva,
