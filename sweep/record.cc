@@ -108,7 +108,7 @@ std::string record_text(const Record& r) {
   add(text, "out", r.out);
   add(text, "err", r.err);
   if (r.job) add(text, "job", std::to_string(r.job));
-  add(text, "why", r.why);
+  if (!r.why.empty()) add(text, "why", r.why);
   // One line per attempt: its start, outcome and why, tab-separated.
   for (const Attempt& a : r.attempts)
     add(text, "attempt", std::to_string(a.start) + '\t' + outcome_name(a.outcome) + '\t' + a.why);

@@ -109,16 +109,16 @@ void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally&
 }
 
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
-  std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\t"
-             "attempts\twhy\n",
+  std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\twhy\t"
+             "attempts\n",
              out);
   for (const Record* r : records) {
-    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%zu\t%s\n", r->line, escape_value(r->folder).c_str(),
+    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%zu\n", r->line, escape_value(r->folder).c_str(),
                  escape_value(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
                  r->run_type.c_str(), r->start ? std::to_string(r->start).c_str() : "",
                  r->start ? wall_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
                  escape_value(r->err).c_str(), escape_value(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
-                 escape_value(r->scheduler).c_str(), attempt_count(*r), escape_value(r->why).c_str());
+                 escape_value(r->scheduler).c_str(), escape_value(r->why).c_str(), attempt_count(*r));
   }
 }
 
