@@ -74,7 +74,8 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     on_end(c, record, written, progress);
   };
 
-  const auto finish = [&](Slot& slot, CaseEnd end, double wall, double now) {
+  // start_error: the system's message when korva could not be started.
+  const auto finish = [&](Slot& slot, CaseEnd end, double wall, double now, const std::string& start_error) {
     const Case& c = file.cases[slot.index];
     end.interrupted = slot.interrupted;
     end.timed_out = slot.timed_out;
@@ -92,7 +93,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
       facts.err_text = head_and_tail(in_dir(settings.sweep_dir, key + ".err"), kErrHeadAndTail, kErrHeadAndTail);
       facts.korva_end = platform::abnormal_end_text(end.end);
     }
-    record.why = end.started ? why_of(facts) : "korva could not be started";
+    record.why = end.started ? why_of(facts) : start_error;
     record.attempts = std::move(slot.earlier);
     record.attempts.push_back({slot.start_time, record.outcome, record.why});
     note_attempt(halt, record.outcome, record.why);
@@ -113,9 +114,10 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     const std::string key = case_key(file, c);
     slot.started = runner.now();
     slot.start_time = runner.time_now();
+    std::string why;
     if (!runner.start(c, file.folders[c.folder].path, in_dir(settings.sweep_dir, key + ".out"),
-                      in_dir(settings.sweep_dir, key + ".err"), slot.id)) {
-      finish(slot, CaseEnd{}, 0, slot.started);
+                      in_dir(settings.sweep_dir, key + ".err"), slot.id, &why)) {
+      finish(slot, CaseEnd{}, 0, slot.started, why);
       return;
     }
     slots.push_back(std::move(slot));
@@ -158,7 +160,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
       Slot slot = std::move(*at);
       slots.erase(at);
       runner.release(id, slot.interrupted);
-      finish(slot, end, now - slot.started, now);
+      finish(slot, end, now - slot.started, now, "");
     } else if (waited == CaseRunner::Waited::interrupt) {
       // The first interrupt asks every case to stop; another ends them.
       const bool again = stopped_by != 0;

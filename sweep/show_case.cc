@@ -76,7 +76,7 @@ void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Recor
   std::fprintf(out, "line %d: korva %s\n", c.line, join_words(c.words).c_str());
   std::fprintf(out, "folder: %s\n", folder.shown.c_str());
   const std::size_t attempts = attempt_count(r);
-  std::fprintf(out, "outcome: %s", outcome_text(r.outcome, r.scheduler).c_str());
+  std::fprintf(out, "outcome: %s", outcome_text(r.outcome, outcome_note(r)).c_str());
   if (attempts > 1) std::fprintf(out, ", after %zu attempts", attempts);
   std::fprintf(out, "\n");
   if (r.start) {

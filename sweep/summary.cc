@@ -24,9 +24,15 @@ std::string shown_field(const std::string& text) {
   return text.find_first_of("\t\n\r") == std::string::npos ? text : escape_value(text);
 }
 
-std::string outcome_text(Outcome outcome, const std::string& scheduler) {
+std::string outcome_note(const Record& r) {
+  if (r.outcome == Outcome::lost) return r.scheduler;
+  // korva itself could not be started: the system's message is short.
+  return r.outcome == Outcome::not_started && r.exit_status.empty() ? r.why : "";
+}
+
+std::string outcome_text(Outcome outcome, const std::string& note) {
   std::string text = outcome_name(outcome);
-  if (outcome == Outcome::lost && !scheduler.empty()) text += " (" + scheduler + ")";
+  if (!note.empty()) text += " (" + note + ")";
   return text;
 }
 
@@ -51,8 +57,10 @@ std::string totals_line(const Tally& tally) {
   return line;
 }
 
+// The why has a column of its own.
 TableRow table_row(const Record& r) {
-  return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, r.scheduler, attempt_count(r), why_line(r.why)};
+  return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, r.outcome == Outcome::lost ? r.scheduler : "",
+                  attempt_count(r), why_line(r.why)};
 }
 
 void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
@@ -63,7 +71,7 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
   // a large study would hold all its cells at once.
   const auto cells = [](const TableRow& r) {
     return Cells{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
-                 outcome_text(r.outcome, r.scheduler), r.code.empty() ? "-" : r.code,
+                 outcome_text(r.outcome, r.note), r.code.empty() ? "-" : r.code,
                  r.attempts == 0 ? "-" : std::to_string(r.attempts), r.why.empty() ? "-" : r.why};
   };
   std::size_t width[kColumns] = {};
