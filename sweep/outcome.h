@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/pool.h"
+#include "platform/child.h"
 #include "sweep/record.h"
 
 // korva's exit statuses besides 0 (the engine ran; the outcome is in

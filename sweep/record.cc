@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "platform/pool.h"
+#include "platform/child.h"
 
 namespace {
 

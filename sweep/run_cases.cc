@@ -4,7 +4,8 @@
 #include <csignal>
 
 #include "platform/platform.h"
-#include "platform/pool.h"
+#include "platform/child.h"
+#include "platform/ms_cmdline.h"
 #include "sweep/outcome.h"
 #include "xeq/child_args.h"
 
@@ -86,11 +87,18 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
       slot.key = case_key(file.folders[c.folder].shown, c.runid);
       slot.started = platform::monotonic_seconds();
       slot.start_time = platform::time_now();
+      // The case's words as korva's C runtime parses them after its name.
+      platform::ChildSpec spec;
+      spec.program = settings.korva;
+      spec.argv = platform::split_command_line(platform::join_command_line({quote_program(settings.korva), c.words}));
+      spec.directory = file.folders[c.folder].path;
+      spec.in.kind = platform::StreamKind::empty;
+      spec.out = {platform::StreamKind::file, in_dir(settings.sweep_dir, slot.key + ".out")};
+      spec.err = {platform::StreamKind::file, in_dir(settings.sweep_dir, slot.key + ".err")};
+      spec.own_group = true;
       platform::Child child;
-      const std::vector<std::string> argv{quote_program(settings.korva), c.words};
-      if (!platform::start_child(settings.korva, argv, file.folders[c.folder].path,
-                                 in_dir(settings.sweep_dir, slot.key + ".out"),
-                                 in_dir(settings.sweep_dir, slot.key + ".err"), child)) {
+      int error = 0;
+      if (!platform::start_child(spec, child, &error)) {
         Record record = record_of(file, c, slot.key, settings.job);
         record.start = slot.start_time;
         finish(c, record, CaseEnd{});
@@ -108,15 +116,16 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
       if (slot.kill_at > 0) wait = std::min(wait, slot.kill_at - now);
       if (settings.timeout > 0 && !slot.interrupted) wait = std::min(wait, slot.started + settings.timeout - now);
     }
-    platform::ChildEnd end;
-    const int hit = platform::wait_any(children, int(std::max(0.0, wait) * 1000) + 1, end);
+    const platform::Waited waited = platform::wait_any(children, int(std::max(0.0, wait) * 1000) + 1);
     now = platform::monotonic_seconds();
 
-    if (hit >= 0) {
-      const Slot slot = slots[std::size_t(hit)];
-      platform::release_child(children[std::size_t(hit)], slot.interrupted);
-      children.erase(children.begin() + hit);
-      slots.erase(slots.begin() + hit);
+    if (waited.result == platform::WaitResult::ended) {
+      const std::size_t hit = waited.index;
+      const platform::ChildEnd& end = waited.end;
+      const Slot slot = slots[hit];
+      platform::release_child(children[hit], slot.interrupted);
+      children.erase(children.begin() + std::ptrdiff_t(hit));
+      slots.erase(slots.begin() + std::ptrdiff_t(hit));
       const Case& c = file.cases[slot.index];
       Record record = record_of(file, c, slot.key, settings.job);
       record.start = slot.start_time;
@@ -128,10 +137,10 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
       case_end.timed_out = slot.timed_out;
       if (!slot.interrupted && !outside) outside = platform::interrupt_of(end);
       finish(c, record, case_end);
-    } else if (hit == platform::kWaitInterrupt) {
+    } else if (waited.result == platform::WaitResult::interrupted) {
       // The first interrupt asks every case to stop; another ends them.
       const bool again = stopped_by != 0;
-      stopped_by = platform::interrupt_received();
+      stopped_by = waited.signal;
       for (std::size_t i = 0; i < children.size(); ++i) {
         if (again)
           platform::kill_child(children[i]);

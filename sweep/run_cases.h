@@ -38,6 +38,6 @@ using RunTick = std::function<void(const RunProgress&)>;
 // stopped the sweep (SIGINT or SIGTERM; no case starts after it), or 0: one
 // that ksweep received, or one that ended a case's korva without ksweep
 // passing it on.
-// take_interrupts_in_wait must have been called.
+// platform::take_interrupts must have been called.
 int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, const RunSettings& settings,
               const CaseEnded& on_end, const RunTick& on_tick);

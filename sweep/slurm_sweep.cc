@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/capture.h"
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "sweep/slurm_job.h"
 #include "sweep/slurm_state.h"

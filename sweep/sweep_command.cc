@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "common/text_compare.h"
-#include "platform/capture.h"
+#include "platform/child.h"
 #include "platform/platform.h"
-#include "platform/pool.h"
 #include "sweep/case_file.h"
 #include "sweep/list_inputs.h"
 #include "sweep/record.h"
@@ -296,7 +295,7 @@ int run_command(int argc, const char* const* argv) {
   const std::size_t skipped = counts[int(Outcome::done)];
   if (skipped > 0) std::printf("%zu of %zu cases done before, %zu to run\n", skipped, file.cases.size(), subset.size());
 
-  platform::take_interrupts_in_wait();
+  platform::take_interrupts(true);
   Console console;
   console.terminal = platform::output_is_terminal();
   bool all_written = true;
@@ -374,7 +373,7 @@ int task_command(int argc, const char* const* argv) {
     std::printf("%s\n", finished_line(record).c_str());
     std::fflush(stdout);
   };
-  platform::take_interrupts_in_wait();
+  platform::take_interrupts(true);
   const int interrupt = run_cases(share, subset, settings, on_end, RunTick());
   if (interrupt) platform::end_by_interrupt(interrupt);
   return all_written && done == subset.size() ? kExitAllDone : kExitNotAllDone;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/exit_status.h"
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "timer/run_timer.h"
 #include "xeq/child_args.h"

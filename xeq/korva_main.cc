@@ -1,9 +1,10 @@
 // korva: submits one run of the simulation engine.
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "xeq/run_driver.h"
 
 int main(int argc, char** argv) {
-  platform::catch_interrupts();
+  platform::take_interrupts(false);
   const int status = run_driver(argc, argv);
   // An interrupt ends korva only now, with every step of the run done, and
   // so that its caller (a shell loop, say) sees it.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/pool.h"
+#include "platform/child.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
 #include "xeq/run_lock.h"
@@ -285,16 +285,25 @@ struct Background {
   platform::ChildEnd end;
 
   bool start(const std::string& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"\"" + harness::ksweep_exe() + "\""};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const bool ok = platform::start_child(harness::ksweep_exe(), argv, dir, join(dir, "ksweep.out"),
-                                          join(dir, "ksweep.err"), child);
+    platform::ChildSpec spec;
+    spec.program = harness::ksweep_exe();
+    spec.argv = {harness::ksweep_exe()};
+    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+    spec.directory = dir;
+    spec.in.kind = platform::StreamKind::empty;
+    spec.out = {platform::StreamKind::file, join(dir, "ksweep.out")};
+    spec.err = {platform::StreamKind::file, join(dir, "ksweep.err")};
+    spec.own_group = true;
+    int error = 0;
+    const bool ok = platform::start_child(spec, child, &error);
     children = {child};
     return ok;
   }
   bool wait(int seconds) {
     for (int waited = 0; waited < seconds * 10; ++waited) {
-      if (platform::wait_any(children, 100, end) == 0) {
+      const platform::Waited w = platform::wait_any(children, 100);
+      if (w.result == platform::WaitResult::ended) {
+        end = w.end;
         platform::release_child(children[0], false);
         return true;
       }
