@@ -30,7 +30,7 @@ namespace platform {
 namespace {
 
 bool InterruptsTaken = false;
-int Noted = 0;
+volatile sig_atomic_t Noted = 0;
 // The signal mask this process had before any of the signals below were
 // blocked: what a child that shares this process's group starts with.
 bool MaskSaved = false;
@@ -59,6 +59,10 @@ void block(const sigset_t& set) {
 void note(int signal) {
   if (Noted == 0) Noted = signal;
 }
+
+// The interrupts are blocked and taken by the waits; a thread started
+// before they were blocked may still receive one, which is then noted.
+void on_interrupt(int signal) { note(signal); }
 
 // An interrupt already pending, taken; 0 when none.
 int pending_interrupt(siginfo_t& info) {
@@ -313,6 +317,13 @@ bool read_output(Child& child, std::string& out, std::string& err) {
 
 void take_interrupts(bool) {
   block(signal_set({SIGINT, SIGTERM, SIGCHLD}));
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = on_interrupt;
+  action.sa_flags = SA_RESTART;
+  action.sa_mask = signal_set({SIGINT, SIGTERM});
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
   InterruptsTaken = true;
 }
 

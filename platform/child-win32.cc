@@ -1,7 +1,7 @@
 // Children on Windows: the C runtime's _spawnvp for a start by its rules,
 // else CreateProcess with the Microsoft command line, a child of its own
 // group created in a job object of its own (so that it is in the job
-// before its first instruction, and no child is ever left suspended);
+// before its first instruction);
 // WaitForMultipleObjects in groups of at most 64 handles; and the
 // console's interrupts taken by one control handler that wakes the wait.
 #include <windows.h>
@@ -103,6 +103,14 @@ bool start_by_runtime(const ChildSpec& spec, Child& child, int* error) {
   return true;
 }
 
+// Whether the job ends its processes when its last handle is closed.
+bool kill_on_close(HANDLE job, bool kill) {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
+  ZeroMemory(&limits, sizeof limits);
+  limits.BasicLimitInformation.LimitFlags = kill ? JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE : 0;
+  return SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) != 0;
+}
+
 // Index of a signalled handle among count, or -1.
 int signalled(const HANDLE* handles, std::size_t count, DWORD wait_ms) {
   const DWORD rc = WaitForMultipleObjects(DWORD(count), handles, FALSE, wait_ms);
@@ -135,9 +143,11 @@ bool start_child(const ChildSpec& spec, Child& child, int* error) {
   for (int n = 0; n < 3 && ok; ++n) ok = open_stream(*streams[n], standard[n], n == 0, handles[n], read_ends[n]);
 
   HANDLE job = spec.own_group && ok ? CreateJobObjectA(nullptr, nullptr) : nullptr;
-  if (spec.own_group && !job) ok = false;
-  // The child is made in its job: one made suspended and then put in its
-  // job would never run if this process died in between.
+  if (spec.own_group && !(job && kill_on_close(job, true))) ok = false;
+  // The child is made in its job, which ends it should this process die
+  // before the child is fully made: one made suspended and then put in its
+  // job would never run, and under Wine one whose maker dies while making it
+  // waits for it for good. Once made, it outlives this process, as on posix.
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::vector<char> list_bytes(size);
@@ -177,6 +187,7 @@ bool start_child(const ChildSpec& spec, Child& child, int* error) {
     return false;
   }
   CloseHandle(process.hThread);
+  if (job) kill_on_close(job, false);
   child.id = process.dwProcessId;
   child.group = spec.own_group;
   child.handle = reinterpret_cast<std::intptr_t>(process.hProcess);

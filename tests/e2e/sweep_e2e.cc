@@ -284,7 +284,9 @@ struct Background {
   std::vector<platform::Child> children;
   platform::ChildEnd end;
 
-  bool start(const std::string& dir, const std::vector<std::string>& args) {
+  // In a group of its own (Windows: a job), which kill_child ends whole;
+  // else kill_child ends ksweep alone.
+  bool start(const std::string& dir, const std::vector<std::string>& args, bool own_group = true) {
     platform::ChildSpec spec;
     spec.program = harness::ksweep_exe();
     spec.argv = {harness::ksweep_exe()};
@@ -293,7 +295,7 @@ struct Background {
     spec.in.kind = platform::StreamKind::empty;
     spec.out = {platform::StreamKind::file, join(dir, "ksweep.out")};
     spec.err = {platform::StreamKind::file, join(dir, "ksweep.err")};
-    spec.own_group = true;
+    spec.own_group = own_group;
     int error = 0;
     const bool ok = platform::start_child(spec, child, &error);
     children = {child};
@@ -348,6 +350,28 @@ TEST_F(Sweep, AfterKsweepIsKilledANewRunFinishesTheRest) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("4 of 5 cases done before, 1 to run"), std::string::npos) << r.out;
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(has("q" + std::to_string(i) + ".ran"));
+}
+
+// ksweep killed alone while it starts cases: no case's korva is left
+// behind (on Windows, one made but never let run); each goes on to its end.
+TEST_F(Sweep, KillingKsweepWhileItStartsCasesLeavesNoKorvaUnended) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    inputs(".", {{"k" + std::to_string(i), {"sleep 300", harness::kFinished}}});
+    text += "korva k" + std::to_string(i) + "\n";
+  }
+  put("study.txt", text);
+  for (int round = 0; round < 4; ++round) {
+    Background sweep;
+    ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=8", "/all"}, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(900 + 70 * round));
+    platform::kill_child(sweep.child);
+    ASSERT_TRUE(sweep.wait(60)) << round;
+    std::size_t left = 0;
+    for (int waited = 0; waited < 600 && (left = harness::processes_of(harness::korva_exe())) > 0; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(left, 0u) << "round " << round;
+  }
 }
 
 // An engine ended by an interrupt from outside (as a scheduler ends a whole
