@@ -16,6 +16,7 @@
 
 #include "platform/child.h"
 #include "platform/ms_cmdline.h"
+#include "platform/system_error-win32.h"
 
 namespace platform {
 
@@ -23,6 +24,8 @@ namespace {
 
 // What a process ended by Ctrl-C exits with (STATUS_CONTROL_C_EXIT).
 constexpr DWORD kControlCExit = 0xC000013AUL;
+// The characters of a command line, its terminator included.
+constexpr std::size_t kCommandLineLimit = 32767;
 // One slot of the first group is the interrupt event.
 constexpr std::size_t kGroup = MAXIMUM_WAIT_OBJECTS - 1;
 
@@ -141,9 +144,13 @@ bool start_child(const ChildSpec& spec, Child& child, int* error) {
   HANDLE read_ends[3] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
   bool ok = true;
   for (int n = 0; n < 3 && ok; ++n) ok = open_stream(*streams[n], standard[n], n == 0, handles[n], read_ends[n]);
+  if (!ok) set_errno_from_last_error();
 
   HANDLE job = spec.own_group && ok ? CreateJobObjectA(nullptr, nullptr) : nullptr;
-  if (spec.own_group && !(job && kill_on_close(job, true))) ok = false;
+  if (ok && spec.own_group && !(job && kill_on_close(job, true))) {
+    ok = false;
+    set_errno_from_last_error();
+  }
   // The child is made in its job, which ends it should this process die
   // before the child is fully made: one made suspended and then put in its
   // job would never run, and under Wine one whose maker dies while making it
@@ -153,9 +160,12 @@ bool start_child(const ChildSpec& spec, Child& child, int* error) {
   std::vector<char> list_bytes(size);
   auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_bytes.data());
   const bool have_list = job && InitializeProcThreadAttributeList(list, 1, 0, &size);
-  if (job && !(have_list && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job, sizeof job,
-                                                      nullptr, nullptr)))
+  if (ok && job &&
+      !(have_list &&
+        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job, sizeof job, nullptr, nullptr))) {
     ok = false;
+    set_errno_from_last_error();
+  }
 
   STARTUPINFOEXA startup;
   ZeroMemory(&startup, sizeof startup);
@@ -174,14 +184,21 @@ bool start_child(const ChildSpec& spec, Child& child, int* error) {
   // processes that start children start them from one thread, and the
   // handles are closed right after.
   const DWORD flags = (spec.own_group ? CREATE_NEW_PROCESS_GROUP : 0) | (have_list ? EXTENDED_STARTUPINFO_PRESENT : 0);
-  if (ok)
-    ok = CreateProcessA(spec.program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                        spec.directory.empty() ? nullptr : spec.directory.c_str(), &startup.StartupInfo,
-                        &process) != 0;
+  if (ok && line.size() >= kCommandLineLimit) {
+    // Said before CreateProcess, which not every system refuses it by.
+    ok = false;
+    errno = E2BIG;
+  } else if (ok && !CreateProcessA(spec.program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                   spec.directory.empty() ? nullptr : spec.directory.c_str(), &startup.StartupInfo,
+                                   &process)) {
+    ok = false;
+    set_errno_from_last_error();
+  }
+  const int failure = errno;
   if (have_list) DeleteProcThreadAttributeList(list);
   for (const HANDLE h : handles) close_if_open(h);
   if (!ok) {
-    *error = GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND ? ENOENT : EINVAL;
+    *error = failure;
     for (const HANDLE h : read_ends) close_if_open(h);
     close_if_open(job);
     return false;

@@ -1,6 +1,5 @@
 #include "sweep/case_file.h"
 
-#include <cstdio>
 #include <unordered_map>
 
 #include "common/text_compare.h"
@@ -8,6 +7,8 @@
 #include "platform/platform.h"
 #include "xeq/child_args.h"
 #include "xeq/command_line.h"
+
+namespace sweep {
 
 namespace {
 
@@ -37,6 +38,22 @@ std::string lock_key(std::size_t folder, const std::string& runid) {
   std::string key = std::to_string(folder) + '\n';
   for (const char c : runid) key += ascii_lower(c);
   return key;
+}
+
+// Two spellings of one folder share its identity; a folder whose identity
+// cannot be had is known by its path.
+std::string folder_identity(const std::string& path) {
+  const platform::FileStamp stamp = platform::file_stamp(path);
+  if (!stamp.exists) return "path\n" + path;
+  return std::to_string(stamp.device) + ':' + std::to_string(stamp.index);
+}
+
+// korva takes its first word as the input, unless it asks for the help or
+// is one of korva's options (then korva would show the help or refuse).
+bool names_input(const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  const char* argv[] = {"korva", words[0].c_str()};
+  return !is_help_request(2, argv) && !is_option_name(words[0]);
 }
 
 }  // namespace
@@ -131,7 +148,8 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   file.folders.assign(1, CaseFolder{base, "."});
   file.cases.clear();
   std::unordered_map<std::string, int> taken;  // lock key -> line
-  std::unordered_map<std::string, std::size_t> folder_index{{base, 0}};
+  // By the folder itself, however it is spelt (a link, a letter case).
+  std::unordered_map<std::string, std::size_t> folder_index{{folder_identity(base), 0}};
   std::size_t folder = 0;
   std::size_t from = 0;
   for (int number = 1; from < text.size(); ++number) {
@@ -155,17 +173,18 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       const std::string joined = platform::is_absolute_path(words[0])
                                      ? words[0]
                                      : current + platform::kNativeSeparator + words[0];
+      // Without its trailing separators: the Windows runtime finds no
+      // status for "a\".
       std::string path;
-      if (!platform::absolute_path(joined, path) || !platform::is_directory(path)) {
+      if (!platform::absolute_path(joined, path) || !platform::is_directory(path = without_trailing_separators(path))) {
         errors.push_back(line_error(number, "folder " + words[0] + " does not exist"));
         continue;
       }
-      path = without_trailing_separators(path);
-      const auto [at, added] = folder_index.emplace(path, file.folders.size());
+      const auto [at, added] = folder_index.emplace(folder_identity(path), file.folders.size());
       if (added) file.folders.push_back(CaseFolder{path, shown_folder(base, path)});
       folder = at->second;
     } else if (equal_ignoring_case(command, "korva")) {
-      if (words.empty()) {
+      if (!names_input(words)) {
         errors.push_back(line_error(number, "korva needs an input file"));
         continue;
       }
@@ -173,7 +192,7 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       c.line = number;
       c.folder = folder;
       c.runid = runid_of_words(words);
-      c.words = join_words(words);
+      c.words = std::move(words);
       const auto [at, added] = taken.emplace(lock_key(folder, c.runid), number);
       if (!added) {
         errors.push_back(line_error(number, "runid " + c.runid + " is also the runid of line " +
@@ -188,16 +207,19 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   }
 }
 
-bool read_case_file(const std::string& path, CaseFile& file) {
+bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
   file.path = path;
   std::string text, absolute;
   if (!platform::read_small_file(path, text) || !platform::absolute_path(path, absolute)) {
-    std::fprintf(stderr, "Error: cannot read the case file %s\n", path.c_str());
+    *err = "Error: cannot read the case file " + path;
     return false;
   }
   const std::string base = without_trailing_separators(absolute.substr(0, name_start(absolute)));
   std::vector<std::string> errors;
   parse_case_text(text, base, file, errors);
-  for (const std::string& error : errors) std::fprintf(stderr, "Error: %s %s\n", path.c_str(), error.c_str());
+  err->clear();
+  for (const std::string& error : errors) *err += (err->empty() ? "" : "\n") + ("Error: " + path + " " + error);
   return errors.empty();
 }
+
+}  // namespace sweep

@@ -1,55 +1,25 @@
 #include "sweep/record.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <thread>
 
+#include "common/text_compare.h"
 #include "platform/platform.h"
 #include "platform/child.h"
+#include "sweep/file_text.h"
+
+namespace sweep {
 
 namespace {
-
-constexpr const char* kOutcomeNames[kOutcomeCount] = {
-    "not run", "done",  "failed",      "no status",   "no result", "refused",
-    "busy",    "not started", "fatal", "interrupted", "timed out", "pending", "running", "lost",
-};
 
 constexpr const char* kFirstLine = "ksweep record\t1";
 constexpr std::size_t kShownRunid = 40;
-
-}  // namespace
-
-std::string escape_value(const std::string& value) {
-  std::string out;
-  for (const char c : value) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string unescape_value(std::string_view value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      out += value[i];
-      continue;
-    }
-    const char next = value[++i];
-    out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-  }
-  return out;
-}
-
-namespace {
 
 // FNV-1a, 64 bits: a stable hash that needs no table.
 std::uint64_t hash_of(const std::string& text) {
@@ -68,22 +38,26 @@ void add(std::string& text, const char* key, const std::string& value) {
   text += '\n';
 }
 
-}  // namespace
-
-const char* outcome_name(Outcome outcome) { return kOutcomeNames[int(outcome)]; }
-
-bool outcome_from_name(const std::string& name, Outcome& outcome) {
-  for (int i = 0; i < kOutcomeCount; ++i) {
-    if (name != kOutcomeNames[i]) continue;
-    outcome = Outcome(i);
-    return true;
-  }
-  return false;
+// Names of files and folders as the file system compares them.
+bool same_name(const std::string& a, const std::string& b) {
+  return platform::kNamesIgnoreCase ? equal_ignoring_case(a, b) : a == b;
 }
 
-std::string sweep_folder(const std::string& case_file_path) { return case_file_path + ".sweep"; }
+std::string lowered(std::string text) {
+  for (char& c : text) c = ascii_lower(c);
+  return text;
+}
 
-std::string case_key(const std::string& folder_shown, const std::string& runid) {
+// A done record of the case as it is now: it need not run again.
+bool record_is_done(const Record& record, const CaseFile& file, const Case& c) {
+  return record.outcome == Outcome::done && record.words == join_words(c.words) && same_name(record.runid, c.runid) &&
+         same_name(record.folder, file.folders[c.folder].shown);
+}
+
+// The key with the hash of the names as given, or of their lower case: on
+// Windows one folder and runid in any letter case are one case.
+std::string key_of(const std::string& folder_shown, const std::string& runid, bool fold_case) {
+  const std::string hashed = folder_shown + '\n' + runid;
   std::string key;
   for (const char c : runid.substr(0, kShownRunid)) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -91,8 +65,49 @@ std::string case_key(const std::string& folder_shown, const std::string& runid) 
     key += plain ? c : '_';
   }
   char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(hash_of(folder_shown + '\n' + runid)));
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(hash_of(fold_case ? lowered(hashed) : hashed)));
   return key + "-" + hash;
+}
+
+}  // namespace
+
+std::string sweep_folder(const std::string& case_file_path) { return case_file_path + ".sweep"; }
+
+std::string case_key(const std::string& folder_shown, const std::string& runid) {
+  return key_of(folder_shown, runid, platform::kNamesIgnoreCase);
+}
+
+std::string case_key_as_given(const std::string& folder_shown, const std::string& runid) {
+  return key_of(folder_shown, runid, false);
+}
+
+std::string case_key(const CaseFile& file, const Case& c) { return case_key(file.folders[c.folder].shown, c.runid); }
+
+Record case_record(const CaseFile& file, const Case& c) {
+  Record r;
+  r.folder = file.folders[c.folder].shown;
+  r.runid = c.runid;
+  r.words = join_words(c.words);
+  r.line = c.line;
+  return r;
+}
+
+Record ended_record(const CaseFile& file, const Case& c, const Classified& outcome, long long start, double wall,
+                    long long job) {
+  Record r = case_record(file, c);
+  const std::string key = case_key(file, c);
+  r.outcome = outcome.outcome;
+  r.exit_status = outcome.exit_status;
+  r.code = outcome.code;
+  r.run_type = outcome.run_type;
+  r.start = start;
+  r.wall = wall;
+  r.host = platform::host_name();
+  r.out = key + ".out";
+  r.err = key + ".err";
+  r.job = job;
+  return r;
 }
 
 std::string record_text(const Record& r) {
@@ -106,13 +121,14 @@ std::string record_text(const Record& r) {
   add(text, "code", r.code);
   add(text, "runtype", r.run_type);
   add(text, "start", std::to_string(r.start));
-  char wall[32];
+  char wall[320];  // the longest double in %.3f, so that a record reads back as written
   std::snprintf(wall, sizeof wall, "%.3f", r.wall);
   add(text, "wall", wall);
   add(text, "host", r.host);
   add(text, "out", r.out);
   add(text, "err", r.err);
   if (r.job) add(text, "job", std::to_string(r.job));
+  if (!r.why.empty()) add(text, "why", r.why);
   return text;
 }
 
@@ -138,21 +154,22 @@ bool parse_record(const std::string& text, Record& r) {
     else if (key == "out") r.out = value;
     else if (key == "err") r.err = value;
     else if (key == "job") r.job = std::atoll(value.c_str());
+    else if (key == "why") r.why = value;
     return true;
   });
   return read && has_outcome;
 }
 
-bool write_aside(const std::string& target, const std::string& text) {
-  // The name aside is this process's own, on whatever host it runs.
-  const std::string aside = target + "." + platform::host_name() + "." + std::to_string(platform::process_id());
-  std::FILE* f = std::fopen(aside.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !written || !platform::rename_replace(aside, target)) {
-    std::remove(aside.c_str());
+bool records_writable(const std::string& dir, std::string* err) {
+  const std::string probe =
+      dir + platform::kNativeSeparator + "probe." + platform::host_name() + "." + std::to_string(platform::process_id());
+  std::FILE* f = std::fopen(probe.c_str(), "wb");
+  if (!f) {
+    *err = "Error: cannot write records in the sweep folder " + dir + ": " + std::strerror(errno);
     return false;
   }
+  std::fclose(f);
+  std::remove(probe.c_str());
   return true;
 }
 
@@ -166,26 +183,24 @@ bool read_record(const std::string& dir, const std::string& key, Record& record)
          parse_record(text, record);
 }
 
-bool record_is_done(const Record& record, const Case& c, const CaseFile& file) {
-  return record.outcome == Outcome::done && record.words == c.words && record.runid == c.runid &&
-         record.folder == file.folders[c.folder].shown;
-}
-
 std::vector<Record> read_case_records(const CaseFile& file) {
   const std::string dir = sweep_folder(file.path);
   std::vector<Record> records(file.cases.size());
+  // Runs on several threads: everything here keeps its own buffers.
   const auto read_some = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const Case& c = file.cases[i];
       Record& r = records[i];
-      const std::string& folder = file.folders[c.folder].shown;
+      const Record now = case_record(file, c);
       // A record of an earlier line of this case shows the line as it is now.
-      if (!read_record(dir, case_key(folder, c.runid), r) || r.runid != c.runid || r.folder != folder) r = Record{};
-      if (r.outcome == Outcome::done && !record_is_done(r, c, file)) r.outcome = Outcome::not_run;
-      r.folder = folder;
-      r.runid = c.runid;
-      r.words = c.words;
-      r.line = c.line;
+      const bool read = read_record(dir, case_key(file, c), r) ||
+                        (platform::kNamesIgnoreCase && read_record(dir, case_key_as_given(now.folder, now.runid), r));
+      if (!read || !same_name(r.runid, now.runid) || !same_name(r.folder, now.folder)) r = Record{};
+      if (r.outcome == Outcome::done && !record_is_done(r, file, c)) r.outcome = Outcome::not_run;
+      r.folder = now.folder;
+      r.runid = now.runid;
+      r.words = now.words;
+      r.line = now.line;
     }
   };
   // A large study's records are read by a few threads at once: the time
@@ -206,3 +221,5 @@ std::vector<Record> read_case_records(const CaseFile& file) {
   for (std::thread& reader : readers) reader.join();
   return records;
 }
+
+}  // namespace sweep
