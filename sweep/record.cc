@@ -11,7 +11,7 @@
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
-#include "platform/pool.h"
+#include "platform/child.h"
 #include "sweep/file_text.h"
 
 namespace sweep {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <map>
 
-#include "platform/pool.h"
+#include "platform/child.h"
 #include "tests/harness/harness.h"
 
 namespace sweep {

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "common/text_compare.h"
-#include "platform/capture.h"
+#include "platform/child.h"
 #include "platform/platform.h"
-#include "platform/pool.h"
 #include "sweep/case_file.h"
 #include "sweep/korva_runner.h"
 #include "sweep/list_inputs.h"

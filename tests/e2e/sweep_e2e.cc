@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/pool.h"
+#include "platform/child.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
 #include "xeq/run_lock.h"
@@ -265,31 +265,6 @@ TEST_F(Sweep, ListMakesACaseFile) {
   EXPECT_EQ(ksweep({"list", "nothing/*.inp"}).status, 1);
 }
 
-// ksweep started in the background, through the pool's own start.
-struct Background {
-  platform::Child child;
-  std::vector<platform::Child> children;
-  platform::ChildEnd end;
-
-  bool start(const std::string& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"\"" + harness::ksweep_exe() + "\""};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const bool ok = platform::start_child(harness::ksweep_exe(), argv, dir, join(dir, "ksweep.out"),
-                                          join(dir, "ksweep.err"), child);
-    children = {child};
-    return ok;
-  }
-  bool wait(int seconds) {
-    for (int waited = 0; waited < seconds * 10; ++waited) {
-      if (platform::wait_any(children, 100, end) == 0) {
-        platform::release_child(children[0], false);
-        return true;
-      }
-    }
-    return false;
-  }
-};
-
 // Waits until count files of dir end with suffix.
 bool wait_for_files(const std::string& dir, const std::string& suffix, std::size_t count) {
   for (int waited = 0; waited < 600; ++waited) {
@@ -311,7 +286,7 @@ TEST_F(Sweep, AfterKsweepIsKilledANewRunFinishesTheRest) {
   inputs(".", {{"slow", {"await go", harness::kFinished}}});
   text += "korva slow\n";
   put("study.txt", text);
-  Background sweep;
+  sweep_study::Background sweep;
   ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=5"}));
   ASSERT_TRUE(wait_for_files(in_run("study.txt.sweep"), ".rec", 4));
   platform::kill_child(sweep.child);
@@ -328,6 +303,28 @@ TEST_F(Sweep, AfterKsweepIsKilledANewRunFinishesTheRest) {
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(has("q" + std::to_string(i) + ".ran"));
 }
 
+// ksweep killed alone while it starts cases: no case's korva is left
+// behind (on Windows, one made but never let run); each goes on to its end.
+TEST_F(Sweep, KillingKsweepWhileItStartsCasesLeavesNoKorvaUnended) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    inputs(".", {{"k" + std::to_string(i), {"sleep 300", harness::kFinished}}});
+    text += "korva k" + std::to_string(i) + "\n";
+  }
+  put("study.txt", text);
+  for (int round = 0; round < 4; ++round) {
+    sweep_study::Background sweep;
+    ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=8", "/all"}, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(900 + 70 * round));
+    platform::kill_child(sweep.child);
+    ASSERT_TRUE(sweep.wait(60)) << round;
+    std::size_t left = 0;
+    for (int waited = 0; waited < 600 && (left = harness::processes_of(harness::korva_exe())) > 0; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(left, 0u) << "round " << round;
+  }
+}
+
 // An engine ended by an interrupt from outside (as a scheduler ends a whole
 // process tree, the engines first): its korva ends by the interrupt, and no
 // case starts after it, while the one still running finishes.
@@ -340,7 +337,7 @@ TEST_F(Sweep, ACaseEndedByAnInterruptStartsNoOther) {
     text += "korva " + runid + "\n";
   }
   put("study.txt", text);
-  Background sweep;
+  sweep_study::Background sweep;
   ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=2"}));
   ASSERT_TRUE(wait_for_files(in_run("study.txt.sweep"), ".rec", 1));
   put("go", "");
@@ -365,7 +362,7 @@ TEST_F(Sweep, InterruptStopsTheSweep) {
     text += "korva " + runid + "\n";
   }
   put("study.txt", text);
-  Background sweep;
+  sweep_study::Background sweep;
   ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=3"}));
   ASSERT_TRUE(wait_for_files(site.run, ".started", 3));
   ASSERT_TRUE(platform::interrupt_child(sweep.child, false));

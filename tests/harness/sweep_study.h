@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/site.h"
@@ -60,6 +61,43 @@ inline void put_live_lock(const std::string& dir, const std::string& runid) {
   lock.version = "38.0";
   harness::write_file(harness::join(dir, runid + ".lck"), format_lock_line(lock) + "\n");
 }
+
+// ksweep started in the background in dir, its output and error in
+// ksweep.out and ksweep.err there.
+struct Background {
+  platform::Child child;
+  std::vector<platform::Child> children;
+  platform::ChildEnd end;
+
+  // In a group of its own (Windows: a job), which kill_child ends whole;
+  // else kill_child ends ksweep alone.
+  bool start(const std::string& dir, const std::vector<std::string>& args, bool own_group = true) {
+    platform::ChildSpec spec;
+    spec.program = harness::ksweep_exe();
+    spec.argv = {harness::ksweep_exe()};
+    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+    spec.directory = dir;
+    spec.in.kind = platform::StreamKind::empty;
+    spec.out = {platform::StreamKind::file, harness::join(dir, "ksweep.out")};
+    spec.err = {platform::StreamKind::file, harness::join(dir, "ksweep.err")};
+    spec.own_group = own_group;
+    int error = 0;
+    const bool ok = platform::start_child(spec, child, &error);
+    children = {child};
+    return ok;
+  }
+  bool wait(int seconds) {
+    for (int waited = 0; waited < seconds * 10; ++waited) {
+      const platform::Waited w = platform::wait_any(children, 100);
+      if (w.result == platform::WaitResult::ended) {
+        end = w.end;
+        platform::release_child(children[0], false);
+        return true;
+      }
+    }
+    return false;
+  }
+};
 
 }  // namespace sweep_study
 

@@ -13,8 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/pool.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
 
@@ -45,9 +43,9 @@ std::string& resubmit_study() {
   static std::string dir;
   return dir;
 }
-platform::Child& resubmit_child() {
-  static platform::Child child;
-  return child;
+sweep_study::Background& resubmit_sweep() {
+  static sweep_study::Background sweep;
+  return sweep;
 }
 
 harness::ProcessResult ksweep_in(const std::string& dir, const std::vector<std::string>& args,
@@ -117,12 +115,8 @@ struct Cluster : ::testing::Environment {
       write_study(resubmit_study(), "study.txt",
                   {{".", "long", {"count long.n", "upto 1 sleep 600000", harness::kFinished}},
                    {".", "after", {harness::kFinished}}});
-      const std::string ksweep = harness::ksweep_exe();
-      const std::string dir = resubmit_study();
-      ASSERT_TRUE(platform::start_child(ksweep,
-                                        {ksweep, "submit", "study.txt", "/tasks=1", "/wait", "/retries=1", "--",
-                                         "--time=1"},
-                                        dir, join(dir, "ksweep.out"), join(dir, "ksweep.err"), resubmit_child()));
+      ASSERT_TRUE(resubmit_sweep().start(resubmit_study(),
+                                         {"submit", "study.txt", "/tasks=1", "/wait", "/retries=1", "--", "--time=1"}));
     }
     if (!should_run(kTimeLimitTest)) return;
     // One task of two cases: the first outlasts the limit, the second never
@@ -354,12 +348,7 @@ TEST_F(Submit, ABrokenInstallationStopsTheTask) {
 // own, and is done.
 TEST_F(Submit, LostCasesGoAgain) {
   ASSERT_FALSE(resubmit_study().empty());
-  std::vector<platform::Child> children{resubmit_child()};
-  platform::ChildEnd end;
-  bool ended = false;
-  for (int waited = 0; waited < 300 && !ended; ++waited) ended = platform::wait_any(children, 1000, end) == 0;
-  ASSERT_TRUE(ended);
-  platform::release_child(children[0], false);
+  ASSERT_TRUE(resubmit_sweep().wait(300));
   const std::string out = harness::read_file(join(resubmit_study(), "ksweep.out"));
   EXPECT_NE(out.find("\n1 case lost, submitted again (retry 1 of 1)\nSubmitted job "), std::string::npos) << out;
   const std::map<std::string, Row> rows = status_of(resubmit_study(), "study.txt");
