@@ -16,6 +16,7 @@
 #include "sweep/list_inputs.h"
 #include "sweep/record.h"
 #include "sweep/report.h"
+#include "sweep/report_file.h"
 #include "sweep/run_cases.h"
 #include "sweep/slurm_job.h"
 #include "sweep/slurm_sweep.h"
@@ -27,11 +28,13 @@ constexpr int kExitNotAllDone = 1;
 
 void print_usage(std::FILE* out) {
   std::fprintf(out,
-               "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all]\n"
+               "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all] [/report[=FILE]]\n"
+               "                  [/refresh=SECONDS]\n"
                "       ksweep status CASEFILE [/failed] [/tsv] [/casefile]\n"
+               "       ksweep report CASEFILE [/out=FILE] [/refresh=SECONDS]\n"
                "       ksweep list PATTERN... [korva words]\n"
                "       ksweep submit CASEFILE [/tasks=M] [/limit=K] [/jobs=J] [/all] [/wait]\n"
-               "                     [-- sbatch words...]\n"
+               "                     [/report[=FILE]] [/refresh=SECONDS] [-- sbatch words...]\n"
                "       ksweep cancel CASEFILE\n"
                "\n"
                "A case file holds korva lines, one case each (the words after korva, as\n"
@@ -45,12 +48,18 @@ void print_usage(std::FILE* out) {
                "  /jobs=N            at most N cases at once (default: the processors, %u)\n"
                "  /timeout=SECONDS   interrupts a case still running after SECONDS\n"
                "  /all               runs every case again\n"
+               "  /report[=FILE]     rewrites the page of report as cases end\n"
                "status  prints every case with its outcome, and the totals; the cases of a\n"
                "        submitted sweep that have no record yet show as pending or running,\n"
                "        or lost (with Slurm's state) when their task ended without one\n"
                "  /failed            only the cases that are not done\n"
                "  /tsv               tab-separated lines, for scripts and spreadsheets\n"
                "  /casefile          a case file of the cases that are not done\n"
+               "report  writes the sweep as one web page: its outcomes, a timeline, the wall\n"
+               "        times, the cases not done and a table of all (and that table as CSV\n"
+               "        beside it)\n"
+               "  /out=FILE          the page (default CASEFILE.sweep/report.html)\n"
+               "  /refresh=SECONDS   the page reloads itself in the browser that often\n"
                "list    prints a case file for the input files that the patterns (* and ?)\n"
                "        match: a cd to each file's folder and a korva line with its name,\n"
                "        followed by the korva words (from the first word that begins with /)\n"
@@ -62,6 +71,7 @@ void print_usage(std::FILE* out) {
                "  /jobs=J            cases at once within a task (default 1)\n"
                "  /all               submits every case again\n"
                "  /wait              waits until the array ends, with the progress of run\n"
+               "  /report[=FILE]     writes the page of report, and rewrites it while waiting\n"
                "  -- sbatch words    passed to sbatch unchanged (--partition=..., --time=...)\n"
                "cancel  cancels the submitted jobs of the sweep that are queued or running\n"
                "\n"
@@ -103,9 +113,11 @@ struct SweepArgs {
   std::size_t limit = 0;
   bool wait = false;
   std::vector<std::string> sbatch_words;  // after "--"
+  bool report = false;  // run and submit rewrite the page as cases end
+  PageSettings page;
 };
 
-enum class Command { run, status, submit, cancel };
+enum class Command { run, status, submit, cancel, report };
 
 // A whole number option and the message for a bad value.
 struct NumberRule {
@@ -118,6 +130,7 @@ constexpr NumberRule kJobsRule{"/jobs", 1, 100000, "/jobs needs a whole number f
 constexpr NumberRule kTimeoutRule{"/timeout", 1, 100000000, "/timeout needs a whole number of seconds, at least 1"};
 constexpr NumberRule kTasksRule{"/tasks", 1, 100000000, "/tasks needs a whole number, at least 1"};
 constexpr NumberRule kLimitRule{"/limit", 1, 100000000, "/limit needs a whole number, at least 1"};
+constexpr NumberRule kRefreshRule{"/refresh", 1, 86400, "/refresh needs a whole number of seconds from 1 to 86400"};
 
 // True when argument names the option; its value is then in number, or ok
 // is false after the message.
@@ -133,10 +146,13 @@ bool take_number(const std::string& argument, const NumberRule& rule, long long&
 // The case file and the options the command allows. False after a message.
 bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& args) {
   const bool run = command == Command::run, status = command == Command::status, submit = command == Command::submit;
+  const bool report = command == Command::report;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     long long number = 0;
     bool ok = true;
+    std::string value;
+    bool has_value = false;
     if (submit && a == "--") {
       args.sbatch_words.assign(argv + i + 1, argv + argc);
       break;
@@ -169,6 +185,14 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
       args.tsv = true;
     } else if (status && equal_ignoring_case(a, "/casefile")) {
       args.case_list = true;
+    } else if ((run || submit || report) && take_number(a, kRefreshRule, number, ok)) {
+      if (!ok) return false;
+      args.page.refresh = int(number);
+    } else if (report && take_option(a, "/out", value, has_value) && has_value && !value.empty()) {
+      args.page.path = value;
+    } else if ((run || submit) && take_option(a, "/report", value, has_value) && !(has_value && value.empty())) {
+      args.report = true;
+      if (has_value) args.page.path = value;
     } else {
       std::fprintf(stderr, "Error: unrecognized option: %s\n", a.c_str());
       return false;
@@ -221,6 +245,22 @@ int status_command(int argc, const char* const* argv) {
   return counts[int(Outcome::done)] == records.size() ? kExitAllDone : kExitNotAllDone;
 }
 
+int report_command(int argc, const char* const* argv) {
+  SweepArgs args;
+  CaseFile file;
+  SweepState state;
+  if (!read_sweep(argc, argv, Command::report, args, file, state)) return kExitNotAllDone;
+  const std::size_t total = state.records.size();
+  std::size_t done = 0;
+  for (const Record& r : state.records) done += r.outcome == Outcome::done;
+  std::string error;
+  if (!write_page(file, std::move(state.records), args.page, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kExitNotAllDone;
+  }
+  return done == total ? kExitAllDone : kExitNotAllDone;
+}
+
 // The korva in the folder of ksweep's own program file; false after the
 // message when there is none.
 bool korva_beside(std::string& korva) {
@@ -253,6 +293,36 @@ void clear_progress(Console& console) {
   if (console.shown == 0) return;
   std::printf("\r%s\r", std::string(console.shown, ' ').c_str());
   console.shown = 0;
+}
+
+// The page of /report, rewritten as cases end. While they run it reloads
+// itself every kLiveRefreshSeconds unless /refresh says otherwise; the last
+// one reloads only with /refresh.
+constexpr int kLiveRefreshSeconds = 10;
+struct LivePage {
+  bool on = false;
+  PageSettings settings;
+  PagePace pace;
+  bool failed = false;
+};
+
+LivePage live_page(const SweepArgs& args) { return LivePage{args.report, args.page, PagePace(), false}; }
+
+// Writes the page when its pace allows (always when last), of the records
+// that records() gives then; a failure is told once.
+template <typename Records>
+void update_page(LivePage& page, Console& console, const CaseFile& file, bool last, Records records) {
+  const double began = platform::monotonic_seconds();
+  if (!page.on || (!last && !page_due(page.pace, began))) return;
+  PageSettings settings = page.settings;
+  if (!last && settings.refresh == 0) settings.refresh = kLiveRefreshSeconds;
+  std::string error;
+  if (!write_page(file, records(), settings, &error) && !page.failed) {
+    page.failed = true;
+    clear_progress(console);
+    std::fprintf(stderr, "%s\n", error.c_str());
+  }
+  page_written(page.pace, began, platform::monotonic_seconds());
 }
 
 // The table of the cases that did not end done, by line, and the totals of
@@ -299,6 +369,9 @@ int run_command(int argc, const char* const* argv) {
   platform::take_interrupts_in_wait();
   Console console;
   console.terminal = platform::output_is_terminal();
+  LivePage page = live_page(args);
+  const auto records = [&] { return read_case_records(file); };
+  update_page(page, console, file, false, records);
   bool all_written = true;
   const CaseEnded on_end = [&](const Case&, const Record& record, bool written, const RunProgress&) {
     ++counts[int(record.outcome)];
@@ -311,17 +384,20 @@ int run_command(int argc, const char* const* argv) {
     if (!console.terminal) std::printf("%s\n", finished_line(record).c_str());
   };
   const RunTick on_tick = [&](const RunProgress& progress) {
-    show_progress(console, progress_text(progress, platform::monotonic_seconds()));
+    if (console.terminal) show_progress(console, progress_text(progress, platform::monotonic_seconds()));
+    update_page(page, console, file, false, records);
   };
-  const int interrupt = run_cases(file, subset, settings, on_end, console.terminal ? on_tick : RunTick());
+  const int interrupt = run_cases(file, subset, settings, on_end, console.terminal || page.on ? on_tick : RunTick());
   clear_progress(console);
 
   std::size_t finished = 0;
   for (int i = 1; i < kOutcomeCount; ++i) finished += counts[i];
   counts[int(Outcome::not_run)] = file.cases.size() - finished;
   print_summary(ended, file.cases.size(), counts);
+  update_page(page, console, file, true, records);
   if (interrupt) platform::end_by_interrupt(interrupt);
-  return all_written && counts[int(Outcome::done)] == file.cases.size() ? kExitAllDone : kExitNotAllDone;
+  return all_written && !page.failed && counts[int(Outcome::done)] == file.cases.size() ? kExitAllDone
+                                                                                        : kExitNotAllDone;
 }
 
 // One array task of a submitted sweep, as its job script runs it:
@@ -394,7 +470,7 @@ void count_outcomes(const std::vector<Record>& records, std::size_t counts[kOutc
 
 // /wait: until every submitted case is recorded or lost, with the progress
 // of run; then its summary and exit status.
-int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& subset, double started) {
+int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& subset, double started, LivePage& page) {
   Console console;
   console.terminal = platform::output_is_terminal();
   std::vector<char> told(file.cases.size(), 0);
@@ -422,6 +498,7 @@ int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& subset,
       told[i] = 1;
     }
     if (progress.finished == progress.total) break;
+    update_page(page, console, file, false, [&] { return state.records; });
     if (console.terminal) show_progress(console, progress_text(progress, platform::monotonic_seconds()));
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -433,7 +510,8 @@ int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& subset,
   std::size_t counts[kOutcomeCount] = {};
   count_outcomes(state.records, counts);
   print_summary(not_done, file.cases.size(), counts);
-  return counts[int(Outcome::done)] == file.cases.size() ? kExitAllDone : kExitNotAllDone;
+  update_page(page, console, file, true, [&] { return std::move(state.records); });
+  return !page.failed && counts[int(Outcome::done)] == file.cases.size() ? kExitAllDone : kExitNotAllDone;
 }
 
 int submit_command(int argc, const char* const* argv) {
@@ -522,7 +600,17 @@ int submit_command(int argc, const char* const* argv) {
     std::fprintf(stderr, "Error: cannot record job %lld in %s\n", submitted.id, jobs_dir.c_str());
     return kExitNotAllDone;
   }
-  return args.wait ? wait_for_cases(file, subset, started) : kExitAllDone;
+  LivePage page = live_page(args);
+  if (args.wait) return wait_for_cases(file, subset, started, page);
+  if (!page.on) return kExitAllDone;
+  Console console;
+  update_page(page, console, file, true, [&] {
+    SweepState now;
+    std::string ignored;
+    read_sweep_state(file, now, ignored);
+    return std::move(now.records);
+  });
+  return page.failed ? kExitNotAllDone : kExitAllDone;
 }
 
 int cancel_command(int argc, const char* const* argv) {
@@ -576,10 +664,11 @@ int sweep_main(int argc, const char* const* argv) {
   }
   if (equal_ignoring_case(command, "run")) return run_command(argc, argv);
   if (equal_ignoring_case(command, "status")) return status_command(argc, argv);
+  if (equal_ignoring_case(command, "report")) return report_command(argc, argv);
   if (equal_ignoring_case(command, "list")) return list_command(argc, argv);
   if (equal_ignoring_case(command, "submit")) return submit_command(argc, argv);
   if (equal_ignoring_case(command, "cancel")) return cancel_command(argc, argv);
   if (command == "task") return task_command(argc, argv);
-  std::fprintf(stderr, "Error: unknown command %s (run, status, list, submit or cancel)\n", command.c_str());
+  std::fprintf(stderr, "Error: unknown command %s (run, status, report, list, submit or cancel)\n", command.c_str());
   return kExitNotAllDone;
 }
