@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/pool.h"
 #include "sweep/report_page.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
-#include "xeq/run_lock.h"
 
 namespace {
 
@@ -81,17 +79,7 @@ std::vector<std::string> file_links(const std::string& html) {
   return links;
 }
 
-class ReportPage : public SiteTest {
- protected:
-  harness::ProcessResult ksweep(const std::vector<std::string>& args) const {
-    return harness::run_program(harness::ksweep_exe(), args, site.run);
-  }
-  void inputs(const std::string& folder, const std::vector<std::pair<std::string, std::vector<std::string>>>& cases) {
-    harness::make_dir(in_run(folder));
-    for (const auto& [runid, directives] : cases)
-      harness::write_input(join(in_run(folder), runid + ".inp"), directives);
-  }
-};
+using ReportPage = sweep_study::SweepSite;
 
 // Names a command interpreter or a page would act on. Windows keeps <, >
 // and " out of file names, so only posix has them in a runid.
@@ -112,13 +100,7 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
                {"crash", {"sleep 200", "crash"}},
                {"slow", {"sleep 60000"}},
                {"busy", {harness::kFinished}}});
-  LockRecord lock;  // a lock of a live process of this host: this test's own
-  lock.pid = platform::process_id();
-  lock.host = platform::host_name();
-  lock.user = "tester";
-  lock.start = platform::time_now();
-  lock.version = "38.0";
-  put("busy.lck", format_lock_line(lock) + "\n");
+  put("busy.lck", sweep_study::live_lock_line());
   std::string text = "korva failed\nkorva nostatus\nkorva noresult\nkorva crash\nkorva missing\nkorva slow\nkorva busy\n";
   for (int i = 0; i < 16; ++i) {
     const std::string runid = "d" + std::to_string(i);
@@ -217,10 +199,8 @@ TEST_F(ReportPage, RunRewritesThePageAsCasesEnd) {
   text += "korva slow\n";
   put("study.txt", text);
   const std::string page = in_run(join("study.txt.sweep", "report.html"));
-  platform::Child child;
-  const std::vector<std::string> argv{"\"" + harness::ksweep_exe() + "\"", "run", "study.txt", "/jobs=5", "/report"};
-  ASSERT_TRUE(platform::start_child(harness::ksweep_exe(), argv, site.run, in_run("ksweep.out"), in_run("ksweep.err"),
-                                    child));
+  sweep_study::Background sweep;
+  ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=5", "/report"}));
   bool seen = false;
   for (int waited = 0; waited < 600 && !seen; ++waited) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -231,13 +211,8 @@ TEST_F(ReportPage, RunRewritesThePageAsCasesEnd) {
   EXPECT_NE(live.find("<meta http-equiv=\"refresh\" content=\"10\">"), std::string::npos);
   EXPECT_NE(live.find(count_item(1, "not run")), std::string::npos);
   put("go", "");
-  std::vector<platform::Child> children{child};
-  platform::ChildEnd end;
-  int hit = -1;
-  for (int waited = 0; waited < 600 && hit != 0; ++waited) hit = platform::wait_any(children, 100, end);
-  ASSERT_EQ(hit, 0);
-  platform::release_child(children[0], false);
-  EXPECT_EQ(end.exit_status, 0) << read("ksweep.err");
+  ASSERT_TRUE(sweep.wait(60));
+  EXPECT_EQ(sweep.end.exit_status, 0) << read("ksweep.err");
   const std::string last = harness::read_file(page);
   EXPECT_NE(last.find(count_item(5, "done")), std::string::npos) << last;
   EXPECT_EQ(last.find("http-equiv"), std::string::npos);
