@@ -56,11 +56,14 @@ std::string short_number(double value) {
   return text;
 }
 
-// "45.2 s", "12 min 5 s", "3 h 02 min".
+// "0.0215 s", "45.2 s", "12 min 5 s", "3 h 02 min".
 std::string duration_text(double seconds) {
-  if (seconds < 60) return number(seconds) + " s";
-  const long long s = (long long)(seconds + 0.5);
   char text[48];
+  if (seconds < 59.5) {
+    std::snprintf(text, sizeof text, "%.3g s", seconds);
+    return text;
+  }
+  const long long s = (long long)(seconds + 0.5);
   if (s < 3600)
     std::snprintf(text, sizeof text, "%lld min %lld s", s / 60, s % 60);
   else
@@ -199,17 +202,19 @@ std::string timeline_bars(const std::vector<PageRow>& rows, const Span& span) {
 }
 
 // The number of cases running over time, stacked by outcome: for each
-// slice of time the mean number running in it.
+// slice of time the mean number running in it. No slice is shorter than a
+// start is kept to, or the cases that began within one second would all
+// seem to run in its first slice.
 std::string timeline_running(const std::vector<PageRow>& rows, const Span& span) {
-  constexpr int kSlices = 300;
-  const double slice = span.length / kSlices;
-  std::vector<std::vector<double>> running(kOutcomeCount, std::vector<double>(kSlices + 1, 0));
-  std::vector<std::vector<double>> steps(kOutcomeCount, std::vector<double>(kSlices + 2, 0));
+  const int slices = int(std::clamp(span.length / kStartResolution, 1.0, 300.0));
+  const double slice = span.length / slices;
+  std::vector<std::vector<double>> running(kOutcomeCount, std::vector<double>(slices + 1, 0));
+  std::vector<std::vector<double>> steps(kOutcomeCount, std::vector<double>(slices + 2, 0));
   for (const PageRow& r : rows) {
     if (!started(r)) continue;
     const double s = (double(r.start) - span.from) / slice, e = s + r.wall / slice;
     const int o = int(r.outcome);
-    const int first = std::min(int(s), kSlices - 1), last = std::min(int(e), kSlices - 1);
+    const int first = std::min(int(s), slices - 1), last = std::min(int(e), slices - 1);
     if (first == last) {
       running[o][first] += e - s;
     } else {
@@ -220,10 +225,10 @@ std::string timeline_running(const std::vector<PageRow>& rows, const Span& span)
     }
   }
   double most = 1;
-  std::vector<double> total(kSlices, 0);
+  std::vector<double> total(slices, 0);
   for (int o = 0; o < kOutcomeCount; ++o) {
     double level = 0;
-    for (int i = 0; i < kSlices; ++i) {
+    for (int i = 0; i < slices; ++i) {
       level += steps[o][i];
       running[o][i] += level;
       total[i] += running[o][i];
@@ -234,15 +239,15 @@ std::string timeline_running(const std::vector<PageRow>& rows, const Span& span)
   std::string svg = svg_open(kHeight + 30, "the number of cases running over time, by outcome");
   svg += "<text class=\"axis\" x=\"" + number(kLeft - 6) + "\" y=\"12\" text-anchor=\"end\">" + number(most, 0) +
          " running</text>";
-  std::vector<double> below(kSlices, 0);
+  std::vector<double> below(slices, 0);
   for (int i = 0; i < kOutcomeCount; ++i) {
     const int o = outcome_at(i);
     bool any = false;
-    for (int k = 0; k < kSlices && !any; ++k) any = running[std::size_t(o)][std::size_t(k)] > 0;
+    for (int k = 0; k < slices && !any; ++k) any = running[std::size_t(o)][std::size_t(k)] > 0;
     if (!any) continue;
     std::string top, bottom;
-    for (int k = 0; k < kSlices; ++k) {
-      const double x0 = kLeft + kPlot * k / kSlices, x1 = kLeft + kPlot * (k + 1) / kSlices;
+    for (int k = 0; k < slices; ++k) {
+      const double x0 = kLeft + kPlot * k / slices, x1 = kLeft + kPlot * (k + 1) / slices;
       const double y0 = kHeight - below[std::size_t(k)] / most * kHeight;
       const double y1 = kHeight - (below[std::size_t(k)] + running[std::size_t(o)][std::size_t(k)]) / most * kHeight;
       top += (k == 0 ? "M" : "L") + number(x0) + " " + number(y1) + "L" + number(x1) + " " + number(y1);
