@@ -126,6 +126,7 @@ Span span_of(const std::vector<PageRow>& rows) {
 constexpr double kWidth = 900, kLeft = 130, kPlot = 750;
 constexpr double kStartResolution = 1;  // seconds
 
+// Five marks along the plot: the time from the span's start.
 void time_axis(std::string& svg, const Span& span, double y) {
   for (int i = 0; i <= 4; ++i) {
     const double x = kLeft + kPlot * i / 4;
@@ -133,6 +134,11 @@ void time_axis(std::string& svg, const Span& span, double y) {
            number(y + 4) + "\"/><text class=\"axis\" x=\"" + number(x) + "\" y=\"" + number(y + 16) +
            "\" text-anchor=\"middle\">" + html_text(duration_text(span.length * i / 4)) + "</text>";
   }
+}
+
+// The scale of a picture, at the top of its label column.
+std::string scale_label(const std::string& text) {
+  return "<text class=\"axis\" x=\"" + number(kLeft - 6) + "\" y=\"12\" text-anchor=\"end\">" + text + "</text>";
 }
 
 std::string svg_open(double height, const std::string& label) {
@@ -237,8 +243,7 @@ std::string timeline_running(const std::vector<PageRow>& rows, const Span& span)
   for (const double t : total) most = std::max(most, t);
   constexpr double kHeight = 220;
   std::string svg = svg_open(kHeight + 30, "the number of cases running over time, by outcome");
-  svg += "<text class=\"axis\" x=\"" + number(kLeft - 6) + "\" y=\"12\" text-anchor=\"end\">" + number(most, 0) +
-         " running</text>";
+  svg += scale_label(number(most, 0) + " running");
   std::vector<double> below(slices, 0);
   for (int i = 0; i < kOutcomeCount; ++i) {
     const int o = outcome_at(i);
@@ -279,8 +284,7 @@ std::string wall_histogram(const std::vector<PageRow>& rows) {
     most = std::max(most, sum);
   }
   std::string svg = svg_open(kHeight + 30, "the number of cases by wall time");
-  svg += "<text class=\"axis\" x=\"" + number(kLeft - 6) + "\" y=\"12\" text-anchor=\"end\">" + std::to_string(most) +
-         " cases</text>";
+  svg += scale_label(std::to_string(most) + " cases");
   const double w = kPlot / kBins;
   for (int b = 0; b < kBins; ++b) {
     double y = kHeight;
@@ -296,11 +300,7 @@ std::string wall_histogram(const std::vector<PageRow>& rows) {
              duration_text((b + 1) * bin) + "</title></rect>";
     }
   }
-  for (int i = 0; i <= 4; ++i) {
-    const double x = kLeft + kPlot * i / 4;
-    svg += "<text class=\"axis\" x=\"" + number(x) + "\" y=\"" + number(kHeight + 16) + "\" text-anchor=\"middle\">" +
-           duration_text(longest * i / 4) + "</text>";
-  }
+  time_axis(svg, Span{0, longest > 0 ? longest : 1}, kHeight + 2);
   return svg + "</svg>";
 }
 
@@ -437,6 +437,124 @@ std::string output_links(const PageStudy& study, const PageRow& r) {
   return links;
 }
 
+// The case file, hosts, start and elapsed time.
+std::string facts_html(const PageStudy& study, const std::vector<PageRow>& rows, const Span& span) {
+  std::map<std::string, std::size_t> hosts;
+  for (const PageRow& r : rows)
+    if (started(r)) ++hosts[r.host];
+  std::string html = "<h1>" + html_text(study.case_file) + "</h1><dl class=\"facts\"><dt>Cases<dd>" +
+                     std::to_string(rows.size()) + "<dt>Hosts<dd>";
+  bool first = true;
+  for (const auto& [host, n] : hosts) {
+    html += (first ? "" : ", ") + html_text(host) + " (" + std::to_string(n) + ")";
+    first = false;
+  }
+  if (span.from > 0)
+    html += "<dt>Started<dd>" + time_text((long long)span.from) + "<dt>Elapsed<dd>" + duration_text(span.length);
+  return html + "<dt>Written<dd>" + time_text(study.written) + "</dl>\n";
+}
+
+// The counts per outcome: a bar, and the numbers under it.
+std::string outcomes_html(const std::size_t counts[kOutcomeCount], std::size_t total) {
+  std::string html = "<h2>Outcomes</h2><svg id=\"counts\" viewBox=\"0 0 " + number(kWidth, 0) +
+                     " 24\" role=\"img\" aria-label=\"the cases by outcome\">";
+  std::string legend = "<ul class=\"legend\">";
+  double x = 0;
+  for (int i = 0; i < kOutcomeCount; ++i) {
+    const int o = outcome_at(i);
+    if (counts[o] == 0) continue;
+    const std::string n = std::to_string(counts[o]), name = outcome_name(Outcome(o)), cls = outcome_class(Outcome(o));
+    const double w = double(counts[o]) / double(total) * kWidth;
+    html += "<rect class=\"" + cls + "\" x=\"" + number(x) + "\" y=\"0\" width=\"" + number(w) +
+            "\" height=\"24\"><title>" + n + " " + name + "</title></rect>";
+    legend += "<li class=\"" + cls + "\"><b>" + n + "</b> " + name + "</li>";
+    x += w;
+  }
+  return html + "</svg>" + legend + "</ul>\n";
+}
+
+// The cases not done, with why, attempts and their output; the first
+// kNotDoneRowsUpTo of them.
+std::string not_done_html(const PageStudy& study, const std::vector<PageRow>& rows, std::size_t not_done) {
+  if (not_done == 0) return "";
+  std::string html =
+      "<h2>Not done</h2><table id=\"notdone\"><thead><tr><th class=\"num\">line<th>folder<th>runid<th>outcome"
+      "<th>why<th class=\"num\">attempts<th>output<tbody>";
+  std::size_t shown = 0;
+  for (const PageRow& r : rows) {
+    if (r.outcome == Outcome::done) continue;
+    if (++shown > kNotDoneRowsUpTo) break;
+    html += "<tr class=\"nd\">";
+    cell(html, std::to_string(r.line), "num");
+    cell(html, r.folder);
+    cell(html, r.runid);
+    cell(html, shown_outcome(r), outcome_class(r.outcome).c_str());
+    cell(html, r.why, "why");
+    cell(html, r.attempts ? std::to_string(r.attempts) : "", "num");
+    html += "<td>" + output_links(study, r) + "</tr>\n";
+  }
+  html += "</table>";
+  if (not_done > kNotDoneRowsUpTo)
+    html += "<p class=\"note\">" + std::to_string(kNotDoneRowsUpTo) + " of " + std::to_string(not_done) +
+            " shown; the table below and the CSV have them all.</p>";
+  return html + "\n";
+}
+
+// The table of all cases, which the script sorts. A table of a large study
+// holds the cases not done and then the longest, in the order of the file;
+// the CSV holds every case.
+std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows,
+                       const std::vector<std::string>& parameters, const std::vector<std::string>& values) {
+  bool any_attempts = false, any_why = false;
+  for (const PageRow& r : rows) any_attempts |= r.attempts > 0, any_why |= !r.why.empty();
+  std::vector<const PageRow*> table;
+  for (const PageRow& r : rows) table.push_back(&r);
+  if (table.size() > kTableRowsUpTo) {
+    std::nth_element(table.begin(), table.begin() + kTableRowsUpTo, table.end(), [](const PageRow* a, const PageRow* b) {
+      const bool ad = a->outcome == Outcome::done, bd = b->outcome == Outcome::done;
+      return ad != bd ? bd : a->wall > b->wall;
+    });
+    table.resize(kTableRowsUpTo);
+    std::sort(table.begin(), table.end(), [](const PageRow* a, const PageRow* b) { return a->line < b->line; });
+  }
+  std::string html = "<h2>All cases</h2><p><a href=\"" + html_text(study.csv_link) + "\">" +
+                     html_text(study.csv_link) + "</a>: the table as CSV";
+  if (table.size() < rows.size())
+    html += "; below, " + std::to_string(table.size()) + " of the " + std::to_string(rows.size()) +
+            " cases (those not done, then the longest)";
+  html += ".</p><table id=\"all\"><thead><tr><th class=\"num\">line<th>folder<th>runid";
+  for (const std::string& p : parameters) html += "<th>" + html_text(p);
+  html += "<th>outcome";
+  if (any_attempts) html += "<th class=\"num\">attempts";
+  html += "<th class=\"num\">code<th>start<th class=\"num\">wall<th>host";
+  for (const std::string& v : values) html += "<th class=\"num\">" + html_text(v);
+  if (any_why) html += "<th>why";
+  html += "<tbody>";
+  for (const PageRow* r : table) {
+    html += "<tr>";
+    cell(html, std::to_string(r->line), "num");
+    cell(html, r->folder);
+    cell(html, r->runid);
+    for (const std::string& p : parameters) {
+      const std::string* value = find_named(r->parameters, p);
+      cell(html, value ? *value : "");
+    }
+    cell(html, shown_outcome(*r), outcome_class(r->outcome).c_str());
+    if (any_attempts) cell(html, r->attempts ? std::to_string(r->attempts) : "", "num");
+    cell(html, r->code, "num");
+    cell(html, started(*r) ? time_text(r->start) : "");
+    cell(html, started(*r) ? number(r->wall) : "", "num");
+    cell(html, r->host);
+    for (const std::string& v : values) {
+      const std::string* value = find_named(r->values, v);
+      cell(html, value ? *value : "", "num");
+    }
+    if (any_why) cell(html, r->why, "why");
+    html += "</tr>\n";
+  }
+  return html + "</table>\n";
+}
+
 }  // namespace
 
 std::string html_text(const std::string& text) {
@@ -471,138 +589,31 @@ std::string url_part(const std::string& name) {
 
 std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) {
   std::size_t counts[kOutcomeCount] = {};
-  std::map<std::string, std::size_t> hosts;
-  for (const PageRow& r : rows) {
-    ++counts[int(r.outcome)];
-    if (started(r)) ++hosts[r.host];
-  }
+  for (const PageRow& r : rows) ++counts[int(r.outcome)];
   const Span span = span_of(rows);
-  const std::vector<std::string> parameters = names_of(rows, &PageRow::parameters);
-  const std::vector<std::string> values = names_of(rows, &PageRow::values);
-  bool any_attempts = false, any_why = false;
-  for (const PageRow& r : rows) any_attempts |= r.attempts > 0, any_why |= !r.why.empty();
-
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
   if (study.refresh > 0) html += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(study.refresh) + "\">";
   html += "<meta name=\"viewport\" content=\"width=device-width\"><title>ksweep: " + html_text(study.case_file) +
           "</title><style>" + kStyle + colour_rules() + "</style></head><body>\n";
-  html += "<h1>" + html_text(study.case_file) + "</h1><dl class=\"facts\"><dt>Cases<dd>" + std::to_string(rows.size()) +
-          "<dt>Hosts<dd>";
-  bool first = true;
-  for (const auto& [host, n] : hosts) {
-    html += (first ? "" : ", ") + html_text(host) + " (" + std::to_string(n) + ")";
-    first = false;
-  }
-  if (span.from > 0)
-    html += "<dt>Started<dd>" + time_text((long long)span.from) + "<dt>Elapsed<dd>" + duration_text(span.length);
-  html += "<dt>Written<dd>" + time_text(study.written) + "</dl>\n";
-
-  html += "<h2>Outcomes</h2><svg id=\"counts\" viewBox=\"0 0 " + number(kWidth, 0) +
-          " 24\" role=\"img\" aria-label=\"the cases by outcome\">";
-  double x = 0;
-  for (int i = 0; i < kOutcomeCount; ++i) {
-    const int o = outcome_at(i);
-    if (counts[o] == 0) continue;
-    const double w = double(counts[o]) / double(rows.size()) * kWidth;
-    html += "<rect class=\"" + outcome_class(Outcome(o)) + "\" x=\"" + number(x) + "\" y=\"0\" width=\"" + number(w) +
-            "\" height=\"24\"><title>" + std::to_string(counts[o]) + " " + outcome_name(Outcome(o)) + "</title></rect>";
-    x += w;
-  }
-  html += "</svg><ul class=\"legend\">";
-  for (int i = 0; i < kOutcomeCount; ++i) {
-    const int o = outcome_at(i);
-    if (counts[o] > 0)
-      html += "<li class=\"" + outcome_class(Outcome(o)) + "\"><b>" + std::to_string(counts[o]) + "</b> " +
-              outcome_name(Outcome(o)) + "</li>";
-  }
-  html += "</ul>\n";
-
-  const std::size_t ran = rows.size() - counts[int(Outcome::not_run)];
-  if (ran > 0) {
+  html += facts_html(study, rows, span) + outcomes_html(counts, rows.size());
+  if (std::any_of(rows.begin(), rows.end(), started)) {
     html += "<h2>Timeline</h2><div id=\"timeline\">";
-    html += ran <= kTimelineBarsUpTo ? timeline_bars(rows, span) : timeline_running(rows, span);
+    html += std::size_t(std::count_if(rows.begin(), rows.end(), started)) <= kTimelineBarsUpTo
+                ? timeline_bars(rows, span)
+                : timeline_running(rows, span);
     html += "</div>\n<h2>Wall times</h2><div id=\"walls\">" + wall_histogram(rows) + "</div>\n";
   }
-
-  const std::size_t not_done = rows.size() - counts[int(Outcome::done)];
-  if (not_done > 0) {
-    html += "<h2>Not done</h2><table id=\"notdone\"><thead><tr><th class=\"num\">line<th>folder<th>runid<th>outcome"
-            "<th>why<th class=\"num\">attempts<th>output<tbody>";
-    std::size_t shown = 0;
-    for (const PageRow& r : rows) {
-      if (r.outcome == Outcome::done) continue;
-      if (++shown > kNotDoneRowsUpTo) break;
-      html += "<tr class=\"nd\">";
-      cell(html, std::to_string(r.line), "num");
-      cell(html, r.folder);
-      cell(html, r.runid);
-      cell(html, shown_outcome(r), outcome_class(r.outcome).c_str());
-      cell(html, r.why, "why");
-      cell(html, r.attempts ? std::to_string(r.attempts) : "", "num");
-      html += "<td>" + output_links(study, r) + "</tr>\n";
-    }
-    html += "</table>";
-    if (not_done > kNotDoneRowsUpTo)
-      html += "<p class=\"note\">" + std::to_string(kNotDoneRowsUpTo) + " of " + std::to_string(not_done) +
-              " shown; the table below and the CSV have them all.</p>";
-    html += "\n";
-  }
-
+  html += not_done_html(study, rows, rows.size() - counts[int(Outcome::done)]);
+  const std::vector<std::string> parameters = names_of(rows, &PageRow::parameters);
+  const std::vector<std::string> values = names_of(rows, &PageRow::values);
   if (!parameters.empty() && !values.empty()) {
     html += "<h2>Values against parameters</h2><div id=\"values\">";
     for (const std::string& v : values)
       for (const std::string& p : parameters) html += value_plot(rows, p, v);
     html += "</div>\n";
   }
-
-  // A table of a large study holds the cases not done and then the
-  // longest, in the order of the file; the CSV holds every case.
-  std::vector<const PageRow*> table;
-  for (const PageRow& r : rows) table.push_back(&r);
-  if (table.size() > kTableRowsUpTo) {
-    std::nth_element(table.begin(), table.begin() + kTableRowsUpTo, table.end(), [](const PageRow* a, const PageRow* b) {
-      const bool ad = a->outcome == Outcome::done, bd = b->outcome == Outcome::done;
-      return ad != bd ? bd : a->wall > b->wall;
-    });
-    table.resize(kTableRowsUpTo);
-    std::sort(table.begin(), table.end(), [](const PageRow* a, const PageRow* b) { return a->line < b->line; });
-  }
-  html += "<h2>All cases</h2><p><a href=\"" + html_text(study.csv_link) + "\">" + html_text(study.csv_link) +
-          "</a>: the table as CSV";
-  if (table.size() < rows.size())
-    html += "; below, " + std::to_string(table.size()) + " of the " + std::to_string(rows.size()) +
-            " cases (those not done, then the longest)";
-  html += ".</p><table id=\"all\"><thead><tr><th class=\"num\">line<th>folder<th>runid";
-  for (const std::string& p : parameters) html += "<th>" + html_text(p);
-  html += "<th>outcome";
-  if (any_attempts) html += "<th class=\"num\">attempts";
-  html += "<th class=\"num\">code<th>start<th class=\"num\">wall<th>host";
-  for (const std::string& v : values) html += "<th class=\"num\">" + html_text(v);
-  if (any_why) html += "<th>why";
-  html += "<tbody>";
-  for (const PageRow* r : table) {
-    html += "<tr>";
-    cell(html, std::to_string(r->line), "num");
-    cell(html, r->folder);
-    cell(html, r->runid);
-    for (const std::string& p : parameters) {
-      const std::string* value = find_named(r->parameters, p);
-      cell(html, value ? *value : "");
-    }
-    cell(html, shown_outcome(*r), outcome_class(r->outcome).c_str());
-    if (any_attempts) cell(html, r->attempts ? std::to_string(r->attempts) : "", "num");
-    cell(html, r->code, "num");
-    cell(html, started(*r) ? time_text(r->start) : "");
-    cell(html, started(*r) ? number(r->wall) : "", "num");
-    cell(html, r->host);
-    for (const std::string& v : values) {
-      const std::string* value = find_named(r->values, v);
-      cell(html, value ? *value : "", "num");
-    }
-    if (any_why) cell(html, r->why, "why");
-    html += "</tr>\n";
-  }
-  html += "</table>\n<script>" + std::string(kScript) + "</script>\n</body></html>\n";
+  html += cases_html(study, rows, parameters, values);
+  html += "<script>" + std::string(kScript) + "</script>\n</body></html>\n";
   return html;
 }
 
