@@ -7,6 +7,8 @@
 
 namespace {
 
+// The parts of an absolute path between its separators, the root's (""
+// on posix, the drive on Windows) first.
 std::vector<std::string> components(const std::string& path) {
   std::vector<std::string> parts(1);
   for (const char c : path) {
@@ -34,7 +36,7 @@ std::string url_path(const std::vector<std::string>& parts, std::size_t from) {
 // ending in "/": relative where they share a root, else a file URL.
 std::string folder_url(const std::string& page_folder, const std::string& folder) {
   const std::vector<std::string> from = components(page_folder), to = components(folder);
-  if (from.empty() || to.empty() || !same_name(from[0], to[0])) {
+  if (!same_name(from[0], to[0])) {
     // A drive keeps its colon: "file:///C:/...".
     const std::string root = to[0].empty() ? "" : to[0] + "/";
     return "file:///" + root + url_path(to, 1);
@@ -85,7 +87,6 @@ bool write_page(const CaseFile& file, std::vector<Record> records, const PageSet
     rows.push_back(page_row(r));
     r = Record();
   }
-  records.clear();
   PageStudy study;
   study.case_file = file.path;
   study.written = platform::time_now();

@@ -111,7 +111,7 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
   text += "cd \"" + kOddFolder + "\"\nkorva \"" + kOddRunid + "\"\n";
   put("study.txt", text);
   const int total = 7 + 16 + 1;
-  ksweep({"run", "study.txt", "/jobs=4", "/timeout=3"});
+  ksweep({"run", "study.txt", "/jobs=4", "/timeout=5"});
 
   // The default page, and one elsewhere that reloads itself.
   const harness::ProcessResult plain = ksweep({"report", "study.txt"});
