@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace sweep {
+
 // A folder of the cases: its absolute path, and the name it is shown and
 // recorded under (relative to the case file's folder where it lies below
 // it, so that a study moved as a whole keeps its records).
@@ -17,7 +19,7 @@ struct Case {
   int line = 0;            // line number in the case file, from 1
   std::size_t folder = 0;  // index in CaseFile::folders
   std::string runid;       // the runid korva will use
-  std::string words;       // the words after korva, each quoted so that korva receives it unchanged
+  std::vector<std::string> words;  // the words after korva, as korva receives them
 };
 
 struct CaseFile {
@@ -26,9 +28,9 @@ struct CaseFile {
   std::vector<Case> cases;          // in the order of the file
 };
 
-// Reads and checks a case file. False after one message per refused line
-// (and one for a file that cannot be read) on the standard error stream.
-bool read_case_file(const std::string& path, CaseFile& file);
+// Reads and checks a case file. False with one message per refused line
+// (or one for a file that cannot be read) in err, a line each.
+bool read_case_file(const std::string& path, CaseFile& file, std::string* err);
 
 // Parses the text of a case file whose own folder is base (absolute). Each
 // refusal is appended to errors as "line N: message".
@@ -64,3 +66,5 @@ std::string folder_step(const std::string& from, const std::string& to);
 // The folder shown for an absolute path, relative to base where it lies
 // below it ("." for base itself).
 std::string shown_folder(const std::string& base, const std::string& path);
+
+}  // namespace sweep

@@ -4,6 +4,9 @@
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
+#include "sweep/file_text.h"
+
+namespace sweep {
 
 namespace {
 
@@ -107,3 +110,5 @@ bool page_due(const PagePace& pace, double now) { return now >= pace.next; }
 void page_written(PagePace& pace, double began, double ended) {
   pace.next = std::max(began + kPageMinSeconds, ended + 10 * (ended - began));
 }
+
+}  // namespace sweep

@@ -10,6 +10,8 @@
 #include "sweep/record.h"
 #include "sweep/report_page.h"
 
+namespace sweep {
+
 // What the page shows of a record. The one place a field of the records
 // reaches the page.
 PageRow page_row(const Record& record);
@@ -34,3 +36,5 @@ struct PagePace {
 };
 bool page_due(const PagePace& pace, double now);
 void page_written(PagePace& pace, double began, double ended);
+
+}  // namespace sweep

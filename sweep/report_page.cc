@@ -8,6 +8,10 @@
 #include <ctime>
 #include <map>
 
+#include "sweep/summary.h"
+
+namespace sweep {
+
 namespace {
 
 // The outcomes in the order the page lists them: done first, not run last.
@@ -37,11 +41,7 @@ std::string outcome_class(Outcome outcome) {
   return "o-" + name;
 }
 
-std::string shown_outcome(const PageRow& r) {
-  std::string text = outcome_name(r.outcome);
-  if (r.outcome == Outcome::lost && !r.scheduler.empty()) text += " (" + r.scheduler + ")";
-  return text;
-}
+std::string shown_outcome(const PageRow& r) { return outcome_text(r.outcome, r.scheduler); }
 
 std::string number(double value, int decimals = 1) {
   char text[48];
@@ -455,19 +455,20 @@ std::string facts_html(const PageStudy& study, const std::vector<PageRow>& rows,
 }
 
 // The counts per outcome: a bar, and the numbers under it.
-std::string outcomes_html(const std::size_t counts[kOutcomeCount], std::size_t total) {
+std::string outcomes_html(const Tally& tally) {
   std::string html = "<h2>Outcomes</h2><svg id=\"counts\" viewBox=\"0 0 " + number(kWidth, 0) +
                      " 24\" role=\"img\" aria-label=\"the cases by outcome\">";
   std::string legend = "<ul class=\"legend\">";
   double x = 0;
   for (int i = 0; i < kOutcomeCount; ++i) {
     const int o = outcome_at(i);
-    if (counts[o] == 0) continue;
-    const std::string n = std::to_string(counts[o]), name = outcome_name(Outcome(o)), cls = outcome_class(Outcome(o));
-    const double w = double(counts[o]) / double(total) * kWidth;
+    const std::size_t n = count_of(tally, Outcome(o));
+    if (n == 0) continue;
+    const std::string name = outcome_name(Outcome(o)), cls = outcome_class(Outcome(o));
+    const double w = double(n) / double(tally.total) * kWidth;
     html += "<rect class=\"" + cls + "\" x=\"" + number(x) + "\" y=\"0\" width=\"" + number(w) +
-            "\" height=\"24\"><title>" + n + " " + name + "</title></rect>";
-    legend += "<li class=\"" + cls + "\"><b>" + n + "</b> " + name + "</li>";
+            "\" height=\"24\"><title>" + std::to_string(n) + " " + name + "</title></rect>";
+    legend += "<li class=\"" + cls + "\"><b>" + std::to_string(n) + "</b> " + name + "</li>";
     x += w;
   }
   return html + "</svg>" + legend + "</ul>\n";
@@ -588,14 +589,15 @@ std::string url_part(const std::string& name) {
 }
 
 std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) {
-  std::size_t counts[kOutcomeCount] = {};
-  for (const PageRow& r : rows) ++counts[int(r.outcome)];
+  Tally tally;
+  tally.total = rows.size();
+  for (const PageRow& r : rows) count(tally, r.outcome);
   const Span span = span_of(rows);
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
   if (study.refresh > 0) html += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(study.refresh) + "\">";
   html += "<meta name=\"viewport\" content=\"width=device-width\"><title>ksweep: " + html_text(study.case_file) +
           "</title><style>" + kStyle + colour_rules() + "</style></head><body>\n";
-  html += facts_html(study, rows, span) + outcomes_html(counts, rows.size());
+  html += facts_html(study, rows, span) + outcomes_html(tally);
   if (std::any_of(rows.begin(), rows.end(), started)) {
     html += "<h2>Timeline</h2><div id=\"timeline\">";
     html += std::size_t(std::count_if(rows.begin(), rows.end(), started)) <= kTimelineBarsUpTo
@@ -603,7 +605,7 @@ std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) 
                 : timeline_running(rows, span);
     html += "</div>\n<h2>Wall times</h2><div id=\"walls\">" + wall_histogram(rows) + "</div>\n";
   }
-  html += not_done_html(study, rows, rows.size() - counts[int(Outcome::done)]);
+  html += not_done_html(study, rows, tally.total - count_of(tally, Outcome::done));
   const std::vector<std::string> parameters = names_of(rows, &PageRow::parameters);
   const std::vector<std::string> values = names_of(rows, &PageRow::values);
   if (!parameters.empty() && !values.empty()) {
@@ -665,3 +667,5 @@ std::string table_csv(const std::vector<PageRow>& rows) {
   }
   return csv;
 }
+
+}  // namespace sweep

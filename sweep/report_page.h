@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "sweep/record.h"
+#include "sweep/outcome.h"
+
+namespace sweep {
 
 using NamedValues = std::vector<std::pair<std::string, std::string>>;
 
@@ -60,3 +62,5 @@ std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows);
 // RFC 4180 lines with a header: line, folder, runid, the parameters,
 // outcome, attempts, code, runtype, wall, host, the values.
 std::string table_csv(const std::vector<PageRow>& rows);
+
+}  // namespace sweep

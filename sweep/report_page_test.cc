@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace sweep {
 namespace {
 
 // The CSV quotes a field only when it must (RFC 4180), and every row has
@@ -38,3 +39,4 @@ TEST(PageText, EscapesAndUrls) {
 }
 
 }  // namespace
+}  // namespace sweep

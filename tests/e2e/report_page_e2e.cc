@@ -19,6 +19,13 @@
 namespace {
 
 using harness::join;
+using sweep::NamedValues;
+using sweep::Outcome;
+using sweep::PageRow;
+using sweep::PageStudy;
+using sweep::kOutcomeCount;
+using sweep::outcome_name;
+using sweep::page_html;
 using sweep_study::Row;
 
 std::string pages_dir() {
@@ -327,9 +334,9 @@ TEST(ReportPageRows, LargeStudyAggregates) {
   expect.count(0, "<rect class=\"mark ");
   expect.has("<path class=\"area o-done\"");
   expect.has("<path class=\"area o-failed\"");
-  expect.count(kNotDoneRowsUpTo, "<tr class=\"nd\">");
+  expect.count(sweep::kNotDoneRowsUpTo, "<tr class=\"nd\">");
   expect.has("1000 of 1200 shown");
-  expect.count(kTableRowsUpTo, "<tr><td class=\"num\">");
+  expect.count(sweep::kTableRowsUpTo, "<tr><td class=\"num\">");
   expect.has("10000 of the 12000 cases");
   expect.has("class=\"range\"");
   expect.write("large");
