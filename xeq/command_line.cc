@@ -77,20 +77,23 @@ std::optional<std::string> find_value(int argc, const char* const* argv, int ind
   return next;                                                 // /name value
 }
 
+// A flag is named whole, a value option by its leading characters.
+bool names_option(const std::string& argument, const RunOption& option) {
+  if (!option.takes_value) return equal_ignoring_case(argument, option.name);
+  return starts_ignoring_case(argument, std::string_view(option.name, std::size_t(option.match_len)));
+}
+
 // The option that argv[index] names, in id order. False after an error's
 // message (and the help, where the error asks for it).
 bool take_option(int argc, const char* const* argv, int index, CommandLine& command, int& consumed) {
   const std::string argument = argv[index];
   for (RunOption& option : command.options) {
+    if (!names_option(argument, option)) continue;
     if (!option.takes_value) {
-      if (!equal_ignoring_case(argument, option.name)) continue;
       option.set = 1;
       consumed = 1;
       return true;
     }
-    const std::size_t match_len = std::size_t(option.match_len);
-    if (argument.size() < match_len || !equal_ignoring_case(argument.substr(0, match_len), option.name))
-      continue;
     const std::optional<std::string> value = find_value(argc, argv, index, option.match_len, consumed);
     if (!value) {
       std::fprintf(stderr, "Error: incorrect or missing argument for option <%s>\n", option.name);
@@ -169,6 +172,13 @@ void complete_data_file_names(RunOptions& options) {
     if (!option.value) option.value.emplace();
     if (!ends_in_dat(*option.value)) *option.value += ".dat";
   }
+}
+
+bool is_option_name(const std::string& word) {
+  const RunOptions options = make_run_options();
+  for (const RunOption& option : options)
+    if (names_option(word, option)) return true;
+  return false;
 }
 
 bool is_help_request(int argc, const char* const* argv) {
