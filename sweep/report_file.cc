@@ -73,6 +73,7 @@ PageRow page_row(const Record& r) {
   row.host = r.host;
   row.out = r.out;
   row.err = r.err;
+  row.why = r.why;
   return row;
 }
 

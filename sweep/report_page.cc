@@ -41,7 +41,11 @@ std::string outcome_class(Outcome outcome) {
   return "o-" + name;
 }
 
-std::string shown_outcome(const PageRow& r) { return outcome_text(r.outcome, r.scheduler); }
+// The outcome, with Slurm's state of a lost case's task; the why has a
+// column of its own.
+std::string shown_outcome(const PageRow& r) {
+  return outcome_text(r.outcome, r.outcome == Outcome::lost ? r.scheduler : "");
+}
 
 std::string number(double value, int decimals = 1) {
   char text[48];

@@ -111,8 +111,8 @@ bool whole_number(const std::string& text, long long low, long long high, long l
 }
 
 // Every option name of ksweep's commands.
-constexpr const char* kOptionNames[] = {"/jobs", "/timeout", "/all",  "/failed", "/tsv",
-                                        "/casefile", "/tasks", "/limit", "/wait"};
+constexpr const char* kOptionNames[] = {"/jobs",  "/timeout", "/all",    "/failed", "/tsv",    "/casefile",
+                                        "/tasks", "/limit",   "/wait",   "/report", "/refresh", "/out"};
 
 bool is_sweep_option(const std::string& word) {
   std::string value;
