@@ -14,10 +14,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/child.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
-#include "xeq/run_lock.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -28,29 +26,11 @@ namespace {
 
 using harness::join;
 
+using sweep_study::Background;
 using sweep_study::lock_held;
 using sweep_study::Row;
 
-class Sweep : public SiteTest {
- protected:
-  harness::ProcessResult ksweep(const std::vector<std::string>& args) const {
-    return harness::run_program(harness::ksweep_exe(), args, site.run);
-  }
-
-  // A folder of the study with one stand-in input per runid.
-  void inputs(const std::string& folder, const std::vector<std::pair<std::string, std::vector<std::string>>>& cases) {
-    harness::make_dir(in_run(folder));
-    for (const auto& [runid, directives] : cases)
-      harness::write_input(join(in_run(folder), runid + ".inp"), directives);
-  }
-
-  // The rows of status /tsv (with more words), by "folder/runid".
-  std::map<std::string, Row> status(const std::string& case_file, const std::vector<std::string>& more = {}) const {
-    std::vector<std::string> args{"status", case_file, "/tsv"};
-    args.insert(args.end(), more.begin(), more.end());
-    return sweep_study::tsv_rows(ksweep(args).out);
-  }
-};
+using Sweep = sweep_study::SweepSite;
 
 constexpr const char* kFailing = "cod KORCOD=8\\n";
 
@@ -147,14 +127,7 @@ TEST_F(Sweep, RecordsEachOutcome) {
                {"crash", {"crash"}},
                {"slow", {"sleep 60000"}},
                {"busy", {harness::kFinished}}});
-  // A lock of a live process of this host: this test's own.
-  LockRecord lock;
-  lock.pid = platform::process_id();
-  lock.host = platform::host_name();
-  lock.user = "tester";
-  lock.start = platform::time_now();
-  lock.version = "38.0";
-  put("busy.lck", format_lock_line(lock) + "\n");
+  put("busy.lck", sweep_study::live_lock_line());
   put("cases.txt",
                       "korva done\nkorva failed\nkorva nostatus\nkorva noresult\nkorva crash\n"
                       "korva missing\nkorva slow\nkorva busy\n");
@@ -287,42 +260,6 @@ TEST_F(Sweep, ListMakesACaseFile) {
   EXPECT_NE(ksweep({"status", "study.txt"}).out.find("4 cases: 4 not run"), std::string::npos);
   EXPECT_EQ(ksweep({"list", "nothing/*.inp"}).status, 1);
 }
-
-// ksweep started in the background, through the pool's own start.
-struct Background {
-  platform::Child child;
-  std::vector<platform::Child> children;
-  platform::ChildEnd end;
-
-  // In a group of its own (Windows: a job), which kill_child ends whole;
-  // else kill_child ends ksweep alone.
-  bool start(const std::string& dir, const std::vector<std::string>& args, bool own_group = true) {
-    platform::ChildSpec spec;
-    spec.program = harness::ksweep_exe();
-    spec.argv = {harness::ksweep_exe()};
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    spec.directory = dir;
-    spec.in.kind = platform::StreamKind::empty;
-    spec.out = {platform::StreamKind::file, join(dir, "ksweep.out")};
-    spec.err = {platform::StreamKind::file, join(dir, "ksweep.err")};
-    spec.own_group = own_group;
-    int error = 0;
-    const bool ok = platform::start_child(spec, child, &error);
-    children = {child};
-    return ok;
-  }
-  bool wait(int seconds) {
-    for (int waited = 0; waited < seconds * 10; ++waited) {
-      const platform::Waited w = platform::wait_any(children, 100);
-      if (w.result == platform::WaitResult::ended) {
-        end = w.end;
-        platform::release_child(children[0], false);
-        return true;
-      }
-    }
-    return false;
-  }
-};
 
 // Waits until count files of dir end with suffix.
 bool wait_for_files(const std::string& dir, const std::string& suffix, std::size_t count) {
