@@ -18,6 +18,7 @@
 #include "sweep/progress.h"
 #include "sweep/retry.h"
 #include "sweep/record.h"
+#include "sweep/report_file.h"
 #include "sweep/run_cases.h"
 #include "sweep/show_case.h"
 #include "sweep/slurm_files.h"
@@ -37,13 +38,15 @@ constexpr int kExitNotAllDone = 1;
 
 void print_usage(std::FILE* out) {
   std::fprintf(out,
-               "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all]\n"
-               "                  [retries] [/halt=...]\n"
+               "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all] [/report[=FILE]]\n"
+               "                  [/refresh=SECONDS] [retries] [/halt=...]\n"
                "       ksweep status CASEFILE [/failed] [/tsv] [/casefile]\n"
                "       ksweep show CASEFILE LINE|RUNID\n"
+               "       ksweep report CASEFILE [/out=FILE] [/refresh=SECONDS]\n"
                "       ksweep list PATTERN... [korva words]\n"
                "       ksweep submit CASEFILE [/tasks=M] [/limit=K] [/jobs=J] [/all] [/wait]\n"
-               "                     [retries] [/halt=...] [-- sbatch words...]\n"
+               "                     [/report[=FILE]] [/refresh=SECONDS] [retries] [/halt=...]\n"
+               "                     [-- sbatch words...]\n"
                "       ksweep cancel CASEFILE\n"
                "\n"
                "A case file holds korva lines, one case each (the words after korva, as\n"
@@ -66,6 +69,7 @@ void print_usage(std::FILE* out) {
                "                     not done; without it a sweep whose first 10 attempts\n"
                "                     all end fatal or not started for one reason stops;\n"
                "                     /halt=none never stops\n"
+               "  /report[=FILE]     rewrites the page of report as cases end\n"
                "status  prints every case with its outcome, attempts and why, and the\n"
                "        totals; the cases of a submitted sweep that have no record yet show\n"
                "        as pending or running, or lost (with Slurm's state) when their task\n"
@@ -76,6 +80,11 @@ void print_usage(std::FILE* out) {
                "show    prints one case, by its line number or runid: its line, folder and\n"
                "        record with every attempt, korva's output and error, and the end of\n"
                "        the run's status and log files\n"
+               "report  writes the sweep as one web page: its outcomes, a timeline, the wall\n"
+               "        times, the cases not done and a table of all (and that table as CSV\n"
+               "        beside it)\n"
+               "  /out=FILE          the page (default CASEFILE.sweep/report.html)\n"
+               "  /refresh=SECONDS   the page reloads itself in the browser that often\n"
                "list    prints a case file for the input files that the patterns (* and ?)\n"
                "        match: a cd to each file's folder and a korva line with its name,\n"
                "        followed by the korva words (from the first korva option)\n"
@@ -89,6 +98,7 @@ void print_usage(std::FILE* out) {
                "  /wait              waits until the array ends, with the progress of run;\n"
                "                     with /retries=N, submits the cases that end lost again\n"
                "  retries, /halt     as for run, within each task\n"
+               "  /report[=FILE]     writes the page of report, and rewrites it while waiting\n"
                "  -- sbatch words    passed to sbatch unchanged (--partition=..., --time=...)\n"
                "cancel  cancels the submitted jobs of the sweep that are queued or running\n"
                "\n"
@@ -119,9 +129,9 @@ bool whole_number(const std::string& text, long long low, long long high, long l
 }
 
 // Every option name of ksweep's commands.
-constexpr const char* kOptionNames[] = {"/jobs",  "/timeout", "/all",    "/failed",    "/tsv",      "/casefile",
-                                        "/tasks", "/limit",   "/wait",   "/retries",   "/retry-wait", "/retry-on",
-                                        "/halt"};
+constexpr const char* kOptionNames[] = {"/jobs",   "/timeout",    "/all",     "/failed", "/tsv",     "/casefile",
+                                        "/tasks",  "/limit",      "/wait",    "/report", "/refresh", "/out",
+                                        "/retries", "/retry-wait", "/retry-on", "/halt"};
 
 bool is_sweep_option(const std::string& word) {
   std::string value;
@@ -154,9 +164,11 @@ struct SweepArgs {
   HaltRule halt;
   std::vector<std::string> task_words;  // the retry and halt options, as the tasks take them
   std::string which;                    // show: the line or runid
+  bool report = false;                  // run and submit rewrite the page as cases end
+  PageSettings page;
 };
 
-enum class Command { run, status, submit, cancel, show };
+enum class Command { run, status, submit, cancel, show, report };
 
 // A whole number option and the message for a bad value.
 struct NumberRule {
@@ -171,6 +183,7 @@ constexpr NumberRule kTasksRule{"/tasks", 1, 100000000, "/tasks needs a whole nu
 constexpr NumberRule kLimitRule{"/limit", 1, 100000000, "/limit needs a whole number, at least 1"};
 constexpr NumberRule kRetriesRule{"/retries", 0, 100, "/retries needs a whole number from 0 to 100"};
 constexpr NumberRule kRetryWaitRule{"/retry-wait", 0, 86400, "/retry-wait needs a whole number of seconds from 0 to 86400"};
+constexpr NumberRule kRefreshRule{"/refresh", 1, 86400, "/refresh needs a whole number of seconds from 1 to 86400"};
 
 // True when argument names the option; its value is then in number, or ok
 // is false after the message.
@@ -213,10 +226,13 @@ bool take_retry_option(const std::string& a, SweepArgs& args, bool& ok) {
 bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& args) {
   const bool run = command == Command::run, status = command == Command::status, submit = command == Command::submit;
   const bool show = command == Command::show;
+  const bool report = command == Command::report;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     long long number = 0;
     bool ok = true;
+    std::string value;
+    bool has_value = false;
     if (submit && a == "--") {
       args.sbatch_words.assign(argv + i + 1, argv + argc);
       break;
@@ -253,6 +269,14 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
       args.tsv = true;
     } else if (status && equal_ignoring_case(a, "/casefile")) {
       args.case_list = true;
+    } else if ((run || submit || report) && take_number(a, kRefreshRule, number, ok)) {
+      if (!ok) return false;
+      args.page.refresh = int(number);
+    } else if (report && take_option(a, "/out", value, has_value) && has_value && !value.empty()) {
+      args.page.path = value;
+    } else if ((run || submit) && take_option(a, "/report", value, has_value) && !(has_value && value.empty())) {
+      args.report = true;
+      if (has_value) args.page.path = value;
     } else {
       std::fprintf(stderr, "Error: unrecognized option: %s\n", a.c_str());
       return false;
@@ -332,6 +356,50 @@ int show_command(int argc, const char* const* argv) {
   return kExitAllDone;
 }
 
+int report_command(int argc, const char* const* argv) {
+  SweepArgs args;
+  CaseFile file;
+  SweepState state;
+  if (!read_sweep(argc, argv, Command::report, args, file, state)) return kExitNotAllDone;
+  const Tally tally = tally_of(state.records);
+  std::string err;
+  if (!write_page(file, std::move(state.records), args.page, &err)) {
+    say(err);
+    return kExitNotAllDone;
+  }
+  return exit_status_of(tally);
+}
+
+// The page of /report, rewritten as cases end. While they run it reloads
+// itself every kLiveRefreshSeconds unless /refresh says otherwise; the last
+// one reloads only with /refresh.
+constexpr int kLiveRefreshSeconds = 10;
+struct LivePage {
+  bool on = false;
+  PageSettings settings;
+  PagePace pace;
+  bool failed = false;
+};
+
+LivePage live_page(const SweepArgs& args) { return LivePage{args.report, args.page, PagePace(), false}; }
+
+// Writes the page when its pace allows (always when last), of the records
+// that records() gives then; a failure is told once.
+template <typename Records>
+void update_page(LivePage& page, ProgressDisplay& display, const CaseFile& file, bool last, Records records) {
+  const double began = platform::monotonic_seconds();
+  if (!page.on || (!last && !page_due(page.pace, began))) return;
+  PageSettings settings = page.settings;
+  if (!last && settings.refresh == 0) settings.refresh = kLiveRefreshSeconds;
+  std::string err;
+  if (!write_page(file, records(), settings, &err) && !page.failed) {
+    page.failed = true;
+    clear_progress(display);
+    say(err);
+  }
+  page_written(page.pace, began, platform::monotonic_seconds());
+}
+
 // The korva in the folder of ksweep's own program file; false after the
 // message when there is none.
 bool korva_beside(std::string& korva) {
@@ -343,15 +411,18 @@ bool korva_beside(std::string& korva) {
   return false;
 }
 
-// Runs the plan's cases with the display of run or of a task; returns the
-// interrupt that stopped it (or 0) and why the halt rule did. Each case's end is counted in tally and
-// the ones not done kept in not_done; all_written false when a record
-// could not be written.
+// Runs the plan's cases with the display of run or of a task, and the
+// page when it is on; returns the interrupt that stopped it (or 0) and why
+// the halt rule did. Each case's end is counted in tally and the ones not
+// done kept in not_done; all_written false when a record could not be
+// written.
 RunEnd run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, const std::string& korva,
                 const RunSettings& settings, bool lines_only, Tally& tally, std::vector<TableRow>& not_done,
-                bool& all_written) {
+                bool& all_written, LivePage& page) {
   const std::unique_ptr<CaseRunner> runner = korva_runner(korva);
   ProgressDisplay display = progress_display(lines_only);
+  const auto records = [&] { return read_case_records(file); };
+  update_page(page, display, file, false, records);
   all_written = true;
   const CaseEnded on_end = [&](const Case&, const Record& record, bool written, const RunProgress&) {
     count(tally, record.outcome);
@@ -359,8 +430,12 @@ RunEnd run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, cons
     all_written = all_written && written;
     show_case_end(display, record, written, settings.sweep_dir);
   };
-  const RunTick on_tick = [&](const RunProgress& progress) { show_progress(display, progress); };
-  const RunEnd ended = run_cases(file, plan, settings, *runner, on_end, display.terminal ? on_tick : RunTick());
+  const RunTick on_tick = [&](const RunProgress& progress) {
+    show_progress(display, progress);
+    update_page(page, display, file, false, records);
+  };
+  const RunEnd ended =
+      run_cases(file, plan, settings, *runner, on_end, display.terminal || page.on ? on_tick : RunTick());
   clear_progress(display);
   return ended;
 }
@@ -398,11 +473,14 @@ int run_command(int argc, const char* const* argv) {
   tally.total = file.cases.size();
   std::vector<TableRow> not_done;
   bool all_written = true;
-  const RunEnd ended = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written);
+  LivePage page = live_page(args);
+  const RunEnd ended = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written, page);
   count_rest_as_not_run(tally);
   print_summary(stdout, not_done, tally, ended.halted);
+  ProgressDisplay display = progress_display(false);
+  update_page(page, display, file, true, [&] { return read_case_records(file); });
   if (ended.interrupt) platform::end_by_interrupt(ended.interrupt);
-  return all_written && all_done(tally) ? kExitAllDone : kExitNotAllDone;
+  return all_written && !page.failed && all_done(tally) ? kExitAllDone : kExitNotAllDone;
 }
 
 // One array task of a submitted sweep, as its job script runs it:
@@ -458,7 +536,8 @@ int task_command(int argc, const char* const* argv) {
   tally.total = plan.cases.size();
   std::vector<TableRow> not_done;
   bool all_written = true;
-  const RunEnd ended = run_plan(share, plan.cases, korva, settings, true, tally, not_done, all_written);
+  LivePage no_page;
+  const RunEnd ended = run_plan(share, plan.cases, korva, settings, true, tally, not_done, all_written, no_page);
   if (!ended.halted.empty()) std::printf("%s\n", ended.halted.c_str());
   if (ended.interrupt) platform::end_by_interrupt(ended.interrupt);
   return all_written && all_done(tally) ? kExitAllDone : kExitNotAllDone;
@@ -473,8 +552,9 @@ bool refused_without_slurm(const char* command) {
 }
 
 // /wait: until every submitted case is recorded or lost, with the progress
-// of run; false after a message. state then holds every case's.
-bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, double started,
+// of run, and the page when it is on; false after a message. state then
+// holds every case's.
+bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, double started, LivePage& page,
                     SweepState& state) {
   ProgressDisplay display = progress_display(false);
   std::vector<char> told(file.cases.size(), 0);
@@ -500,6 +580,7 @@ bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, 
       told[i] = 1;
     }
     if (progress.finished == progress.tally.total) break;
+    update_page(page, display, file, false, [&] { return state.records; });
     show_progress(display, progress);
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -561,13 +642,24 @@ int submit_command(int argc, const char* const* argv) {
   settings.sbatch_words = args.sbatch_words;
   settings.task_words = args.task_words;
   if (!submit_array(s, plan.cases)) return kExitNotAllDone;
-  if (!args.wait) return kExitAllDone;
+  LivePage page = live_page(args);
+  if (!args.wait) {
+    // Without /wait, the page as the submission leaves the cases.
+    ProgressDisplay display = progress_display(false);
+    update_page(page, display, s.file, true, [&] {
+      SweepState now;
+      std::string ignored;
+      read_sweep_state(s.file, now, &ignored);
+      return std::move(now.records);
+    });
+    return page.failed ? kExitNotAllDone : kExitAllDone;
+  }
 
   // /wait with retries: the cases that the cluster lost go again, as an
   // array of just those.
   std::vector<std::size_t> cases = plan.cases;
   for (std::size_t round = 1;; ++round) {
-    if (!wait_for_cases(s.file, cases, started, state)) return kExitNotAllDone;
+    if (!wait_for_cases(s.file, cases, started, page, state)) return kExitNotAllDone;
     std::vector<std::size_t> lost;
     for (const std::size_t i : cases)
       if (state.records[i].outcome == Outcome::lost && lost_to_the_cluster(state.records[i].scheduler)) lost.push_back(i);
@@ -582,7 +674,9 @@ int submit_command(int argc, const char* const* argv) {
     if (state.records[i].outcome != Outcome::done) not_done.push_back(table_row(state.records[i]));
   const Tally tally = tally_of(state.records);
   print_summary(stdout, not_done, tally);
-  return exit_status_of(tally);
+  ProgressDisplay display = progress_display(false);
+  update_page(page, display, s.file, true, [&] { return std::move(state.records); });
+  return page.failed ? kExitNotAllDone : exit_status_of(tally);
 }
 
 int cancel_command(int argc, const char* const* argv) {
@@ -637,11 +731,13 @@ int sweep_main(int argc, const char* const* argv) {
   if (equal_ignoring_case(command, "run")) return run_command(argc, argv);
   if (equal_ignoring_case(command, "status")) return status_command(argc, argv);
   if (equal_ignoring_case(command, "show")) return show_command(argc, argv);
+  if (equal_ignoring_case(command, "report")) return report_command(argc, argv);
   if (equal_ignoring_case(command, "list")) return list_command(argc, argv);
   if (equal_ignoring_case(command, "submit")) return submit_command(argc, argv);
   if (equal_ignoring_case(command, "cancel")) return cancel_command(argc, argv);
   if (command == "task") return task_command(argc, argv);
-  std::fprintf(stderr, "Error: unknown command %s (run, status, show, list, submit or cancel)\n", command.c_str());
+  std::fprintf(stderr, "Error: unknown command %s (run, status, show, report, list, submit or cancel)\n",
+               command.c_str());
   return kExitNotAllDone;
 }
 

@@ -14,10 +14,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/child.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
-#include "xeq/run_lock.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -28,8 +26,11 @@ namespace {
 
 using harness::join;
 
+using sweep_study::Background;
 using sweep_study::lock_held;
 using sweep_study::Row;
+
+using Sweep = sweep_study::SweepSite;
 
 constexpr const char* kFailing = "cod KORCOD=8\\n";
 
@@ -126,7 +127,7 @@ TEST_F(Sweep, RecordsEachOutcome) {
                {"crash", {"crash"}},
                {"slow", {"sleep 60000"}},
                {"busy", {harness::kFinished}}});
-  sweep_study::put_live_lock(site.run, "busy");
+  put("busy.lck", sweep_study::live_lock_line());
   put("cases.txt",
                       "korva done\nkorva failed\nkorva nostatus\nkorva noresult\nkorva crash\n"
                       "korva missing\nkorva slow\nkorva busy\n");
@@ -286,7 +287,7 @@ TEST_F(Sweep, AfterKsweepIsKilledANewRunFinishesTheRest) {
   inputs(".", {{"slow", {"await go", harness::kFinished}}});
   text += "korva slow\n";
   put("study.txt", text);
-  sweep_study::Background sweep;
+  Background sweep;
   ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=5"}));
   ASSERT_TRUE(wait_for_files(in_run("study.txt.sweep"), ".rec", 4));
   platform::kill_child(sweep.child);
@@ -313,7 +314,7 @@ TEST_F(Sweep, KillingKsweepWhileItStartsCasesLeavesNoKorvaUnended) {
   }
   put("study.txt", text);
   for (int round = 0; round < 4; ++round) {
-    sweep_study::Background sweep;
+    Background sweep;
     ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=8", "/all"}, false));
     std::this_thread::sleep_for(std::chrono::milliseconds(900 + 70 * round));
     platform::kill_child(sweep.child);
@@ -337,7 +338,7 @@ TEST_F(Sweep, ACaseEndedByAnInterruptStartsNoOther) {
     text += "korva " + runid + "\n";
   }
   put("study.txt", text);
-  sweep_study::Background sweep;
+  Background sweep;
   ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=2"}));
   ASSERT_TRUE(wait_for_files(in_run("study.txt.sweep"), ".rec", 1));
   put("go", "");
@@ -362,7 +363,7 @@ TEST_F(Sweep, InterruptStopsTheSweep) {
     text += "korva " + runid + "\n";
   }
   put("study.txt", text);
-  sweep_study::Background sweep;
+  Background sweep;
   ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=3"}));
   ASSERT_TRUE(wait_for_files(site.run, ".started", 3));
   ASSERT_TRUE(platform::interrupt_child(sweep.child, false));

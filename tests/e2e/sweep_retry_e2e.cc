@@ -19,7 +19,7 @@ constexpr const char* kFailing = "cod KORCOD=8\\n";
 
 bool has_text(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class SweepRetry : public Sweep {
+class SweepRetry : public sweep_study::SweepSite {
  protected:
   // The record of the case runid in the run folder of the case file.
   sweep::Record record(const std::string& case_file, const std::string& runid) const {
@@ -39,7 +39,7 @@ TEST_F(SweepRetry, EachWayOfFailingEndsWithItsAttemptsAndWhy) {
                {"slow", {"sleep 60000"}},
                {"fails", {kFailing}}});
   // Busy once: the next case, which runs while held waits, removes the lock.
-  sweep_study::put_live_lock(site.run, "held");
+  put("held.lck", sweep_study::live_lock_line());
   put("cases.txt", "korva held\nkorva mend\nkorva crash\nkorva slow\nkorva fails\nkorva missing\n");
   const harness::ProcessResult r =
       ksweep({"run", "cases.txt", "/jobs=1", "/timeout=3", "/retries=2", "/retry-wait=1"});
@@ -96,7 +96,7 @@ TEST_F(SweepRetry, RetryOnRunsNamedOutcomesAgain) {
                {"slow1", {"count slow1.n", "upto 1 sleep 60000", harness::kFinished}},
                {"fail2", {"count fail2.n", harness::kFinished, std::string("upto 2 ") + kFailing}},
                {"busy", {harness::kFinished}}});
-  sweep_study::put_live_lock(site.run, "busy");
+  put("busy.lck", sweep_study::live_lock_line());
   put("cases.txt", "korva crash1\nkorva slow1\nkorva fail2\nkorva busy\n");
   const harness::ProcessResult r = ksweep(
       {"run", "cases.txt", "/timeout=3", "/retries=2", "/retry-wait=0", "/retry-on=failed,timed-out"});

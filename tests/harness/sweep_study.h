@@ -1,14 +1,16 @@
 // Helpers of the tests that run ksweep on a study: the rows of its
-// tab-separated status, whether a korva still holds a run lock, and the
-// fixture of the tests that run ksweep in the site's run folder.
+// tab-separated status, whether a korva still holds a run lock, ksweep
+// started in the background, and the fixture of the tests that run it on a
+// site.
 #pragma once
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/child.h"
 #include "platform/platform.h"
+#include "platform/child.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/site.h"
 #include "xeq/run_lock.h"
@@ -50,20 +52,19 @@ inline bool lock_held(const std::string& path) {
   return harness::exists(path) && parse_lock_line(harness::read_file(path), lock) && platform::process_alive(lock.pid);
 }
 
-// Puts a run lock of a live process of this host, this test's own, for the
-// runid in dir: korva finds the runid busy until the file goes.
-inline void put_live_lock(const std::string& dir, const std::string& runid) {
+// The line of a lock file held by a live process of this host: this
+// test's own.
+inline std::string live_lock_line() {
   LockRecord lock;
   lock.pid = platform::process_id();
   lock.host = platform::host_name();
   lock.user = "tester";
   lock.start = platform::time_now();
   lock.version = "38.0";
-  harness::write_file(harness::join(dir, runid + ".lck"), format_lock_line(lock) + "\n");
+  return format_lock_line(lock) + "\n";
 }
 
-// ksweep started in the background in dir, its output and error in
-// ksweep.out and ksweep.err there.
+// ksweep started in the background, through the pool's own start.
 struct Background {
   platform::Child child;
   std::vector<platform::Child> children;
@@ -99,9 +100,8 @@ struct Background {
   }
 };
 
-}  // namespace sweep_study
-
-class Sweep : public SiteTest {
+// ksweep run in the site's run folder.
+class SweepSite : public SiteTest {
  protected:
   harness::ProcessResult ksweep(const std::vector<std::string>& args, const harness::EnvChanges& env = {}) const {
     return harness::run_program(harness::ksweep_exe(), args, site.run, env);
@@ -115,10 +115,11 @@ class Sweep : public SiteTest {
   }
 
   // The rows of status /tsv (with more words), by "folder/runid".
-  std::map<std::string, sweep_study::Row> status(const std::string& case_file,
-                                                 const std::vector<std::string>& more = {}) const {
+  std::map<std::string, Row> status(const std::string& case_file, const std::vector<std::string>& more = {}) const {
     std::vector<std::string> args{"status", case_file, "/tsv"};
     args.insert(args.end(), more.begin(), more.end());
-    return sweep_study::tsv_rows(ksweep(args).out);
+    return tsv_rows(ksweep(args).out);
   }
 };
+
+}  // namespace sweep_study
