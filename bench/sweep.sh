@@ -7,6 +7,8 @@
 #              peak resident memory of ksweep run, the time and peak memory
 #              of ksweep status on their records, the files per case in the
 #              sweep folder and the most entries of one of its folders
+#   report     the time ksweep report takes to write the page of the
+#              100 000 cases, and its size
 # "bench/sweep.sh --quick" runs tiny sizes once (the CI check).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -77,6 +79,11 @@ for n in "$many" "$huge"; do
   most=$(find study.txt.sweep -type d | while read -r d; do ls -A "$d" | wc -l; done | sort -n | tail -1)
   printf '%8s cases  run peak %4d MiB   status %6.3f s, peak %4d MiB   files per case %s, most entries in one folder %s\n' \
     "$n" $((kib / 1024)) "$(mean "$dir/status.csv" status)" $((status_kib / 1024)) "$(ratio "$files" "$n")" "$most"
+  if [ "$n" = "$many" ]; then
+    hyperfine -i --runs 3 --warmup 1 --export-csv "$dir/report.csv" -N -n report "$ksweep report study.txt" >/dev/null 2>&1
+    page=$(( $(wc -c < study.txt.sweep/report.html) / 1024 ))
+    echo "ksweep report   $(printf '%6.3f' "$(mean "$dir/report.csv" report)") s   page $page KiB   (target < 4096 KiB)"
+  fi
   "$ksweep" status study.txt | tail -1
   cd "$work"
   rm -rf "$work/large$n"

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace sweep {
 
@@ -42,11 +43,12 @@ struct JobScript {
   std::size_t limit = 0;     // at most this many tasks at once; 0: no limit
   std::size_t jobs = 1;      // cases at once within a task
   bool claim = false;        // the tasks claim their cases as they go, rather than each run its block
+  std::vector<std::string> task_words;  // more options of each task: its retries and halt rule
 };
 
 // The bash script of the job array. Each task runs
-//   ksweep task CASEFILE SHAREFILE JOBID TASKINDEX /tasks=M /jobs=J /korva=KORVA [/claim]
-// which runs task_share(cases, M, TASKINDEX) of the share file's cases (or
+//   ksweep task CASEFILE SHAREFILE JOBID TASKINDEX /tasks=M /jobs=J /korva=KORVA [/claim] WORDS...
+// (WORDS: task_words) which runs task_share(cases, M, TASKINDEX) of the share file's cases (or
 // with /claim the cases it claims in the claims folder beside the share
 // file) and names JOBID in their records. False
 // when the sweep folder cannot be named to Slurm in an output file pattern:

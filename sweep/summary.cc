@@ -4,6 +4,7 @@
 #include <array>
 
 #include "sweep/file_text.h"
+#include "sweep/why.h"
 #include "xeq/child_args.h"
 
 namespace sweep {
@@ -22,7 +23,11 @@ std::string shown_field(const std::string& text) {
   return text.find_first_of("\t\n\r") == std::string::npos ? text : escape_value(text);
 }
 
-std::string outcome_note(const Record& r) { return r.outcome == Outcome::lost ? r.scheduler : r.why; }
+std::string outcome_note(const Record& r) {
+  if (r.outcome == Outcome::lost) return r.scheduler;
+  // korva itself could not be started: the system's message is short.
+  return r.outcome == Outcome::not_started && r.exit_status.empty() ? r.why : "";
+}
 
 std::string outcome_text(Outcome outcome, const std::string& note) {
   std::string text = outcome_name(outcome);
@@ -52,14 +57,15 @@ std::string totals_line(const Tally& tally) {
 }
 
 void print_table(std::FILE* out, std::size_t count, const std::function<TableRow(std::size_t)>& row) {
-  constexpr int kColumns = 5;
+  constexpr int kColumns = 7;
   using Cells = std::array<std::string, kColumns>;
-  const Cells header{"line", "folder", "runid", "outcome", "code"};
+  const Cells header{"line", "folder", "runid", "outcome", "code", "attempts", "why"};
   // Made again for the printing rather than kept: a table of every case of
   // a large study would hold all its cells at once.
   const auto cells = [](const TableRow& r) {
     return Cells{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
-                 outcome_text(r.outcome, r.note), r.code.empty() ? "-" : r.code};
+                 outcome_text(r.outcome, r.note), r.code.empty() ? "-" : r.code,
+                 r.attempts == 0 ? "-" : std::to_string(r.attempts), r.why.empty() ? "-" : r.why};
   };
   std::size_t width[kColumns] = {};
   const auto measure = [&](const Cells& row) {
@@ -88,38 +94,56 @@ void add_shown(ShownCases& shown, std::size_t index, const Record& record) {
     if (added) shown.texts.push_back(t);
     return at->second;
   };
-  shown.cases.push_back({std::uint32_t(index), record.outcome, text(record.code), text(outcome_note(record))});
+  // The why has a column of its own.
+  shown.cases.push_back({std::uint32_t(index), record.outcome, text(record.code),
+                         text(record.outcome == Outcome::lost ? record.scheduler : ""),
+                         std::uint32_t(attempt_count(record)), text(why_line(record.why))});
 }
 
 void print_shown(std::FILE* out, const CaseFile& file, const ShownCases& shown) {
   print_table(out, shown.cases.size(), [&](std::size_t i) {
     const ShownCases::Shown& s = shown.cases[i];
     const Case& c = file.cases[s.index];
-    return TableRow{c.line, file.folders[c.folder].shown, c.runid, s.outcome, shown.texts[s.code], shown.texts[s.note]};
+    return TableRow{c.line,       file.folders[c.folder].shown, c.runid, s.outcome, shown.texts[s.code],
+                    shown.texts[s.note], s.attempts, shown.texts[s.why]};
   });
 }
 
-void print_summary(std::FILE* out, const CaseFile& file, ShownCases& not_done, const Tally& tally) {
+void print_summary(std::FILE* out, const CaseFile& file, ShownCases& not_done, const Tally& tally,
+                   const std::string& halted) {
+  std::vector<std::size_t> sharing(not_done.texts.size());
+  for (const ShownCases::Shown& s : not_done.cases) ++sharing[s.why];
+  const auto grouped = [&](const ShownCases::Shown& s) { return s.why != 0 && sharing[s.why] > kGroupedWhy; };
+  not_done.cases.erase(std::remove_if(not_done.cases.begin(), not_done.cases.end(), grouped), not_done.cases.end());
   if (!not_done.cases.empty()) {
     // The file's order is the order of its lines.
     std::sort(not_done.cases.begin(), not_done.cases.end(),
               [](const ShownCases::Shown& a, const ShownCases::Shown& b) { return a.index < b.index; });
     print_shown(out, file, not_done);
   }
+  // The reasons many share, the most shared first.
+  std::vector<std::pair<std::size_t, std::string>> groups;
+  for (std::size_t why = 1; why < sharing.size(); ++why)
+    if (sharing[why] > kGroupedWhy) groups.push_back({sharing[why], not_done.texts[why]});
+  std::sort(groups.begin(), groups.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  for (const auto& [n, why] : groups) std::fprintf(out, "%zu cases: %s\n", n, why.c_str());
   std::fprintf(out, "%s\n", totals_line(tally).c_str());
+  if (!halted.empty()) std::fprintf(out, "%s\n", halted.c_str());
 }
 
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool header) {
   if (header)
-    std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\twhy\n",
+    std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\twhy\t"
+               "attempts\n",
                out);
   for (const Record* r : records) {
-    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, escape_value(r->folder).c_str(),
+    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%zu\n", r->line, escape_value(r->folder).c_str(),
                  escape_value(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
                  r->run_type.c_str(), r->start ? std::to_string(r->start).c_str() : "",
                  r->start ? wall_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
                  escape_value(r->err).c_str(), escape_value(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
-                 escape_value(r->scheduler).c_str(), escape_value(r->why).c_str());
+                 escape_value(r->scheduler).c_str(), escape_value(r->why).c_str(), attempt_count(*r));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sweep/case_file.h"
 #include "sweep/outcome.h"
 #include "sweep/record.h"
 
@@ -28,7 +29,9 @@ struct TableRow {
   std::string runid;
   Outcome outcome = Outcome::not_run;
   std::string code;
-  std::string note;  // see outcome_note
+  std::string note;  // Slurm's state of a lost case's task, beside its outcome
+  std::size_t attempts = 0;
+  std::string why;  // in one line
 };
 
 // What is said of a record's outcome beside its name: Slurm's state of the
@@ -42,14 +45,16 @@ std::string outcome_text(Outcome outcome, const std::string& note);
 std::string shown_field(const std::string& text);
 
 // The cases a table shows, each kept small, as a large study has a million:
-// its index in the case file, its outcome, and its code and note as
-// indexes into the few different texts.
+// its index in the case file, its outcome and attempts, and its code, note
+// and why as indexes into the few different texts.
 struct ShownCases {
   struct Shown {
     std::uint32_t index = 0;
     Outcome outcome = Outcome::not_run;
     std::uint32_t code = 0;
     std::uint32_t note = 0;
+    std::uint32_t attempts = 0;
+    std::uint32_t why = 0;
   };
   std::vector<Shown> cases;
   std::vector<std::string> texts{""};
@@ -60,20 +65,25 @@ void add_shown(ShownCases& shown, std::size_t index, const Record& record);
 // The table of the shown cases of file, in the order they were added.
 void print_shown(std::FILE* out, const CaseFile& file, const ShownCases& shown);
 
-// A table with a header (line, folder, runid, outcome, code) of rows made
-// one at a time by row(i), i below count, so that a table of a large study
-// never holds all its rows.
+// A table with a header (line, folder, runid, outcome, code, attempts, why)
+// of rows made one at a time by row(i), i below count, so that a table of a
+// large study never holds all its rows.
 void print_table(std::FILE* out, std::size_t count, const std::function<TableRow(std::size_t)>& row);
-// The table of the cases that did not end done, by line (none when all
-// did), and the totals of the whole file.
-void print_summary(std::FILE* out, const CaseFile& file, ShownCases& not_done, const Tally& tally);
+// More cases than this with one why are told as one line of the summary.
+constexpr std::size_t kGroupedWhy = 5;
+// The cases of file that did not end done: a table by line of those whose
+// why few share, and a line for each why that many share ("412 cases:
+// korva: cannot start ..."); then the totals of the whole file, and why the
+// sweep stopped early when it did (halted).
+void print_summary(std::FILE* out, const CaseFile& file, ShownCases& not_done, const Tally& tally,
+                   const std::string& halted = "");
 // Tab-separated lines, after a header when header is true: every field of
 // the records.
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool header = true);
 // A case file that runs these records' cases again, from the case file's
-// own folder.
-// folder is the folder of the lines printed so far ("." before the first),
-// so that a large study's case file is printed a block at a time.
+// own folder. folder is the folder of the lines printed so far ("." before
+// the first), so that a large study's case file is printed a block at a
+// time.
 void print_case_file(std::FILE* out, const std::vector<const Record*>& records, std::string& folder);
 
 }  // namespace sweep

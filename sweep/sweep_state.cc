@@ -5,7 +5,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/capture.h"
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "sweep/claim.h"
 #include "sweep/slurm_files.h"
@@ -126,6 +126,14 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
     const auto& states = ended[a.job];
     const auto s = states.find(a.task);
     scheduled(Outcome::lost, s != states.end() ? s->second : a.task == kNoTask ? common_state(states) : "");
+    if (a.task == kNoTask) {
+      r.why = "no task of Slurm job " + std::to_string(a.job) + " took it before the job ended" +
+              (r.scheduler.empty() ? "" : " (" + r.scheduler + ")");
+      continue;
+    }
+    const std::string task = std::to_string(a.job) + "_" + std::to_string(a.task);
+    r.why = "Slurm task " + task + (r.scheduler.empty() ? " ended" : ": " + r.scheduler) +
+            ", no record written (its output: slurm-" + task + ".out)";
   }
   return true;
 }
