@@ -134,7 +134,13 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
   // Every link reaches a file: the CSV beside the page, the output files in
   // the sweep folder.
   const std::vector<std::string> links = file_links(html);
-  EXPECT_EQ(links.size(), 1u + 2u * 7u) << html;  // the CSV, out and err of each case not done
+  // The CSV, and the out and err of each case not done that kept them (an
+  // empty one is not kept).
+  std::size_t kept = 0;
+  for (const auto& [name, row] : sweep_study::tsv_rows(ksweep({"status", "study.txt", "/tsv"}).out))
+    if (row.at("outcome") != "done") kept += !row.at("out").empty() + !row.at("err").empty();
+  EXPECT_GE(kept, 7u);  // korva's own output at least
+  EXPECT_EQ(links.size(), 1u + kept) << html;
   for (std::string link : links) {
     for (char& c : link) c = c == '/' ? platform::kNativeSeparator : c;
     EXPECT_TRUE(harness::exists(join(pages_dir(), link))) << link;
