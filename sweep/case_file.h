@@ -1,9 +1,14 @@
-// The case file of a sweep: korva lines, each one case, and cd lines that
-// set the folder of the lines after them.
+// The case file of a sweep: korva lines, each one case, cd lines that set
+// the folder of the lines after them, param lines that give the parameters
+// of the korva line after them, and value lines that say what the table of
+// answers reads from every run.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "sweep/case_parameters.h"
+#include "sweep/value_lines.h"
 
 // A folder of the cases: its absolute path, and the name it is shown and
 // recorded under (relative to the case file's folder where it lies below
@@ -18,12 +23,14 @@ struct Case {
   std::size_t folder = 0;  // index in CaseFile::folders
   std::string runid;       // the runid korva will use
   std::string words;       // the words after korva, each quoted so that korva receives it unchanged
+  Parameters params;       // from the param lines before it
 };
 
 struct CaseFile {
   std::string path;                 // as given
   std::vector<CaseFolder> folders;  // folders[0] is the case file's own folder
   std::vector<Case> cases;          // in the order of the file
+  std::vector<ValueLine> values;    // what the table reads from each run
 };
 
 // Reads and checks a case file. False after one message per refused line

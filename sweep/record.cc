@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 #include "platform/pool.h"
+#include "sweep/parallel_reads.h"
+#include "sweep/stable_hash.h"
 
 namespace {
 
@@ -51,16 +53,6 @@ std::string unescape_value(std::string_view value) {
 
 namespace {
 
-// FNV-1a, 64 bits: a stable hash that needs no table.
-std::uint64_t hash_of(const std::string& text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 void add(std::string& text, const char* key, const std::string& value) {
   text += key;
   text += '\t';
@@ -91,7 +83,7 @@ std::string case_key(const std::string& folder_shown, const std::string& runid) 
     key += plain ? c : '_';
   }
   char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(hash_of(folder_shown + '\n' + runid)));
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stable_hash(folder_shown + '\n' + runid)));
   return key + "-" + hash;
 }
 
@@ -113,6 +105,7 @@ std::string record_text(const Record& r) {
   add(text, "out", r.out);
   add(text, "err", r.err);
   if (r.job) add(text, "job", std::to_string(r.job));
+  if (!r.digest.empty()) add(text, "digest", r.digest);
   return text;
 }
 
@@ -138,6 +131,7 @@ bool parse_record(const std::string& text, Record& r) {
     else if (key == "out") r.out = value;
     else if (key == "err") r.err = value;
     else if (key == "job") r.job = std::atoll(value.c_str());
+    else if (key == "digest") r.digest = value;
     return true;
   });
   return read && has_outcome;
@@ -188,21 +182,6 @@ std::vector<Record> read_case_records(const CaseFile& file) {
       r.line = c.line;
     }
   };
-  // A large study's records are read by a few threads at once: the time
-  // goes into opening one small file after another, which the system can
-  // do for several callers at the same time.
-  constexpr std::size_t kPerThread = 4096;
-  const std::size_t threads =
-      std::min<std::size_t>({4, platform::processor_count(), (records.size() + kPerThread - 1) / kPerThread});
-  if (threads <= 1) {
-    read_some(0, records.size());
-    return records;
-  }
-  std::vector<std::thread> readers;
-  const std::size_t share = (records.size() + threads - 1) / threads;
-  for (std::size_t from = share; from < records.size(); from += share)
-    readers.emplace_back(read_some, from, std::min(records.size(), from + share));
-  read_some(0, share);
-  for (std::thread& reader : readers) reader.join();
+  read_in_parallel(records.size(), read_some);
   return records;
 }

@@ -53,7 +53,9 @@ struct Record {
   std::string out;  // file names in the sweep folder
   std::string err;
   long long job = 0;      // the Slurm job whose array task ran the case; 0 for none
+  std::string digest;     // of the files korva read for the case, as the case started
   std::string scheduler;  // Slurm's state of that task (shown, never written)
+  std::string params;     // the case's parameters, "T=300 P=1" (shown, never written)
 };
 
 // <casefile>.sweep

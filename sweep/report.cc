@@ -67,19 +67,23 @@ std::string totals_line(std::size_t total, const std::size_t counts[kOutcomeCoun
   return line;
 }
 
-TableRow table_row(const Record& r) { return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, r.scheduler}; }
+TableRow table_row(const Record& r) {
+  return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, r.scheduler, r.params};
+}
 
 void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
-  constexpr int kColumns = 5;
-  using Cells = std::array<std::string, kColumns>;
-  const Cells header{"line", "folder", "runid", "outcome", "code"};
+  constexpr int kMostColumns = 6;
+  using Cells = std::array<std::string, kMostColumns>;
+  const Cells header{"line", "folder", "runid", "outcome", "code", "parameters"};
+  const int kColumns =
+      std::any_of(rows.begin(), rows.end(), [](const TableRow& r) { return !r.params.empty(); }) ? 6 : 5;
   // Made again for the printing rather than kept: a table of every case of
   // a large study would hold all its cells at once.
   const auto cells = [](const TableRow& r) {
     return Cells{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
-                 outcome_text(r.outcome, r.scheduler), r.code.empty() ? "-" : r.code};
+                 outcome_text(r.outcome, r.scheduler), r.code.empty() ? "-" : r.code, shown_field(r.params)};
   };
-  std::size_t width[kColumns] = {};
+  std::size_t width[kMostColumns] = {};
   const auto measure = [&](const Cells& row) {
     for (int i = 0; i < kColumns; ++i) width[i] = std::max(width[i], row[std::size_t(i)].size());
   };
@@ -101,15 +105,16 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
 }
 
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
-  std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\n",
+  std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\t"
+             "params\n",
              out);
   for (const Record* r : records) {
-    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, escape_value(r->folder).c_str(),
+    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, escape_value(r->folder).c_str(),
                  escape_value(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
                  r->run_type.c_str(), r->start ? std::to_string(r->start).c_str() : "",
                  r->start ? wall_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
                  escape_value(r->err).c_str(), escape_value(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
-                 escape_value(r->scheduler).c_str());
+                 escape_value(r->scheduler).c_str(), escape_value(r->params).c_str());
   }
 }
 
@@ -120,6 +125,7 @@ void print_case_file(std::FILE* out, const std::vector<const Record*>& records) 
       std::fprintf(out, "cd %s\n", quote_argument(folder_step(folder, r->folder)).c_str());
       folder = r->folder;
     }
+    if (!r->params.empty()) std::fprintf(out, "param %s\n", r->params.c_str());
     std::fprintf(out, "korva %s\n", r->words.c_str());
   }
 }

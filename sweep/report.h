@@ -28,6 +28,7 @@ struct TableRow {
   Outcome outcome = Outcome::not_run;
   std::string code;
   std::string scheduler;
+  std::string params;
 };
 
 // The outcome's name, with Slurm's state of the task of a lost case:
@@ -35,7 +36,8 @@ struct TableRow {
 std::string outcome_text(Outcome outcome, const std::string& scheduler);
 TableRow table_row(const Record& record);
 
-// A table with a header: line, folder, runid, outcome, code.
+// A table with a header: line, folder, runid, outcome, code, and the
+// parameters when a row has any.
 void print_table(std::FILE* out, const std::vector<TableRow>& rows);
 // Tab-separated lines with a header: every field of the records.
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records);

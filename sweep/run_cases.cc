@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/pool.h"
+#include "sweep/input_digest.h"
 #include "sweep/outcome.h"
 #include "xeq/child_args.h"
 
@@ -16,6 +17,7 @@ constexpr double kTickSeconds = 0.25;
 struct Slot {
   std::size_t index = 0;  // in file.cases
   std::string key;
+  std::string digest;  // of its input files as it started
   double started = 0;  // monotonic
   long long start_time = 0;
   double kill_at = 0;  // 0 until an interrupt was passed on
@@ -84,6 +86,7 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
       Slot slot;
       slot.index = index;
       slot.key = case_key(file.folders[c.folder].shown, c.runid);
+      slot.digest = input_digest(file.folders[c.folder].path, c.words);
       slot.started = platform::monotonic_seconds();
       slot.start_time = platform::time_now();
       platform::Child child;
@@ -93,6 +96,7 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
                                  in_dir(settings.sweep_dir, slot.key + ".err"), child)) {
         Record record = record_of(file, c, slot.key, settings.job);
         record.start = slot.start_time;
+        record.digest = slot.digest;
         finish(c, record, CaseEnd{});
         continue;
       }
@@ -121,6 +125,7 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
       Record record = record_of(file, c, slot.key, settings.job);
       record.start = slot.start_time;
       record.wall = now - slot.started;
+      record.digest = slot.digest;
       CaseEnd case_end;
       case_end.started = true;
       case_end.end = end;

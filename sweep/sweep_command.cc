@@ -12,7 +12,10 @@
 #include "platform/capture.h"
 #include "platform/platform.h"
 #include "platform/pool.h"
+#include "sweep/answer_table.h"
 #include "sweep/case_file.h"
+#include "sweep/grid.h"
+#include "sweep/input_digest.h"
 #include "sweep/list_inputs.h"
 #include "sweep/record.h"
 #include "sweep/report.h"
@@ -30,6 +33,8 @@ void print_usage(std::FILE* out) {
                "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all]\n"
                "       ksweep status CASEFILE [/failed] [/tsv] [/casefile]\n"
                "       ksweep list PATTERN... [korva words]\n"
+               "       ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [korva words]\n"
+               "       ksweep table CASEFILE [/csv] [/tsv] [/json]\n"
                "       ksweep submit CASEFILE [/tasks=M] [/limit=K] [/jobs=J] [/all] [/wait]\n"
                "                     [-- sbatch words...]\n"
                "       ksweep cancel CASEFILE\n"
@@ -38,6 +43,7 @@ void print_usage(std::FILE* out) {
                "typed in a command window), and cd lines (the folder of the lines after\n"
                "them, relative to the one before; the first lines run in the case file's\n"
                "folder). Blank lines and lines that begin with # are passed over.\n"
+               "\"param NAME=VALUE...\" gives the parameters of the korva line after it.\n"
                "\n"
                "run     runs each case that has no done record with the same words, as the\n"
                "        korva beside ksweep, in its folder, and keeps its record and its\n"
@@ -54,6 +60,20 @@ void print_usage(std::FILE* out) {
                "list    prints a case file for the input files that the patterns (* and ?)\n"
                "        match: a cd to each file's folder and a korva line with its name,\n"
                "        followed by the korva words (from the first word that begins with /)\n"
+               "grid    writes one input per case from a template, its placeholders {NAME}\n"
+               "        filled ({{ and }} are braces), and prints a case file with each case's\n"
+               "        parameters on a param line before its korva line\n"
+               "  NAME=v1,v2,...     a list of values; NAME=FROM:TO:STEP a range (300:400:25)\n"
+               "  FILE.csv, FILE.tsv a table: a header line of names, then a case per row\n"
+               "                     (several lists and tables: every combination)\n"
+               "  /into=FOLDER       where the inputs go (default: the template's folder)\n"
+               "  /runid=PATTERN     the runids, with placeholders (default: the template's\n"
+               "                     name and the case number)\n"
+               "table   prints a row per case: line, folder, runid, the parameters, outcome,\n"
+               "        attempts, code, runtype, wall, host, and the values that the case\n"
+               "        file's lines \"value NAME FILE TEXT [/last]\" read: the number after\n"
+               "        TEXT on the first (or last) line holding it in the run's <runid>.FILE\n"
+               "  /csv /tsv /json    CSV (the default), tab-separated, or a JSON object a line\n"
                "submit  puts the cases that are not done (or queued) on Slurm as one job\n"
                "        array (posix only); prints the job id and records it in CASEFILE.sweep\n"
                "  /tasks=M           at most M array tasks (default: one per case, within\n"
@@ -201,6 +221,7 @@ int status_command(int argc, const char* const* argv) {
   CaseFile file;
   SweepState state;
   if (!read_sweep(argc, argv, Command::status, args, file, state)) return kExitNotAllDone;
+  for (std::size_t i = 0; i < file.cases.size(); ++i) state.records[i].params = parameters_text(file.cases[i].params);
   const std::vector<Record>& records = state.records;
   std::vector<const Record*> shown;
   std::size_t counts[kOutcomeCount] = {};
@@ -285,7 +306,8 @@ int run_command(int argc, const char* const* argv) {
   std::vector<TableRow> ended;  // the cases that did not end done
   std::size_t counts[kOutcomeCount] = {};
   {
-    const std::vector<Record> before = read_case_records(file);
+    std::vector<Record> before = read_case_records(file);
+    forget_changed_inputs(file, before);
     for (std::size_t i = 0; i < file.cases.size(); ++i) {
       if (!args.all && before[i].outcome == Outcome::done)
         ++counts[int(Outcome::done)];
@@ -454,6 +476,7 @@ int submit_command(int argc, const char* const* argv) {
     return kExitNotAllDone;
   }
   if (!sweep_state(file, state)) return kExitNotAllDone;
+  forget_changed_inputs(file, state.records);
 
   // What is done, or queued already, is not submitted again unless /all.
   std::vector<std::size_t> subset;
@@ -579,7 +602,9 @@ int sweep_main(int argc, const char* const* argv) {
   if (equal_ignoring_case(command, "list")) return list_command(argc, argv);
   if (equal_ignoring_case(command, "submit")) return submit_command(argc, argv);
   if (equal_ignoring_case(command, "cancel")) return cancel_command(argc, argv);
+  if (equal_ignoring_case(command, "grid")) return grid_command(argc, argv);
+  if (equal_ignoring_case(command, "table")) return table_command(argc, argv);
   if (command == "task") return task_command(argc, argv);
-  std::fprintf(stderr, "Error: unknown command %s (run, status, list, submit or cancel)\n", command.c_str());
+  std::fprintf(stderr, "Error: unknown command %s (run, status, list, grid, table, submit or cancel)\n", command.c_str());
   return kExitNotAllDone;
 }

@@ -49,68 +49,38 @@ bool take_new_runid(const std::string& new_runid, CommandLine& command) {
   return true;
 }
 
-// The value of a value option whose name matched argv[index]: the text after
-// "=", or one of the next two arguments. Sets consumed to the number of
-// arguments used; none when the value lies beyond the last argument.
-std::optional<std::string> find_value(int argc, const char* const* argv, int index, int match_len,
-                                      int& consumed) {
-  const std::string argument = argv[index];
-  const std::size_t after = std::size_t(match_len);
-  if (after < argument.size() && argument[after] == '=') {
-    if (after + 1 < argument.size()) {  // /name=value
-      consumed = 1;
-      return argument.substr(after + 1);
-    }
-    if (index + 1 >= argc) return std::nullopt;  // /name= value
-    consumed = 2;
-    return std::string(argv[index + 1]);
-  }
-  if (index + 1 >= argc) return std::nullopt;
-  const std::string next = argv[index + 1];
-  if (next == "=") {  // /name = value
-    if (index + 2 >= argc) return std::nullopt;
-    consumed = 3;
-    return std::string(argv[index + 2]);
-  }
-  consumed = 2;
-  if (!next.empty() && next[0] == '=') return next.substr(1);  // /name =value
-  return next;                                                 // /name value
-}
-
 // The option that argv[index] names, in id order. False after an error's
 // message (and the help, where the error asks for it).
 bool take_option(int argc, const char* const* argv, int index, CommandLine& command, int& consumed) {
   const std::string argument = argv[index];
-  for (RunOption& option : command.options) {
-    if (!option.takes_value) {
-      if (!equal_ignoring_case(argument, option.name)) continue;
-      option.set = 1;
-      consumed = 1;
-      return true;
-    }
-    const std::size_t match_len = std::size_t(option.match_len);
-    if (argument.size() < match_len || !equal_ignoring_case(argument.substr(0, match_len), option.name))
-      continue;
-    const std::optional<std::string> value = find_value(argc, argv, index, option.match_len, consumed);
-    if (!value) {
-      std::fprintf(stderr, "Error: incorrect or missing argument for option <%s>\n", option.name);
-      show_help();
-      return false;
-    }
-    std::string expanded;
-    bool cut = false;
-    if (!expand_value(*value, expanded, cut)) {
-      show_help();
-      return false;
-    }
-    // The engine would otherwise get a changed value without a word.
-    if (cut) std::fprintf(stderr, "Warning: the value of option <%s> was cut to 1023 characters\n", option.name);
-    option.value = std::move(expanded);
+  const int id = matching_option(command.options, argument);
+  if (id < 0) {
+    report_unrecognized(argument);
+    return false;
+  }
+  RunOption& option = command.options[std::size_t(id)];
+  consumed = 1;
+  if (!option.takes_value) {
     option.set = 1;
     return true;
   }
-  report_unrecognized(argument);
-  return false;
+  const std::optional<std::string> value = find_value(argc, argv, index, option.match_len, consumed);
+  if (!value) {
+    std::fprintf(stderr, "Error: incorrect or missing argument for option <%s>\n", option.name);
+    show_help();
+    return false;
+  }
+  std::string expanded;
+  bool cut = false;
+  if (!expand_value(*value, expanded, cut)) {
+    show_help();
+    return false;
+  }
+  // The engine would otherwise get a changed value without a word.
+  if (cut) std::fprintf(stderr, "Warning: the value of option <%s> was cut to 1023 characters\n", option.name);
+  option.value = std::move(expanded);
+  option.set = 1;
+  return true;
 }
 
 // A word that is not an option, by its place on the command line. False
@@ -142,6 +112,48 @@ bool ends_in_dat(const std::string& value) {
 }
 
 }  // namespace
+
+int matching_option(const RunOptions& options, const std::string& argument) {
+  for (std::size_t id = 0; id < options.size(); ++id) {
+    const RunOption& option = options[id];
+    if (!option.takes_value) {
+      if (equal_ignoring_case(argument, option.name)) return int(id);
+      continue;
+    }
+    const std::size_t match_len = std::size_t(option.match_len);
+    if (argument.size() >= match_len && equal_ignoring_case(argument.substr(0, match_len), option.name))
+      return int(id);
+  }
+  return -1;
+}
+
+// The value of a value option whose name matched argv[index]: the text after
+// "=", or one of the next two arguments. Sets consumed to the number of
+// arguments used; none when the value lies beyond the last argument.
+std::optional<std::string> find_value(int argc, const char* const* argv, int index, int match_len,
+                                      int& consumed) {
+  const std::string argument = argv[index];
+  const std::size_t after = std::size_t(match_len);
+  if (after < argument.size() && argument[after] == '=') {
+    if (after + 1 < argument.size()) {  // /name=value
+      consumed = 1;
+      return argument.substr(after + 1);
+    }
+    if (index + 1 >= argc) return std::nullopt;  // /name= value
+    consumed = 2;
+    return std::string(argv[index + 1]);
+  }
+  if (index + 1 >= argc) return std::nullopt;
+  const std::string next = argv[index + 1];
+  if (next == "=") {  // /name = value
+    if (index + 2 >= argc) return std::nullopt;
+    consumed = 3;
+    return std::string(argv[index + 2]);
+  }
+  consumed = 2;
+  if (!next.empty() && next[0] == '=') return next.substr(1);  // /name =value
+  return next;                                                 // /name value
+}
 
 void split_input(const std::string& input, RunNames& names) {
   const std::string::size_type separator = last_path_separator(input);
