@@ -183,6 +183,13 @@ TEST_F(Submit, StudyOnTheClusterAndResubmittingTheFailed) {
   EXPECT_EQ(again, failing);
   EXPECT_EQ(ran.size(), failing.size());
 
+  // A done case whose input changed since is submitted again.
+  harness::write_input(join(in_study("a"), "c0.inp"), {"tally ../ran.txt c0", "print mended", harness::kFinished});
+  const harness::ProcessResult changed = ksweep({"submit", "study.txt", "/wait"});
+  EXPECT_EQ(changed.status, 0) << changed.out << changed.err;
+  EXPECT_NE(changed.out.find(": 1 cases in 1 tasks"), std::string::npos) << changed.out;
+  EXPECT_EQ(status_of(dir, "study.txt").at("a/c0").at("outcome"), "done");
+
   // Nothing is left to do.
   const harness::ProcessResult third = ksweep({"submit", "study.txt"});
   EXPECT_EQ(third.status, 0);
