@@ -49,6 +49,10 @@ bool parse_grid_args(int argc, const char* const* argv, GridArgs& args) {
   for (int i = 2; i < argc; ++i) {
     const std::string word = argv[i];
     std::string value;
+    if (equal_ignoring_case(word, "/into") || equal_ignoring_case(word, "/runid")) {
+      std::fprintf(stderr, "Error: %s needs a value: %s=...\n", word.c_str(), word.c_str());
+      return false;
+    }
     if (option_value(word, "/into", value)) {
       args.into = value;
     } else if (option_value(word, "/runid", value)) {
@@ -98,6 +102,14 @@ bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSo
         continue;
       }
       source.origin = word;
+      // A param line is one line of the case file.
+      for (std::size_t row = 0; row < source.rows.size(); ++row)
+        for (std::size_t n = 0; n < source.names.size(); ++n)
+          if (source.rows[row][n].find_first_of("\r\n") != std::string::npos) {
+            std::fprintf(stderr, "Error: %s: the value of %s in row %zu holds a line end, which a param line cannot hold\n",
+                         word.c_str(), source.names[n].c_str(), row + 1);
+            ok = false;
+          }
     }
     for (const std::string& name : source.names) {
       const auto [at, added] = origin.emplace(name, source.origin);
@@ -184,120 +196,159 @@ bool write_if_changed(const std::string& path, const std::string& bytes) {
   return std::fclose(f) == 0 && written;
 }
 
-}  // namespace
-
-int grid_command(int argc, const char* const* argv) {
-  GridArgs args;
-  if (!parse_grid_args(argc, argv, args)) return 1;
-
-  std::string text;
+// What the command works from: the template, the runid pattern, the
+// values, and where the inputs go.
+struct Grid {
   Template input;
-  std::string error;
+  bool has_pattern = false;
+  Template pattern;
+  std::string pattern_shown;  // "/runid=..."
+  std::vector<ParameterSource> sources;
+  std::size_t count = 0;      // cases
+  std::string stem;           // the template's name without extension
+  std::string extension;      // the template's, given to every input
+  std::string folder;         // of the inputs, absolute
+  std::string template_shown;  // as given
+  std::string template_path;   // absolute
+};
+
+// Reads and checks the template, the pattern and the values: every
+// placeholder a parameter, every parameter in a placeholder of the
+// template. False after a message for each fault.
+bool read_grid(const GridArgs& args, Grid& grid) {
+  std::string text, error;
   if (!platform::read_small_file(args.template_path, text) || platform::is_directory(args.template_path)) {
     std::fprintf(stderr, "Error: cannot read the template %s\n", args.template_path.c_str());
-    return 1;
+    return false;
   }
-  bool ok = parse_template(text, input, &error);
+  bool ok = parse_template(text, grid.input, &error);
   if (!ok) std::fprintf(stderr, "Error: %s %s\n", args.template_path.c_str(), error.c_str());
-  Template runid_pattern;
-  const std::string pattern_shown = "/runid=" + args.runid;
-  if (args.has_runid && !parse_template(args.runid, runid_pattern, &error)) {
+  grid.template_shown = args.template_path;
+  grid.has_pattern = args.has_runid;
+  grid.pattern_shown = "/runid=" + args.runid;
+  if (args.has_runid && !parse_template(args.runid, grid.pattern, &error)) {
     // A pattern is one line: its column says where.
-    std::fprintf(stderr, "Error: %s: %s\n", pattern_shown.c_str(), error.substr(error.find(' ') + 4).c_str());
+    std::fprintf(stderr, "Error: %s: %s\n", grid.pattern_shown.c_str(), error.substr(error.find(' ') + 4).c_str());
     ok = false;
   }
-  std::vector<ParameterSource> sources;
-  ok = read_sources(args.parameters, sources) && ok;
-  if (!ok) return 1;
+  ok = read_sources(args.parameters, grid.sources) && ok;
+  if (!ok) return false;
 
   std::map<std::string, std::string> names;  // name -> where it was given
-  for (const ParameterSource& s : sources)
+  for (const ParameterSource& s : grid.sources)
     for (const std::string& name : s.names) names[name] = s.origin;
-  ok = placeholders_known(input, names, args.template_path, false);
-  ok = placeholders_known(runid_pattern, names, pattern_shown, true) && ok;
+  ok = placeholders_known(grid.input, names, args.template_path, false);
+  ok = placeholders_known(grid.pattern, names, grid.pattern_shown, true) && ok;
   for (const auto& [name, origin] : names) {
     bool used = false;
-    for (const TemplatePiece& piece : input.pieces) used = used || piece.name == name;
+    for (const TemplatePiece& piece : grid.input.pieces) used = used || piece.name == name;
     if (used) continue;
     std::fprintf(stderr, "Error: parameter %s (%s) is in no placeholder of %s\n", name.c_str(), origin.c_str(),
                  args.template_path.c_str());
     ok = false;
   }
-  const std::size_t count = combination_count(sources, kMostCases);
-  if (ok && count == 0) {
+  grid.count = combination_count(grid.sources, kMostCases);
+  if (ok && grid.count == 0) {
     std::fprintf(stderr, "Error: the parameters make more than %zu cases\n", kMostCases);
     ok = false;
   }
-  if (!ok) return 1;
+  if (!ok) return false;
 
-  // The inputs' folder and names.
   const std::size_t cut = name_start(args.template_path);
-  const std::string template_name = args.template_path.substr(cut);
-  std::string into = args.into.empty() ? (cut == 0 ? "." : args.template_path.substr(0, cut)) : args.into;
-  RunNames template_names;
-  split_input(template_name, template_names);
-  derive_runid(template_names);
-  const std::string extension = template_names.input_ext;
-  std::string into_absolute, template_absolute, base;
-  if (!platform::absolute_path(into, into_absolute) || !platform::absolute_path(args.template_path, template_absolute) ||
-      !platform::current_directory(base)) {
+  RunNames names_of_template;
+  split_input(args.template_path.substr(cut), names_of_template);
+  derive_runid(names_of_template);
+  grid.stem = names_of_template.runid;
+  grid.extension = names_of_template.input_ext;
+  const std::string into = args.into.empty() ? (cut == 0 ? "." : args.template_path.substr(0, cut)) : args.into;
+  if (!platform::absolute_path(into, grid.folder) || !platform::absolute_path(args.template_path, grid.template_path)) {
     std::fprintf(stderr, "Error: cannot find the folder %s\n", into.c_str());
-    return 1;
+    return false;
   }
-  into_absolute = without_trailing_separators(into_absolute);
+  grid.folder = without_trailing_separators(grid.folder);
+  return true;
+}
 
-  // Every runid, checked before anything is written.
-  std::vector<std::string> runids(count);
+std::string input_path(const Grid& grid, const std::string& runid) {
+  return grid.folder + platform::kNativeSeparator + runid + grid.extension;
+}
+
+// The runid of every case: one that korva takes, none twice, no input
+// the template itself. False after the message of the first fault.
+bool name_cases(const Grid& grid, std::vector<std::string>& runids) {
+  const std::string& where = grid.has_pattern ? grid.pattern_shown : grid.template_shown;
+  runids.assign(grid.count, "");
   std::unordered_map<std::string, std::size_t> taken;  // lower-case runid -> case
-  for (std::size_t k = 0; k < count && ok; ++k) {
-    const GridCase c = grid_case(sources, k);
+  for (std::size_t k = 0; k < grid.count; ++k) {
+    const GridCase c = grid_case(grid.sources, k);
     std::string& runid = runids[k];
-    runid = args.has_runid ? fill_template(runid_pattern, c.values) : numbered(template_names.runid, k + 1, count);
-    const std::string where = args.has_runid ? pattern_shown : args.template_path;
+    runid = grid.has_pattern ? fill_template(grid.pattern, c.values) : numbered(grid.stem, k + 1, grid.count);
     if (const std::string fault = runid_fault(runid); !fault.empty()) {
       std::fprintf(stderr, "Error: %s: case %zu (%s) gets the runid %s, which korva refuses: %s\n", where.c_str(), k + 1,
                    parameters_text(c.params).c_str(), quote_argument(runid).c_str(), fault.c_str());
-      ok = false;
-      break;
+      return false;
     }
     const auto [at, added] = taken.emplace(lower(runid), k);
     if (!added) {
       std::fprintf(stderr, "Error: %s: cases %zu (%s) and %zu (%s) both get the runid %s\n", where.c_str(),
-                   at->second + 1, parameters_text(grid_case(sources, at->second).params).c_str(), k + 1,
+                   at->second + 1, parameters_text(grid_case(grid.sources, at->second).params).c_str(), k + 1,
                    parameters_text(c.params).c_str(), runid.c_str());
-      ok = false;
-      break;
+      return false;
     }
     std::string path;
-    if (platform::absolute_path(into_absolute + platform::kNativeSeparator + runid + extension, path) &&
-        (platform::kNamesIgnoreCase ? equal_ignoring_case(path, template_absolute) : path == template_absolute)) {
+    if (platform::absolute_path(input_path(grid, runid), path) &&
+        (platform::kNamesIgnoreCase ? equal_ignoring_case(path, grid.template_path) : path == grid.template_path)) {
       std::fprintf(stderr, "Error: %s: the input of case %zu would be the template itself\n", where.c_str(), k + 1);
-      ok = false;
-      break;
+      return false;
     }
   }
-  if (!ok) return 1;
+  return true;
+}
 
-  if (!platform::is_directory(into_absolute) && !platform::make_directory(into_absolute)) {
-    std::fprintf(stderr, "Error: cannot make the folder %s\n", into.c_str());
-    return 1;
+// The inputs that are new or differ; the others are left as they are.
+bool write_inputs(const Grid& grid, const std::vector<std::string>& runids) {
+  if (!platform::is_directory(grid.folder) && !platform::make_directory(grid.folder)) {
+    std::fprintf(stderr, "Error: cannot make the folder %s\n", grid.folder.c_str());
+    return false;
   }
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::string path = into_absolute + platform::kNativeSeparator + runids[k] + extension;
-    if (!write_if_changed(path, fill_template(input, grid_case(sources, k).values))) {
+  for (std::size_t k = 0; k < grid.count; ++k) {
+    const std::string path = input_path(grid, runids[k]);
+    if (!write_if_changed(path, fill_template(grid.input, grid_case(grid.sources, k).values))) {
       std::fprintf(stderr, "Error: cannot write the input %s\n", path.c_str());
-      return 1;
+      return false;
     }
   }
+  return true;
+}
 
-  // The case file, as list prints one: korva adds ".inp" itself.
-  const std::string shown = shown_folder(base, into_absolute);
-  if (shown != ".") std::printf("cd %s\n", quote_argument(folder_step(".", shown)).c_str());
-  const bool inp = equal_ignoring_case(extension, ".inp");
-  for (std::size_t k = 0; k < count; ++k) {
-    std::vector<std::string> line{inp ? runids[k] : runids[k] + extension};
-    line.insert(line.end(), args.korva_words.begin(), args.korva_words.end());
-    std::printf("param %s\nkorva %s\n", parameters_text(grid_case(sources, k).params).c_str(), join_words(line).c_str());
+// The case file, as list prints one (korva adds ".inp" itself), from the
+// working directory.
+bool print_grid_cases(const Grid& grid, const std::vector<std::string>& runids,
+                      const std::vector<std::string>& korva_words) {
+  std::string base;
+  if (!platform::current_directory(base)) {
+    std::fprintf(stderr, "Error: cannot read the working directory\n");
+    return false;
   }
-  return 0;
+  const std::string shown = shown_folder(base, grid.folder);
+  if (shown != ".") std::printf("cd %s\n", quote_argument(folder_step(".", shown)).c_str());
+  const bool inp = equal_ignoring_case(grid.extension, ".inp");
+  for (std::size_t k = 0; k < grid.count; ++k) {
+    std::vector<std::string> line{inp ? runids[k] : runids[k] + grid.extension};
+    line.insert(line.end(), korva_words.begin(), korva_words.end());
+    std::printf("param %s\nkorva %s\n", parameters_text(grid_case(grid.sources, k).params).c_str(),
+                join_words(line).c_str());
+  }
+  return true;
+}
+
+}  // namespace
+
+int grid_command(int argc, const char* const* argv) {
+  GridArgs args;
+  Grid grid;
+  std::vector<std::string> runids;
+  const bool ok = parse_grid_args(argc, argv, args) && read_grid(args, grid) && name_cases(grid, runids) &&
+                  write_inputs(grid, runids) && print_grid_cases(grid, runids, args.korva_words);
+  return ok ? 0 : 1;
 }

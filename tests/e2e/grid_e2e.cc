@@ -116,6 +116,7 @@ TEST_F(Grid, RefusalsWriteNothing) {
   put("bad.inp", "a\nb {T\n");
   put("rows.csv", "T,P\n1,2\n3\n");
   put("quote.csv", "T,P\n1,x\"y\n");
+  put("lines.csv", "T\n1\n\"2\n3\"\n");
   const struct {
     std::vector<std::string> args;
     std::vector<std::string> err;
@@ -133,6 +134,9 @@ TEST_F(Grid, RefusalsWriteNothing) {
       {{"t.inp", "T=1:3:0", "P=1"}, {"Error: T=1:3:0: the step is 0"}},
       {{"t.inp", "T=1", "P=1", "T=2"}, {"Error: parameter T is given twice: in T=1 and in T=2"}},
       {{"t.inp", "missing.csv"}, {"Error: cannot read the table missing.csv"}},
+      {{"t.inp", "lines.csv", "P=1"},
+       {"Error: lines.csv: the value of T in row 2 holds a line end, which a param line cannot hold"}},
+      {{"t.inp", "T=1", "P=1", "/into"}, {"Error: /into needs a value: /into=..."}},
       {{"t.inp"}, {"Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)"}},
   };
   const std::vector<std::string> before = harness::list_dir(site.run);
