@@ -1,9 +1,12 @@
 #!/bin/sh
-# Shows one logged korva run from start to end: builds korva (the posix
-# build in build-posix), installs it into an installation top under the
-# build folder with the stand-in engine of the tests as xeq/ksmain.exe,
-# registers that top in a registry file of its own, runs "korva sample /log"
-# on demo/sample.inp in a fresh run folder, and explains the files it left.
+# Shows one logged korva run from start to end, then a small study run by
+# ksweep: builds korva (the posix build in build-posix), installs it into an
+# installation top under the build folder with the stand-in engine of the
+# tests as xeq/ksmain.exe, registers that top in a registry file of its own,
+# runs "korva sample /log" on demo/sample.inp in a fresh run folder and
+# explains the files it left; then makes thirteen cases in two folders from
+# the same sample (two of them fail on purpose), runs them with ksweep,
+# shows why two failed, mends one and runs again.
 #
 #   scripts/demo.sh                    build, then run the demo
 #   scripts/demo.sh --use-build DIR    run it with an existing posix build
@@ -18,16 +21,17 @@ elif [ $# -eq 0 ]; then
   [ "$jobs" -gt 8 ] && jobs=8
   . "$root/scripts/build-folder.sh"
   forget_moved_build "$root" "$build"
+  "$root/scripts/setup.sh" demo
   echo "== Building korva in $build"
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" -j "$jobs" --target korva kstime standin >/dev/null
+  cmake --build "$build" -j "$jobs" --target installation standin >/dev/null
 else
   echo "usage: scripts/demo.sh [--use-build BUILD_DIR]" >&2
   exit 2
 fi
 standin="$build/tests/standin"
-[ -x "$build/korva" ] && [ -x "$standin" ] || {
-  echo "demo.sh: $build holds no posix build of korva and the stand-in engine" >&2
+[ -x "$build/korva" ] && [ -x "$build/ksweep" ] && [ -x "$standin" ] || {
+  echo "demo.sh: $build holds no posix build of korva, ksweep and the stand-in engine" >&2
   exit 1
 }
 
@@ -82,4 +86,9 @@ show() {  # file, explanation
 show sample.sta "the final status by completion code and run type: F for codes 1-4, 3 for 8, 12, 16, 32 (no code), 33"
 show sample.cod "what the engine reported: KORCOD is the completion code, KORRTYP the run type"
 show sample.log "the logged run: runid, engine start, engine output, engine time, total time"
-[ "$status" -eq 0 ] && [ -f "$run/sample.sta" ] && [ -f "$run/sample.log" ]
+[ "$status" -eq 0 ] && [ -f "$run/sample.sta" ] && [ -f "$run/sample.log" ] || {
+  echo "demo.sh: the sample run did not go through its steps" >&2
+  exit 1
+}
+
+. "$root/scripts/demo-study.sh"

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes sure this machine has what the stages of scripts/test.sh need
-# (scripts/setup.sh [all | posix | windows | asan | fuzz | bench]). As root on
+# (scripts/setup.sh [all | posix | windows | asan | fuzz | bench]) and
+# scripts/demo.sh (scripts/setup.sh demo). As root on
 # Debian it installs what is missing; otherwise it prints the commands that
 # would, and fails.
 set -eu
@@ -10,24 +11,24 @@ which=${1:-all}
 # when what the package brings is there. The Slurm packages come with init
 # scripts; they are installed apart, with no daemon started (see below).
 checks='
-posix,asan,windows,fuzz,bench  cmake                       command -v cmake
-posix,asan,windows,fuzz,bench  ninja-build                 command -v ninja
-posix,bench                    g++                         command -v g++
-posix,asan                     libgtest-dev                test -f /usr/include/gtest/gtest.h
-windows                        googletest                  test -d /usr/src/googletest
-windows                        g++-mingw-w64-x86-64-posix  command -v x86_64-w64-mingw32-g++-posix
-windows                        wine64                      command -v wine
-windows                        wine                        command -v wine
-asan,fuzz                      clang                       command -v clang++
-fuzz                           libclang-rt-dev             ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
-bench                          time                        test -x /usr/bin/time
-bench                          hyperfine                   command -v hyperfine
-bench                          valgrind                    command -v valgrind
-bench                          parallel                    parallel --version 2>/dev/null | grep -q "GNU parallel"
-posix,bench                    slurmctld                   test -x /usr/sbin/slurmctld
-posix,bench                    slurmd                      test -x /usr/sbin/slurmd
-posix,bench                    slurm-client                command -v sbatch
-posix,bench                    munge                       test -x /usr/sbin/munged
+demo,posix,asan,windows,fuzz,bench cmake                       command -v cmake
+demo,posix,asan,windows,fuzz,bench ninja-build                 command -v ninja
+demo,posix,bench                   g++                         command -v g++
+demo,posix,asan                    libgtest-dev                test -f /usr/include/gtest/gtest.h
+windows                            googletest                  test -d /usr/src/googletest
+windows                            g++-mingw-w64-x86-64-posix  command -v x86_64-w64-mingw32-g++-posix
+windows                            wine64                      command -v wine
+windows                            wine                        command -v wine
+asan,fuzz                          clang                       command -v clang++
+fuzz                               libclang-rt-dev             ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
+bench                              time                        test -x /usr/bin/time
+bench                              hyperfine                   command -v hyperfine
+bench                              valgrind                    command -v valgrind
+bench                              parallel                    parallel --version 2>/dev/null | grep -q "GNU parallel"
+posix,bench                        slurmctld                   test -x /usr/sbin/slurmctld
+posix,bench                        slurmd                      test -x /usr/sbin/slurmd
+posix,bench                        slurm-client                command -v sbatch
+posix,bench                        munge                       test -x /usr/sbin/munged
 '
 
 missing=$(printf '%s\n' "$checks" | while read -r stages package check; do

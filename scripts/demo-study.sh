@@ -1,0 +1,67 @@
+# The study part of scripts/demo.sh, sourced by it once the sample run has
+# shown korva alone: $root, $top and $demo are set, and KORVA_REGISTRY names
+# the demo installation.
+study="$demo/study"
+ksweep="$top/xeq/ksweep"
+mkdir -p "$study/coolers" "$study/heaters"
+
+# Twelve inputs from the one sample; the stand-in engine obeys the lines
+# that begin with "standin: ", so two of them are made to fail: e103's
+# engine reports completion code 16, h204's engine crashes.
+for n in 1 2 3 4 5 6; do
+  cp "$root/demo/sample.inp" "$study/coolers/e10$n.inp"
+  cp "$root/demo/sample.inp" "$study/heaters/h20$n.inp"
+done
+printf 'standin: cod KORCOD=16\\nKORRTYP=2\\n\n' >>"$study/coolers/e103.inp"
+sed 's/^standin: demo$/standin: crash/' "$root/demo/sample.inp" >"$study/heaters/h204.inp"
+cp "$root/demo/sample.inp" "$study/heaters/night shift.inp"
+
+step() {  # what is shown, then the command as typed in $study
+  echo
+  echo "== $1"
+  shift
+  echo "   \$ $*"
+}
+in_study() { (cd "$study" && "$@"); }
+
+step "A case file for the inputs of both folders" \
+  ksweep list "'coolers/*.inp'" "'heaters/h*.inp'" /batch "> study.txt"
+in_study "$ksweep" list 'coolers/*.inp' 'heaters/h*.inp' /batch >"$study/study.txt"
+echo 'korva "night shift" /batch' >>"$study/study.txt"
+echo "   ... and one line added by hand, for an input whose name holds a blank:"
+sed 's/^/  | /' "$study/study.txt"
+cat <<'TEXT'
+   Each korva line is one case, its words split as a command window splits
+   them; a cd line sets the folder of the lines after it.
+TEXT
+
+step "Running the study, 4 cases at once (two fail on purpose)" ksweep run study.txt /jobs=4
+first=0
+in_study "$ksweep" run study.txt /jobs=4 </dev/null || first=$?
+echo "   ksweep ended with exit status $first (1: not every case is done)"
+
+step "Which cases are not done, and why" ksweep status study.txt /failed
+in_study "$ksweep" status study.txt /failed || true
+
+step "Mending h204.inp, then running again: only the cases not done run" ksweep run study.txt /jobs=4
+cp "$root/demo/sample.inp" "$study/heaters/h204.inp"
+second=0
+in_study "$ksweep" run study.txt /jobs=4 </dev/null || second=$?
+
+step "The records of the study" ls study.txt.sweep
+(cd "$study/study.txt.sweep" && ls | head -n 6 | sed 's/^/  /' && echo "  ... ($(ls | wc -l) files)")
+cat <<'TEXT'
+   study.txt.sweep/ holds a record of each case (<key>.rec: its folder,
+   runid, words, outcome, exit status, completion code, start, wall time,
+   host) and what korva printed (<key>.out, <key>.err). A second run reads
+   them and starts only the cases that are not done; the run's own files
+   (.sta, .cod, .rep, .log) stay in the case's folder, as for a single run.
+TEXT
+
+# The study worked as shown: the first run left both failures, the second
+# mended h204 and left only e103.
+left=$(in_study "$ksweep" status study.txt /tsv /failed | tail -n +2 | cut -f3)
+[ "$first" -eq 1 ] && [ "$second" -eq 1 ] && [ "$left" = e103 ] || {
+  echo "demo.sh: the study did not end as shown (exit statuses $first and $second; not done: $left)" >&2
+  exit 1
+}
