@@ -118,7 +118,12 @@ void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
   }
 }
 
-void print_case_file(std::FILE* out, const std::vector<const Record*>& records) {
+void print_case_file(std::FILE* out, const std::vector<const Record*>& records, const std::vector<ValueLine>& values) {
+  for (const ValueLine& v : values) {
+    std::vector<std::string> words{v.name, v.file, v.text};
+    if (v.last) words.push_back("/last");
+    std::fprintf(out, "value %s\n", join_words(words).c_str());
+  }
   std::string folder = ".";
   for (const Record* r : records) {
     if (r->folder != folder) {

@@ -42,5 +42,5 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows);
 // Tab-separated lines with a header: every field of the records.
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records);
 // A case file that runs these records' cases again, from the case file's
-// own folder.
-void print_case_file(std::FILE* out, const std::vector<const Record*>& records);
+// own folder, with the value lines of the file.
+void print_case_file(std::FILE* out, const std::vector<const Record*>& records, const std::vector<ValueLine>& values);

@@ -230,7 +230,7 @@ int status_command(int argc, const char* const* argv) {
     if (!(args.failed || args.case_list) || r.outcome != Outcome::done) shown.push_back(&r);
   }
   if (args.case_list)
-    print_case_file(stdout, shown);
+    print_case_file(stdout, shown, file.values);
   else if (args.tsv)
     print_tsv(stdout, shown);
   else {

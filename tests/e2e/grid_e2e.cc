@@ -75,6 +75,8 @@ TEST_F(Grid, FromATemplateToATableOfAnswers) {
             "standin: cod KORCOD=1\\nKORRTYP=2\\n\r\n"
             "standin: product Duty: 325 2.5\r\n");
   put("study.txt", "value duty rep Duty:\n" + grid.out);
+  // The case file status makes of the cases not done is this one again.
+  EXPECT_EQ(ksweep({"status", "study.txt", "/casefile"}).out, harness::text_mode("value duty rep Duty:\n") + grid.out);
 
   const harness::ProcessResult run = ksweep({"run", "study.txt", "/jobs=4"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
