@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "common/text_compare.h"
+#include "platform/capture.h"
 #include "platform/platform.h"
 #include "sweep/parallel_reads.h"
 #include "sweep/report.h"
@@ -158,9 +159,13 @@ int table_command(int argc, const char* const* argv) {
   }
   CaseFile file;
   if (!read_case_file(case_file, file)) return 1;
+  // A submitted sweep's cases are shown as status shows them, Slurm's state
+  // merged in, which needs every record at once; otherwise the records too
+  // are read a block at a time.
+  const bool submitted = platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty();
   SweepState state;
   std::string error;
-  if (!read_sweep_state(file, state, error)) {
+  if (submitted && !read_sweep_state(file, state, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
@@ -172,12 +177,13 @@ int table_command(int argc, const char* const* argv) {
   std::vector<std::vector<std::string>> values(kBlock);
   for (std::size_t from = 0; from < file.cases.size(); from += kBlock) {
     const std::size_t to = std::min(file.cases.size(), from + kBlock);
+    const std::vector<Record> block = submitted ? std::vector<Record>() : read_case_records(file, from, to);
+    const Record* records = submitted ? &state.records[from] : block.data();
     read_in_parallel(to - from, [&](std::size_t a, std::size_t b) {
-      for (std::size_t i = a; i < b; ++i)
-        values[i] = case_values(file, file.cases[from + i], state.records[from + i]);
+      for (std::size_t i = a; i < b; ++i) values[i] = case_values(file, file.cases[from + i], records[i]);
     });
     for (std::size_t i = from; i < to; ++i) {
-      const std::string row = row_text(columns, file.cases[i], state.records[i], values[i - from], format);
+      const std::string row = row_text(columns, file.cases[i], records[i - from], values[i - from], format);
       std::fwrite(row.data(), 1, row.size(), stdout);
     }
   }

@@ -1,14 +1,11 @@
 #include "sweep/record.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <thread>
 
 #include "platform/platform.h"
-#include "platform/pool.h"
 #include "sweep/parallel_reads.h"
 #include "sweep/stable_hash.h"
 
@@ -165,12 +162,14 @@ bool record_is_done(const Record& record, const Case& c, const CaseFile& file) {
          record.folder == file.folders[c.folder].shown;
 }
 
-std::vector<Record> read_case_records(const CaseFile& file) {
+std::vector<Record> read_case_records(const CaseFile& file) { return read_case_records(file, 0, file.cases.size()); }
+
+std::vector<Record> read_case_records(const CaseFile& file, std::size_t first, std::size_t end) {
   const std::string dir = sweep_folder(file.path);
-  std::vector<Record> records(file.cases.size());
+  std::vector<Record> records(end - first);
   const auto read_some = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
-      const Case& c = file.cases[i];
+      const Case& c = file.cases[first + i];
       Record& r = records[i];
       const std::string& folder = file.folders[c.folder].shown;
       // A record of an earlier line of this case shows the line as it is now.

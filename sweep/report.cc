@@ -75,7 +75,8 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
   constexpr int kMostColumns = 6;
   using Cells = std::array<std::string, kMostColumns>;
   const Cells header{"line", "folder", "runid", "outcome", "code", "parameters"};
-  const int kColumns =
+  // The parameters only for a table that has any.
+  const int columns =
       std::any_of(rows.begin(), rows.end(), [](const TableRow& r) { return !r.params.empty(); }) ? 6 : 5;
   // Made again for the printing rather than kept: a table of every case of
   // a large study would hold all its cells at once.
@@ -85,15 +86,15 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
   };
   std::size_t width[kMostColumns] = {};
   const auto measure = [&](const Cells& row) {
-    for (int i = 0; i < kColumns; ++i) width[i] = std::max(width[i], row[std::size_t(i)].size());
+    for (int i = 0; i < columns; ++i) width[i] = std::max(width[i], row[std::size_t(i)].size());
   };
   const auto print_row = [&](const Cells& row) {
     std::string line;
-    for (int i = 0; i < kColumns; ++i) {
+    for (int i = 0; i < columns; ++i) {
       const std::string& cell = row[std::size_t(i)];
       // Numbers to the right, words to the left; no blanks after the last.
       if (i == 0) line += std::string(width[0] - cell.size(), ' ') + cell;
-      else if (i == kColumns - 1) line += "  " + cell;
+      else if (i == columns - 1) line += "  " + cell;
       else line += "  " + cell + std::string(width[i] - cell.size(), ' ');
     }
     std::fprintf(out, "%s\n", line.c_str());
