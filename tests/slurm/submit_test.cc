@@ -189,6 +189,12 @@ TEST_F(Submit, StudyOnTheClusterAndResubmittingTheFailed) {
   EXPECT_EQ(changed.status, 0) << changed.out << changed.err;
   EXPECT_NE(changed.out.find(": 1 cases in 1 tasks"), std::string::npos) << changed.out;
   EXPECT_EQ(status_of(dir, "study.txt").at("a/c0").at("outcome"), "done");
+  // The table of a submitted sweep, Slurm's state merged in as status does.
+  const std::vector<std::string> table = harness::lines_of(ksweep({"table", "study.txt"}).out);
+  EXPECT_EQ(table.size(), 51u);
+  EXPECT_EQ(std::count_if(table.begin(), table.end(),
+                          [](const std::string& line) { return line.find(",done,1,1,") != std::string::npos; }),
+            50);
 
   // Nothing is left to do.
   const harness::ProcessResult third = ksweep({"submit", "study.txt"});
