@@ -143,7 +143,7 @@ int table_command(int argc, const char* const* argv) {
     if (equal_ignoring_case(a, "/csv")) format = Format::csv;
     else if (equal_ignoring_case(a, "/tsv")) format = Format::tsv;
     else if (equal_ignoring_case(a, "/json")) format = Format::json;
-    else if (!a.empty() && a[0] == '/' && !(platform::kNativeSeparator == '/' && platform::file_status_ok(a))) {
+    else if (is_option_word(a)) {
       std::fprintf(stderr, "Error: unrecognized option: %s\n", a.c_str());
       return 1;
     } else if (!case_file.empty()) {

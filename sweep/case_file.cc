@@ -55,6 +55,11 @@ void check_value_names(const CaseFile& file, std::vector<std::string>& errors) {
 
 bool is_path_separator(char c) { return c == '/' || c == platform::kNativeSeparator; }
 
+bool is_option_word(const std::string& word) {
+  if (word.empty() || word[0] != '/') return false;
+  return platform::kNativeSeparator == '\\' || !platform::file_status_ok(word);
+}
+
 namespace {
 
 // "C:..." on Windows; on posix a colon is a plain character of a name.

@@ -55,6 +55,10 @@ void split_case_line(const std::string& line, std::string& command, std::vector<
 std::string join_words(const std::vector<std::string>& words);
 std::vector<std::string> split_words(const std::string& joined);
 
+// A word of ksweep's command line that is an option: it begins with "/",
+// but on posix an absolute path that names a file is that file.
+bool is_option_word(const std::string& word);
+
 // Paths of the platform's form: "/" separates, and on Windows "\\" too.
 bool is_path_separator(char c);
 // Where the last component of path begins: after its last separator, or on

@@ -30,13 +30,6 @@ struct GridArgs {
   std::vector<std::string> korva_words;
 };
 
-// A word that begins with "/" is an option, but on posix an absolute path
-// that names a file is that file.
-bool is_option_word(const std::string& word) {
-  if (word.empty() || word[0] != '/') return false;
-  return platform::kNativeSeparator == '\\' || !platform::file_status_ok(word);
-}
-
 // "/name=value": true with the value when word is that option.
 bool option_value(const std::string& word, const char* name, std::string& value) {
   const std::string prefix = std::string(name) + "=";

@@ -227,7 +227,8 @@ TEST_F(Sweep, RefusedCaseFileRunsNothing) {
 TEST_F(Sweep, UsageAndBadOptions) {
   const harness::ProcessResult usage = ksweep({});
   EXPECT_EQ(usage.status, 1);
-  for (const char* word : {"ksweep run CASEFILE", "ksweep status CASEFILE", "ksweep list PATTERN", "/jobs=N",
+  for (const char* word : {"ksweep run CASEFILE", "ksweep status CASEFILE", "ksweep list PATTERN",
+                           "ksweep grid TEMPLATE PARAMETERS", "ksweep table CASEFILE", "/jobs=N",
                            "/timeout=SECONDS", "/all", "/failed", "/tsv", "/casefile"})
     EXPECT_NE(usage.out.find(word), std::string::npos) << word;
   EXPECT_EQ(ksweep({"/?"}).out, usage.out);
