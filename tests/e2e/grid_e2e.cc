@@ -169,6 +169,18 @@ TEST_F(Grid, TablesListsAndAGridMadeAgain) {
                                       "param \"FEED=say \\\"x\\\"\" T=1\nkorva t_003\n"
                                       "param \"FEED=say \\\"x\\\"\" T=2\nkorva t_004\n"));
   EXPECT_EQ(read(join("out", "t_003.inp")), "feed=say \"x\" T=1\n");
+  // Their table before any run: fields quoted for CSV, escaped for JSON.
+  put("feeds.txt", r.out);
+  const std::vector<std::string> csv = harness::lines_of(ksweep({"table", "feeds.txt"}).out);
+  ASSERT_EQ(csv.size(), 5u);
+  EXPECT_EQ(csv[0], "line,folder,runid,FEED,T,outcome,attempts,code,runtype,wall,host");
+  EXPECT_EQ(csv[1], "3,out,t_001,\"crude, light\",1,not run,0,,,,");
+  EXPECT_EQ(csv[3], "7,out,t_003,\"say \"\"x\"\"\",1,not run,0,,,,");
+  const std::vector<std::string> json = harness::lines_of(ksweep({"table", "feeds.txt", "/json"}).out);
+  ASSERT_EQ(json.size(), 4u);
+  EXPECT_EQ(json[2], "{\"line\":7,\"folder\":\"out\",\"runid\":\"t_003\",\"parameters\":{\"FEED\":\"say \\\"x\\\"\",\"T\":\"1\"},"
+                     "\"outcome\":\"not run\",\"attempts\":0,\"code\":null,\"runtype\":null,\"wall\":null,\"host\":\"\","
+                     "\"values\":{}}");
 
   put("u.inp", "T={T}\n");
   ASSERT_EQ(ksweep({"grid", "u.inp", "T=1,2", "/runid=u{T}"}).status, 0);
