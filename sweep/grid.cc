@@ -1,5 +1,6 @@
 #include "sweep/grid.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
