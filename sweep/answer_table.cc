@@ -8,8 +8,12 @@
 #include "platform/capture.h"
 #include "platform/platform.h"
 #include "sweep/parallel_reads.h"
-#include "sweep/report.h"
-#include "sweep/slurm_sweep.h"
+#include "sweep/file_text.h"
+#include "sweep/slurm_files.h"
+#include "sweep/summary.h"
+#include "sweep/sweep_state.h"
+
+namespace sweep {
 
 namespace {
 
@@ -158,14 +162,17 @@ int table_command(int argc, const char* const* argv) {
     return 1;
   }
   CaseFile file;
-  if (!read_case_file(case_file, file)) return 1;
+  std::string error;
+  if (!read_case_file(case_file, file, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   // A submitted sweep's cases are shown as status shows them, Slurm's state
   // merged in, which needs every record at once; otherwise the records too
   // are read a block at a time.
   const bool submitted = platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty();
   SweepState state;
-  std::string error;
-  if (submitted && !read_sweep_state(file, state, error)) {
+  if (submitted && !read_sweep_state(file, state, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
@@ -189,3 +196,5 @@ int table_command(int argc, const char* const* argv) {
   }
   return 0;
 }
+
+}  // namespace sweep

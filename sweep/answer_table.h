@@ -8,6 +8,8 @@
 #include "sweep/case_file.h"
 #include "sweep/record.h"
 
+namespace sweep {
+
 // ksweep table CASEFILE [/csv] [/tsv] [/json]: CSV (RFC 4180) by default,
 // tab-separated lines, or one JSON object per line. 0, or 1 after a message.
 int table_command(int argc, const char* const* argv);
@@ -19,3 +21,5 @@ std::vector<std::string> case_values(const CaseFile& file, const Case& c, const 
 // The names of the parameters of the file's cases, each once, in the order
 // they first appear.
 std::vector<std::string> parameter_names(const CaseFile& file);
+
+}  // namespace sweep

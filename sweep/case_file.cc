@@ -1,6 +1,5 @@
 #include "sweep/case_file.h"
 
-#include <cstdio>
 #include <unordered_map>
 
 #include "common/text_compare.h"
@@ -8,6 +7,8 @@
 #include "platform/platform.h"
 #include "xeq/child_args.h"
 #include "xeq/command_line.h"
+
+namespace sweep {
 
 namespace {
 
@@ -193,7 +194,7 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       c.line = number;
       c.folder = folder;
       c.runid = runid_of_words(words);
-      c.words = join_words(words);
+      c.words = std::move(words);
       c.params = std::move(pending);
       pending.clear();
       const auto [at, added] = taken.emplace(lock_key(folder, c.runid), number);
@@ -232,16 +233,19 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   check_value_names(file, errors);
 }
 
-bool read_case_file(const std::string& path, CaseFile& file) {
+bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
   file.path = path;
   std::string text, absolute;
   if (!platform::read_small_file(path, text) || !platform::absolute_path(path, absolute)) {
-    std::fprintf(stderr, "Error: cannot read the case file %s\n", path.c_str());
+    *err = "Error: cannot read the case file " + path;
     return false;
   }
   const std::string base = without_trailing_separators(absolute.substr(0, name_start(absolute)));
   std::vector<std::string> errors;
   parse_case_text(text, base, file, errors);
-  for (const std::string& error : errors) std::fprintf(stderr, "Error: %s %s\n", path.c_str(), error.c_str());
+  err->clear();
+  for (const std::string& error : errors) *err += (err->empty() ? "" : "\n") + ("Error: " + path + " " + error);
   return errors.empty();
 }
+
+}  // namespace sweep

@@ -10,6 +10,8 @@
 #include "sweep/case_parameters.h"
 #include "sweep/value_lines.h"
 
+namespace sweep {
+
 // A folder of the cases: its absolute path, and the name it is shown and
 // recorded under (relative to the case file's folder where it lies below
 // it, so that a study moved as a whole keeps its records).
@@ -22,8 +24,8 @@ struct Case {
   int line = 0;            // line number in the case file, from 1
   std::size_t folder = 0;  // index in CaseFile::folders
   std::string runid;       // the runid korva will use
-  std::string words;       // the words after korva, each quoted so that korva receives it unchanged
-  Parameters params;       // from the param lines before it
+  std::vector<std::string> words;  // the words after korva, as korva receives them
+  Parameters params;               // from the param lines before it
 };
 
 struct CaseFile {
@@ -33,9 +35,9 @@ struct CaseFile {
   std::vector<ValueLine> values;    // what the table reads from each run
 };
 
-// Reads and checks a case file. False after one message per refused line
-// (and one for a file that cannot be read) on the standard error stream.
-bool read_case_file(const std::string& path, CaseFile& file);
+// Reads and checks a case file. False with one message per refused line
+// (or one for a file that cannot be read) in err, a line each.
+bool read_case_file(const std::string& path, CaseFile& file, std::string* err);
 
 // Parses the text of a case file whose own folder is base (absolute). Each
 // refusal is appended to errors as "line N: message".
@@ -75,3 +77,5 @@ std::string folder_step(const std::string& from, const std::string& to);
 // The folder shown for an absolute path, relative to base where it lies
 // below it ("." for base itself).
 std::string shown_folder(const std::string& base, const std::string& path);
+
+}  // namespace sweep

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 
+namespace sweep {
 namespace {
 
 using harness::join;
@@ -41,8 +42,8 @@ TEST(CaseFile, FolderStepsForCdLines) {
   EXPECT_EQ(folder_step("a", "a"), ".");
 }
 
-// Each line of a case file, alone or after others: the cases it gives or
-// the refusal it earns.
+// Where a path's last component begins, and a folder without the
+// separators it ends with, in the platform's forms.
 TEST(CaseFile, PathPieces) {
   const bool windows = platform::kNativeSeparator == '\\';
   const struct {
@@ -65,6 +66,8 @@ TEST(CaseFile, PathPieces) {
   for (const auto& f : folders) EXPECT_EQ(without_trailing_separators(f.folder), f.without) << f.folder;
 }
 
+// Each line of a case file, alone or after others: the cases it gives or
+// the refusal it earns.
 TEST(CaseFile, GrammarAndRefusals) {
   const std::string base = harness::make_scratch_dir();
   harness::make_dir(join(base, "a"));
@@ -105,7 +108,7 @@ TEST(CaseFile, GrammarAndRefusals) {
       EXPECT_EQ(got.line, row.cases[i].line) << row.text;
       EXPECT_EQ(file.folders[got.folder].shown, row.cases[i].folder) << row.text;
       EXPECT_EQ(got.runid, row.cases[i].runid) << row.text;
-      EXPECT_EQ(got.words, row.cases[i].words) << row.text;
+      EXPECT_EQ(join_words(got.words), row.cases[i].words) << row.text;
     }
   }
 }
@@ -146,3 +149,4 @@ TEST(CaseFile, ParamAndValueLines) {
 }
 
 }  // namespace
+}  // namespace sweep

@@ -3,6 +3,8 @@
 #include "sweep/case_file.h"
 #include "sweep/template.h"
 
+namespace sweep {
+
 bool parse_parameter_words(const std::vector<std::string>& words, Parameters& params, std::string* err) {
   for (const std::string& word : words) {
     const std::size_t eq = word.find('=');
@@ -31,3 +33,5 @@ const std::string* parameter_value(const Parameters& params, const std::string& 
     if (p.name == name) return &p.value;
   return nullptr;
 }
+
+}  // namespace sweep

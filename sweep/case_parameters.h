@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace sweep {
+
 struct Parameter {
   std::string name;
   std::string value;
@@ -24,3 +26,5 @@ std::string parameters_text(const Parameters& params);
 
 // The value of name in params; null when there is none.
 const std::string* parameter_value(const Parameters& params, const std::string& name);
+
+}  // namespace sweep

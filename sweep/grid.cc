@@ -16,6 +16,8 @@
 #include "xeq/child_args.h"
 #include "xeq/command_line.h"
 
+namespace sweep {
+
 namespace {
 
 // More cases than this are refused: a study of a million inputs is made
@@ -346,3 +348,5 @@ int grid_command(int argc, const char* const* argv) {
                   write_inputs(grid, runids) && print_grid_cases(grid, runids, args.korva_words);
   return ok ? 0 : 1;
 }
+
+}  // namespace sweep

@@ -8,6 +8,8 @@
 #include "xeq/command_line.h"
 #include "xeq/expand_value.h"
 
+namespace sweep {
+
 namespace {
 
 std::string in_folder(const std::string& folder, const std::string& name) {
@@ -16,8 +18,7 @@ std::string in_folder(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> files_read(const std::string& folder, const std::string& words) {
-  const std::vector<std::string> split = split_words(words);
+std::vector<std::string> files_read(const std::string& folder, const std::vector<std::string>& split) {
   if (split.empty()) return {};
   RunNames names;
   split_input(split[0], names);
@@ -54,7 +55,7 @@ std::vector<std::string> files_read(const std::string& folder, const std::string
   return files;
 }
 
-std::string input_digest(const std::string& folder, const std::string& words) {
+std::string input_digest(const std::string& folder, const std::vector<std::string>& words) {
   std::uint64_t hash = kStableHashStart;
   for (const std::string& path : files_read(folder, words)) {
     hash = stable_hash(path, hash);
@@ -85,3 +86,5 @@ void forget_changed_inputs(const CaseFile& file, std::vector<Record>& records) {
     }
   });
 }
+
+}  // namespace sweep

@@ -10,14 +10,19 @@
 #include "sweep/case_file.h"
 #include "sweep/record.h"
 
-// The files korva reads for the words of a korva line, run in folder.
-std::vector<std::string> files_read(const std::string& folder, const std::string& words);
+namespace sweep {
+
+// The files korva reads for the words of a korva line (after "korva"),
+// run in folder.
+std::vector<std::string> files_read(const std::string& folder, const std::vector<std::string>& words);
 
 // 16 hexadecimal digits over the names, sizes and bytes of those files (a
 // missing file counts as missing).
-std::string input_digest(const std::string& folder, const std::string& words);
+std::string input_digest(const std::string& folder, const std::vector<std::string>& words);
 
 // Each done record (records[i] of file.cases[i]) whose input changed since
 // its run becomes not_run: it is to run again. Records of an earlier
 // version, without a digest, stay as they are.
 void forget_changed_inputs(const CaseFile& file, std::vector<Record>& records);
+
+}  // namespace sweep

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 
+namespace sweep {
 namespace {
 
 using harness::join;
@@ -26,14 +27,14 @@ TEST(InputDigest, TheFilesKorvaReads) {
       {"c /ucost", {f + s + "c.inp"}},  // no value: korva refuses it
       {"c /ucostly a", {f + s + "c.inp", f + s + "a.dat"}},  // korva matches the first 6 characters
   };
-  for (const auto& c : cases) EXPECT_EQ(files_read(f, c.words), c.files) << c.words;
+  for (const auto& c : cases) EXPECT_EQ(files_read(f, split_words(c.words)), c.files) << c.words;
   harness::set_env("GRID_DATA", std::nullopt);
 }
 
 TEST(InputDigest, ChangesWithEveryFileKorvaReads) {
   const std::string dir = harness::make_scratch_dir();
   harness::write_file(join(dir, "a.inp"), "T = 300\n");
-  const std::string words = "a /ucost=p";
+  const std::vector<std::string> words{"a", "/ucost=p"};
   const std::string missing = input_digest(dir, words);
   harness::write_file(join(dir, "p.dat"), "");
   const std::string empty = input_digest(dir, words);
@@ -48,3 +49,4 @@ TEST(InputDigest, ChangesWithEveryFileKorvaReads) {
 }
 
 }  // namespace
+}  // namespace sweep

@@ -7,6 +7,8 @@
 #include "sweep/case_file.h"
 #include "xeq/child_args.h"
 
+namespace sweep {
+
 namespace {
 
 bool same_char(char a, char b) { return platform::kNamesIgnoreCase ? ascii_lower(a) == ascii_lower(b) : a == b; }
@@ -112,3 +114,5 @@ bool print_input_list(std::FILE* out, const std::vector<std::string>& patterns, 
   }
   return ok;
 }
+
+}  // namespace sweep

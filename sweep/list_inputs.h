@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace sweep {
+
 // True when name matches pattern: "*" any run of characters, "?" any one;
 // letter case counts where the file system's does.
 bool wildcard_match(const std::string& pattern, const std::string& name);
@@ -17,3 +19,5 @@ std::vector<std::string> expand_pattern(const std::string& pattern);
 // directory) and a korva line with its stem and the words. False after a
 // message for a pattern that matched nothing.
 bool print_input_list(std::FILE* out, const std::vector<std::string>& patterns, const std::vector<std::string>& words);
+
+}  // namespace sweep

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace sweep {
 namespace {
 
 TEST(ListInputs, Wildcards) {
@@ -18,3 +19,4 @@ TEST(ListInputs, Wildcards) {
 }
 
 }  // namespace
+}  // namespace sweep

@@ -3,10 +3,16 @@
 #include <cstdio>
 
 #include "common/exit_status.h"
-#include "platform/platform.h"
 #include "xeq/run_status.h"
 
+namespace sweep {
+
 namespace {
+
+constexpr const char* kOutcomeNames[kOutcomeCount] = {
+    "not run", "done",  "failed",      "no status",   "no result", "refused",
+    "busy",    "not started", "fatal", "interrupted", "timed out", "pending", "running", "lost",
+};
 
 std::string run_file_in(const std::string& folder, const std::string& runid, const char* suffix) {
   return folder + platform::kNativeSeparator + runid + suffix;
@@ -21,10 +27,33 @@ bool went_through(const CaseEnd& end) {
 bool engine_was_reached(const CaseEnd& end) {
   if (!end.started) return false;
   if (end.interrupted || platform::interrupt_of(end.end) != 0) return true;
-  return went_through(end) || (end.end.signal == 0 && end.end.exit_status == kKorvaNotStarted);
+  return went_through(end) || (end.end.signal == 0 && end.end.exit_status == kExitNotStarted);
 }
 
 }  // namespace
+
+const char* outcome_name(Outcome outcome) { return kOutcomeNames[int(outcome)]; }
+
+bool outcome_from_name(const std::string& name, Outcome& outcome) {
+  for (int i = 0; i < kOutcomeCount; ++i) {
+    if (name != kOutcomeNames[i]) continue;
+    outcome = Outcome(i);
+    return true;
+  }
+  return false;
+}
+
+void count(Tally& tally, Outcome outcome) { ++tally.counts[int(outcome)]; }
+
+std::size_t count_of(const Tally& tally, Outcome outcome) { return tally.counts[int(outcome)]; }
+
+void count_rest_as_not_run(Tally& tally) {
+  std::size_t counted = 0;
+  for (const std::size_t n : tally.counts) counted += n;
+  if (counted < tally.total) tally.counts[int(Outcome::not_run)] += tally.total - counted;
+}
+
+bool all_done(const Tally& tally) { return count_of(tally, Outcome::done) == tally.total; }
 
 char status_letter(const std::string& folder, const std::string& runid) {
   std::FILE* f = std::fopen(run_file_in(folder, runid, ".sta").c_str(), "rb");
@@ -45,22 +74,24 @@ Outcome outcome_of(const CaseEnd& end, char letter) {
   switch (end.end.exit_status) {
     case kExitDone:
       return letter == '3' ? Outcome::failed : letter == 'B' ? Outcome::no_result : Outcome::no_status;
-    case kKorvaRefused: return Outcome::refused;
-    case kKorvaBusy: return Outcome::busy;
-    case kKorvaNotStarted: return Outcome::not_started;
+    case kExitRefused: return Outcome::refused;
+    case kExitBusy: return Outcome::busy;
+    case kExitNotStarted: return Outcome::not_started;
     default: return Outcome::fatal;
   }
 }
 
-void classify_case(const std::string& folder, const std::string& runid, const CaseEnd& end, Record& record) {
-  record.outcome = outcome_of(end, went_through(end) ? status_letter(folder, runid) : 0);
-  record.exit_status = end.started ? std::to_string(platform::shown_status(end.end)) : "";
-  record.code.clear();
-  record.run_type.clear();
+Classified classify_case(const std::string& folder, const std::string& runid, const CaseEnd& end) {
+  Classified c;
+  c.outcome = outcome_of(end, went_through(end) ? status_letter(folder, runid) : 0);
+  c.exit_status = end.started ? std::to_string(end.shown_status) : "";
   const std::string cod = run_file_in(folder, runid, ".cod");
   if (engine_was_reached(end) && platform::file_status_ok(cod)) {
     const CompletionCodes codes = read_completion_codes(cod);
-    record.code = std::to_string(codes.code);
-    record.run_type = std::to_string(codes.run_type);
+    c.code = std::to_string(codes.code);
+    c.run_type = std::to_string(codes.run_type);
   }
+  return c;
 }
+
+}  // namespace sweep

@@ -1,23 +1,58 @@
-// The outcome of one case: from korva's exit status and the run's own
-// files after it (<runid>.sta and <runid>.cod in the case's folder).
+// The outcome of one case: its names, the tally of a sweep's outcomes, and
+// the outcome from korva's end and the run's own files after it
+// (<runid>.sta and <runid>.cod in the case's folder).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-#include "platform/pool.h"
-#include "sweep/record.h"
+#include "platform/platform.h"
 
-// korva's exit statuses besides 0 (the engine ran; the outcome is in
-// <runid>.sta) and the fatal -1.
-constexpr int kKorvaRefused = 1;
-constexpr int kKorvaBusy = 2;
-constexpr int kKorvaNotStarted = 3;
+namespace sweep {
+
+enum class Outcome {
+  not_run,  // no record (never written to a record)
+  done,
+  failed,
+  no_status,
+  no_result,
+  refused,
+  busy,
+  not_started,
+  fatal,
+  interrupted,
+  timed_out,
+  // A case of a sweep on Slurm, from what Slurm says of its array task; never
+  // in a record file.
+  pending,
+  running,
+  lost,  // its task ended without writing its record
+};
+constexpr int kOutcomeCount = int(Outcome::lost) + 1;
+
+// "done", "failed", "no status", ...; "not run" for not_run.
+const char* outcome_name(Outcome outcome);
+// False for a name that is none of them.
+bool outcome_from_name(const std::string& name, Outcome& outcome);
+
+// How many cases of a sweep (or of a part of it) ended each way.
+struct Tally {
+  std::size_t total = 0;
+  std::size_t counts[kOutcomeCount] = {};
+};
+void count(Tally& tally, Outcome outcome);
+std::size_t count_of(const Tally& tally, Outcome outcome);
+// Counts the cases of the tally that are not counted yet as not run.
+void count_rest_as_not_run(Tally& tally);
+// True when every case of the tally is done.
+bool all_done(const Tally& tally);
 
 struct CaseEnd {
-  bool started = false;       // korva could be started
-  platform::ChildEnd end;     // how it ended
-  bool interrupted = false;   // the sweep passed an interrupt to it
-  bool timed_out = false;     // ... because its time ran out
+  bool started = false;      // korva could be started
+  platform::ChildEnd end;    // how it ended
+  int shown_status = 0;      // its exit status as a shell sees it
+  bool interrupted = false;  // the sweep passed an interrupt to it
+  bool timed_out = false;    // ... because its time ran out
 };
 
 // The outcome by korva's status alone; for 0, the status line's letter
@@ -27,5 +62,13 @@ Outcome outcome_of(const CaseEnd& end, char status_letter);
 // The letter that begins <runid>.sta in folder, or 0.
 char status_letter(const std::string& folder, const std::string& runid);
 
-// Fills the record's outcome, exit status, completion code and run type.
-void classify_case(const std::string& folder, const std::string& runid, const CaseEnd& end, Record& record);
+// What a case's end leaves in its record.
+struct Classified {
+  Outcome outcome = Outcome::not_run;
+  std::string exit_status;  // empty when korva did not start
+  std::string code;         // completion code from <runid>.cod; empty when none was read
+  std::string run_type;
+};
+Classified classify_case(const std::string& folder, const std::string& runid, const CaseEnd& end);
+
+}  // namespace sweep

@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+namespace sweep {
 namespace {
 
 CaseEnd ended(int code, bool interrupted = false, bool timed_out = false) {
@@ -56,3 +57,4 @@ TEST(Outcome, FromKorvasStatusAndTheStatusLine) {
 }
 
 }  // namespace
+}  // namespace sweep

@@ -6,6 +6,8 @@
 
 #include "platform/pool.h"
 
+namespace sweep {
+
 void read_in_parallel(std::size_t count, const std::function<void(std::size_t, std::size_t)>& read_some) {
   constexpr std::size_t kPerThread = 4096;
   const std::size_t threads =
@@ -21,3 +23,5 @@ void read_in_parallel(std::size_t count, const std::function<void(std::size_t, s
   read_some(0, share);
   for (std::thread& reader : readers) reader.join();
 }
+
+}  // namespace sweep

@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <functional>
 
+namespace sweep {
+
 // Calls read_some(from, to) on shares of 0..count that together cover it,
 // on a few threads when count is large; returns when all are done.
 void read_in_parallel(std::size_t count, const std::function<void(std::size_t, std::size_t)>& read_some);
+
+}  // namespace sweep

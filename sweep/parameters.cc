@@ -6,6 +6,8 @@
 #include "common/text_compare.h"
 #include "sweep/template.h"
 
+namespace sweep {
+
 namespace {
 
 // At most this many digits in a number of a range: its scaled value and
@@ -283,3 +285,5 @@ std::vector<std::size_t> combination(const std::vector<ParameterSource>& sources
   }
   return rows;
 }
+
+}  // namespace sweep

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace sweep {
+
 struct ParameterSource {
   std::string origin;                         // the word or file, for messages
   std::vector<std::string> names;
@@ -46,3 +48,5 @@ std::size_t combination_count(const std::vector<ParameterSource>& sources, std::
 // The row of each source in combination number k (from 0): the last source
 // varies fastest.
 std::vector<std::size_t> combination(const std::vector<ParameterSource>& sources, std::size_t k);
+
+}  // namespace sweep

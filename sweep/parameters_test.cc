@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace sweep {
 namespace {
 
 std::vector<std::string> values_of(const ParameterSource& s) {
@@ -123,3 +124,4 @@ TEST(Parameters, EveryCombination) {
 }
 
 }  // namespace
+}  // namespace sweep

@@ -6,49 +6,16 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "sweep/file_text.h"
 #include "sweep/parallel_reads.h"
 #include "sweep/stable_hash.h"
 
-namespace {
+namespace sweep {
 
-constexpr const char* kOutcomeNames[kOutcomeCount] = {
-    "not run", "done",  "failed",      "no status",   "no result", "refused",
-    "busy",    "not started", "fatal", "interrupted", "timed out", "pending", "running", "lost",
-};
+namespace {
 
 constexpr const char* kFirstLine = "ksweep record\t1";
 constexpr std::size_t kShownRunid = 40;
-
-}  // namespace
-
-std::string escape_value(const std::string& value) {
-  std::string out;
-  for (const char c : value) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string unescape_value(std::string_view value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      out += value[i];
-      continue;
-    }
-    const char next = value[++i];
-    out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-  }
-  return out;
-}
-
-namespace {
 
 void add(std::string& text, const char* key, const std::string& value) {
   text += key;
@@ -57,18 +24,13 @@ void add(std::string& text, const char* key, const std::string& value) {
   text += '\n';
 }
 
-}  // namespace
-
-const char* outcome_name(Outcome outcome) { return kOutcomeNames[int(outcome)]; }
-
-bool outcome_from_name(const std::string& name, Outcome& outcome) {
-  for (int i = 0; i < kOutcomeCount; ++i) {
-    if (name != kOutcomeNames[i]) continue;
-    outcome = Outcome(i);
-    return true;
-  }
-  return false;
+// A done record of the case as it is now: it need not run again.
+bool record_is_done(const Record& record, const CaseFile& file, const Case& c) {
+  return record.outcome == Outcome::done && record.words == join_words(c.words) && record.runid == c.runid &&
+         record.folder == file.folders[c.folder].shown;
 }
+
+}  // namespace
 
 std::string sweep_folder(const std::string& case_file_path) { return case_file_path + ".sweep"; }
 
@@ -84,6 +46,34 @@ std::string case_key(const std::string& folder_shown, const std::string& runid) 
   return key + "-" + hash;
 }
 
+std::string case_key(const CaseFile& file, const Case& c) { return case_key(file.folders[c.folder].shown, c.runid); }
+
+Record case_record(const CaseFile& file, const Case& c) {
+  Record r;
+  r.folder = file.folders[c.folder].shown;
+  r.runid = c.runid;
+  r.words = join_words(c.words);
+  r.line = c.line;
+  return r;
+}
+
+Record ended_record(const CaseFile& file, const Case& c, const Classified& outcome, long long start, double wall,
+                    long long job) {
+  Record r = case_record(file, c);
+  const std::string key = case_key(file, c);
+  r.outcome = outcome.outcome;
+  r.exit_status = outcome.exit_status;
+  r.code = outcome.code;
+  r.run_type = outcome.run_type;
+  r.start = start;
+  r.wall = wall;
+  r.host = platform::host_name();
+  r.out = key + ".out";
+  r.err = key + ".err";
+  r.job = job;
+  return r;
+}
+
 std::string record_text(const Record& r) {
   std::string text = std::string(kFirstLine) + "\n";
   add(text, "folder", r.folder);
@@ -95,7 +85,7 @@ std::string record_text(const Record& r) {
   add(text, "code", r.code);
   add(text, "runtype", r.run_type);
   add(text, "start", std::to_string(r.start));
-  char wall[32];
+  char wall[320];  // the longest double in %.3f, so that a record reads back as written
   std::snprintf(wall, sizeof wall, "%.3f", r.wall);
   add(text, "wall", wall);
   add(text, "host", r.host);
@@ -134,19 +124,6 @@ bool parse_record(const std::string& text, Record& r) {
   return read && has_outcome;
 }
 
-bool write_aside(const std::string& target, const std::string& text) {
-  // The name aside is this process's own, on whatever host it runs.
-  const std::string aside = target + "." + platform::host_name() + "." + std::to_string(platform::process_id());
-  std::FILE* f = std::fopen(aside.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !written || !platform::rename_replace(aside, target)) {
-    std::remove(aside.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool write_record(const std::string& dir, const std::string& key, const Record& record) {
   return write_aside(dir + platform::kNativeSeparator + key + ".rec", record_text(record));
 }
@@ -157,30 +134,28 @@ bool read_record(const std::string& dir, const std::string& key, Record& record)
          parse_record(text, record);
 }
 
-bool record_is_done(const Record& record, const Case& c, const CaseFile& file) {
-  return record.outcome == Outcome::done && record.words == c.words && record.runid == c.runid &&
-         record.folder == file.folders[c.folder].shown;
-}
-
 std::vector<Record> read_case_records(const CaseFile& file) { return read_case_records(file, 0, file.cases.size()); }
 
 std::vector<Record> read_case_records(const CaseFile& file, std::size_t first, std::size_t end) {
   const std::string dir = sweep_folder(file.path);
   std::vector<Record> records(end - first);
+  // Runs on several threads: everything here keeps its own buffers.
   const auto read_some = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const Case& c = file.cases[first + i];
       Record& r = records[i];
-      const std::string& folder = file.folders[c.folder].shown;
+      const Record now = case_record(file, c);
       // A record of an earlier line of this case shows the line as it is now.
-      if (!read_record(dir, case_key(folder, c.runid), r) || r.runid != c.runid || r.folder != folder) r = Record{};
-      if (r.outcome == Outcome::done && !record_is_done(r, c, file)) r.outcome = Outcome::not_run;
-      r.folder = folder;
-      r.runid = c.runid;
-      r.words = c.words;
-      r.line = c.line;
+      if (!read_record(dir, case_key(file, c), r) || r.runid != now.runid || r.folder != now.folder) r = Record{};
+      if (r.outcome == Outcome::done && !record_is_done(r, file, c)) r.outcome = Outcome::not_run;
+      r.folder = now.folder;
+      r.runid = now.runid;
+      r.words = now.words;
+      r.line = now.line;
     }
   };
   read_in_parallel(records.size(), read_some);
   return records;
 }
+
+}  // namespace sweep

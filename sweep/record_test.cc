@@ -4,6 +4,7 @@
 
 #include "tests/harness/harness.h"
 
+namespace sweep {
 namespace {
 
 TEST(Record, RoundTripsOddValues) {
@@ -51,3 +52,4 @@ TEST(Record, RefusesWhatIsNoRecord) {
 }
 
 }  // namespace
+}  // namespace sweep

@@ -4,10 +4,9 @@
 #include <csignal>
 
 #include "platform/platform.h"
-#include "platform/pool.h"
 #include "sweep/input_digest.h"
-#include "sweep/outcome.h"
-#include "xeq/child_args.h"
+
+namespace sweep {
 
 namespace {
 
@@ -15,51 +14,36 @@ namespace {
 constexpr double kTickSeconds = 0.25;
 
 struct Slot {
+  std::size_t id = 0;     // the runner's
   std::size_t index = 0;  // in file.cases
-  std::string key;
-  std::string digest;  // of its input files as it started
-  double started = 0;  // monotonic
+  std::string digest;     // of its input files as it started
+  double started = 0;     // monotonic
   long long start_time = 0;
   double kill_at = 0;  // 0 until an interrupt was passed on
   bool interrupted = false;
   bool timed_out = false;
 };
 
-Record record_of(const CaseFile& file, const Case& c, const std::string& key, long long job) {
-  Record r;
-  r.folder = file.folders[c.folder].shown;
-  r.runid = c.runid;
-  r.words = c.words;
-  r.line = c.line;
-  r.host = platform::host_name();
-  r.out = key + ".out";
-  r.err = key + ".err";
-  r.job = job;
-  return r;
-}
-
 std::string in_dir(const std::string& dir, const std::string& name) {
   return dir + platform::kNativeSeparator + name;
 }
 
-void interrupt(platform::Child& child, Slot& slot, bool terminate, double now, double grace) {
+void interrupt(CaseRunner& runner, Slot& slot, bool terminate, double now, double grace) {
   slot.interrupted = true;
   slot.kill_at = now + grace;
   // A child that cannot be asked is ended at once.
-  if (!platform::interrupt_child(child, terminate)) platform::kill_child(child);
+  if (!runner.interrupt(slot.id, terminate)) runner.kill(slot.id);
 }
 
 }  // namespace
 
-int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, const RunSettings& settings,
-              const CaseEnded& on_end, const RunTick& on_tick) {
+int run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const RunSettings& settings,
+              CaseRunner& runner, const CaseEnded& on_end, const RunTick& on_tick) {
   RunProgress progress;
-  progress.total = subset.size();
-  progress.started = platform::monotonic_seconds();
-  std::vector<platform::Child> children;
+  progress.tally.total = plan.size();
+  progress.started = runner.now();
   std::vector<Slot> slots;
   const unsigned jobs = std::max(1u, settings.jobs);
-  children.reserve(jobs);
   slots.reserve(jobs);
   std::size_t next = 0;
   int stopped_by = 0;
@@ -70,88 +54,75 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
   // ones go on.
   int outside = 0;
 
-  auto finish = [&](const Case& c, Record& record, const CaseEnd& end) {
-    classify_case(file.folders[c.folder].path, c.runid, end, record);
-    const bool written = write_record(settings.sweep_dir, case_key(record.folder, record.runid), record);
+  auto finish = [&](const Slot& slot, CaseEnd end, double wall) {
+    const Case& c = file.cases[slot.index];
+    end.interrupted = slot.interrupted;
+    end.timed_out = slot.timed_out;
+    Record record = ended_record(file, c, classify_case(file.folders[c.folder].path, c.runid, end), slot.start_time,
+                                 wall, settings.job);
+    record.digest = slot.digest;
+    const bool written = write_record(settings.sweep_dir, case_key(file, c), record);
     ++progress.finished;
-    ++progress.counts[int(record.outcome)];
-    progress.running = children.size();
+    count(progress.tally, record.outcome);
+    progress.running = slots.size();
     on_end(c, record, written, progress);
   };
 
-  while ((!stopped_by && !outside && next < subset.size()) || !children.empty()) {
-    while (!stopped_by && !outside && children.size() < jobs && next < subset.size()) {
-      const std::size_t index = subset[next++];
-      const Case& c = file.cases[index];
+  while ((!stopped_by && !outside && next < plan.size()) || !slots.empty()) {
+    while (!stopped_by && !outside && slots.size() < jobs && next < plan.size()) {
       Slot slot;
-      slot.index = index;
-      slot.key = case_key(file.folders[c.folder].shown, c.runid);
+      slot.index = plan[next++];
+      const Case& c = file.cases[slot.index];
+      const std::string key = case_key(file, c);
       slot.digest = input_digest(file.folders[c.folder].path, c.words);
-      slot.started = platform::monotonic_seconds();
-      slot.start_time = platform::time_now();
-      platform::Child child;
-      const std::vector<std::string> argv{quote_program(settings.korva), c.words};
-      if (!platform::start_child(settings.korva, argv, file.folders[c.folder].path,
-                                 in_dir(settings.sweep_dir, slot.key + ".out"),
-                                 in_dir(settings.sweep_dir, slot.key + ".err"), child)) {
-        Record record = record_of(file, c, slot.key, settings.job);
-        record.start = slot.start_time;
-        record.digest = slot.digest;
-        finish(c, record, CaseEnd{});
+      slot.started = runner.now();
+      slot.start_time = runner.time_now();
+      if (!runner.start(c, file.folders[c.folder].path, in_dir(settings.sweep_dir, key + ".out"),
+                        in_dir(settings.sweep_dir, key + ".err"), slot.id)) {
+        finish(slot, CaseEnd{}, 0);
         continue;
       }
-      children.push_back(child);
       slots.push_back(slot);
     }
-    if (children.empty()) continue;
-    progress.running = children.size();
+    if (slots.empty()) continue;
+    progress.running = slots.size();
 
-    double now = platform::monotonic_seconds();
+    double now = runner.now();
     double wait = on_tick ? kTickSeconds : 3600;
     for (const Slot& slot : slots) {
       if (slot.kill_at > 0) wait = std::min(wait, slot.kill_at - now);
       if (settings.timeout > 0 && !slot.interrupted) wait = std::min(wait, slot.started + settings.timeout - now);
     }
-    platform::ChildEnd end;
-    const int hit = platform::wait_any(children, int(std::max(0.0, wait) * 1000) + 1, end);
-    now = platform::monotonic_seconds();
+    std::size_t id = 0;
+    CaseEnd end;
+    const CaseRunner::Waited waited = runner.wait(std::max(0.0, wait), id, end);
+    now = runner.now();
 
-    if (hit >= 0) {
-      const Slot slot = slots[std::size_t(hit)];
-      platform::release_child(children[std::size_t(hit)], slot.interrupted);
-      children.erase(children.begin() + hit);
-      slots.erase(slots.begin() + hit);
-      const Case& c = file.cases[slot.index];
-      Record record = record_of(file, c, slot.key, settings.job);
-      record.start = slot.start_time;
-      record.wall = now - slot.started;
-      record.digest = slot.digest;
-      CaseEnd case_end;
-      case_end.started = true;
-      case_end.end = end;
-      case_end.interrupted = slot.interrupted;
-      case_end.timed_out = slot.timed_out;
-      if (!slot.interrupted && !outside) outside = platform::interrupt_of(end);
-      finish(c, record, case_end);
-    } else if (hit == platform::kWaitInterrupt) {
+    if (waited == CaseRunner::Waited::ended) {
+      const auto at = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.id == id; });
+      const Slot slot = *at;
+      slots.erase(at);
+      runner.release(id, slot.interrupted);
+      if (!slot.interrupted && !outside) outside = platform::interrupt_of(end.end);
+      finish(slot, end, now - slot.started);
+    } else if (waited == CaseRunner::Waited::interrupt) {
       // The first interrupt asks every case to stop; another ends them.
       const bool again = stopped_by != 0;
-      stopped_by = platform::interrupt_received();
-      for (std::size_t i = 0; i < children.size(); ++i) {
+      stopped_by = runner.interrupt_received();
+      for (Slot& slot : slots) {
         if (again)
-          platform::kill_child(children[i]);
+          runner.kill(slot.id);
         else
-          interrupt(children[i], slots[i], stopped_by == SIGTERM, now, settings.grace);
+          interrupt(runner, slot, stopped_by == SIGTERM, now, settings.grace);
       }
     }
 
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      Slot& slot = slots[i];
+    for (Slot& slot : slots) {
       if (settings.timeout > 0 && !slot.interrupted && now >= slot.started + settings.timeout) {
         slot.timed_out = true;
-        interrupt(children[i], slot, true, now, settings.grace);
+        interrupt(runner, slot, true, now, settings.grace);
       } else if (slot.kill_at > 0 && now >= slot.kill_at) {
-        platform::kill_child(children[i]);
+        runner.kill(slot.id);
         slot.kill_at = now + settings.grace;
       }
     }
@@ -159,3 +130,5 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, cons
   }
   return stopped_by ? stopped_by : outside;
 }
+
+}  // namespace sweep

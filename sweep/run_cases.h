@@ -1,7 +1,8 @@
-// The pool: runs a chosen subset of a case file's cases, at most jobs at a
-// time, each as korva in its folder, and writes each case's record as it
-// ends. The same for a whole sweep on this machine and for a share of one
-// run elsewhere.
+// Running the cases of a plan: at most jobs at a time, each started by a
+// runner, its time limit and the interrupts of the sweep watched, and each
+// case's record written as it ends. The same for a whole sweep on this
+// machine and for a share of one run elsewhere. The runner is an interface
+// so that the loop is tested with a fake one.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +11,42 @@
 #include <vector>
 
 #include "sweep/case_file.h"
+#include "sweep/outcome.h"
 #include "sweep/record.h"
 
+namespace sweep {
+
+// Starts, waits for and stops the children that run cases; korva_runner.h
+// has the real one.
+class CaseRunner {
+ public:
+  virtual ~CaseRunner() = default;
+  // Starts c in folder, its output and error streams in the files out and
+  // err. False when it cannot be started; else id names it from now on.
+  virtual bool start(const Case& c, const std::string& folder, const std::string& out, const std::string& err,
+                     std::size_t& id) = 0;
+  // Waits at most seconds for a child to end: ended with its id and end
+  // (end.started is true; the rest of CaseEnd is the loop's), or the time
+  // is up, or an interrupt reached the sweep (see interrupt_received).
+  enum class Waited { ended, time_up, interrupt };
+  virtual Waited wait(double seconds, std::size_t& id, CaseEnd& end) = 0;
+  // The latest interrupt that reached the sweep: 0 none, else SIGINT or
+  // SIGTERM.
+  virtual int interrupt_received() = 0;
+  // Asks a child to stop (as SIGTERM when terminate, else as SIGINT); false
+  // when the request could not be delivered.
+  virtual bool interrupt(std::size_t id, bool terminate) = 0;
+  // Ends a child and what it started at once.
+  virtual void kill(std::size_t id) = 0;
+  // Frees what an ended child holds; with kill_leftovers, first ends what
+  // it started and left running.
+  virtual void release(std::size_t id, bool kill_leftovers) = 0;
+  // Seconds on a clock that only moves forward, and seconds since 1970.
+  virtual double now() = 0;
+  virtual long long time_now() = 0;
+};
+
 struct RunSettings {
-  std::string korva;      // the korva program
   std::string sweep_dir;  // absolute
   unsigned jobs = 1;
   double timeout = 0;  // seconds a case may run; 0 for no limit
@@ -22,10 +55,9 @@ struct RunSettings {
 };
 
 struct RunProgress {
-  std::size_t total = 0;
   std::size_t finished = 0;
   std::size_t running = 0;
-  std::size_t counts[kOutcomeCount] = {};
+  Tally tally;  // total: the cases of the plan; counts: the finished ones
   double started = 0;  // monotonic seconds
 };
 
@@ -34,10 +66,11 @@ struct RunProgress {
 using CaseEnded = std::function<void(const Case&, const Record&, bool written, const RunProgress&)>;
 using RunTick = std::function<void(const RunProgress&)>;
 
-// Runs file.cases[i] for each i of subset. Returns the interrupt that
-// stopped the sweep (SIGINT or SIGTERM; no case starts after it), or 0: one
-// that ksweep received, or one that ended a case's korva without ksweep
-// passing it on.
-// take_interrupts_in_wait must have been called.
-int run_cases(const CaseFile& file, const std::vector<std::size_t>& subset, const RunSettings& settings,
-              const CaseEnded& on_end, const RunTick& on_tick);
+// Runs file.cases[i] for each i of plan. Returns the interrupt that stopped
+// the sweep (SIGINT or SIGTERM; no case starts after it), or 0: one that
+// ksweep received, or one that ended a case's korva without ksweep passing
+// it on.
+int run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const RunSettings& settings,
+              CaseRunner& runner, const CaseEnded& on_end, const RunTick& on_tick);
+
+}  // namespace sweep

@@ -119,6 +119,9 @@ bool parse_task_ids(const std::string& text, std::vector<std::size_t>& ids) {
     last = first;
     if (dash != std::string::npos && (!parse_task_index(item.substr(dash + 1), last) || last < first))
       return false;
+    // No array holds more tasks than there are indexes: a list of ranges
+    // that would is no answer of Slurm's.
+    if (ids.size() + (last - first + 1) > kSlurmTaskIndexLimit) return false;
     for (std::size_t id = first; id <= last; ++id) ids.push_back(id);
     if (comma == std::string::npos) return true;
     start = comma + 1;

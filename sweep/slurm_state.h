@@ -22,8 +22,8 @@ struct ClusterLimits {
 bool parse_cluster_limits(const std::string& show_config, ClusterLimits& limits);
 
 // Array task indexes as Slurm writes them: "7", "0-5", "2-5%2" (a range with
-// its limit), "1,3,8-9", "[0-3]". False for anything else, or an index at or
-// beyond kSlurmTaskIndexLimit.
+// its limit), "1,3,8-9", "[0-3]". False for anything else, an index at or
+// beyond kSlurmTaskIndexLimit, or more ids than that.
 bool parse_task_ids(const std::string& text, std::vector<std::size_t>& ids);
 
 struct TaskState {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace sweep {
+
 constexpr std::uint64_t kStableHashStart = 14695981039346656037ull;
 
 inline std::uint64_t stable_hash(std::string_view bytes, std::uint64_t hash = kStableHashStart) {
@@ -15,3 +17,5 @@ inline std::uint64_t stable_hash(std::string_view bytes, std::uint64_t hash = kS
   }
   return hash;
 }
+
+}  // namespace sweep

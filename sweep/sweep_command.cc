@@ -1,9 +1,9 @@
 #include "sweep/sweep_command.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,12 +16,20 @@
 #include "sweep/case_file.h"
 #include "sweep/grid.h"
 #include "sweep/input_digest.h"
+#include "sweep/korva_runner.h"
 #include "sweep/list_inputs.h"
+#include "sweep/plan.h"
+#include "sweep/progress.h"
 #include "sweep/record.h"
-#include "sweep/report.h"
 #include "sweep/run_cases.h"
+#include "sweep/slurm_files.h"
 #include "sweep/slurm_job.h"
-#include "sweep/slurm_sweep.h"
+#include "sweep/slurm_submit.h"
+#include "sweep/slurm_tools.h"
+#include "sweep/summary.h"
+#include "sweep/sweep_state.h"
+
+namespace sweep {
 
 namespace {
 
@@ -201,20 +209,31 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
   return true;
 }
 
+// A failure's message, on the standard error stream; false.
+bool say(const std::string& err) {
+  if (!err.empty()) std::fprintf(stderr, "%s\n", err.c_str());
+  return false;
+}
+
+bool case_file_read(const std::string& path, CaseFile& file) {
+  std::string err;
+  return read_case_file(path, file, &err) || say(err);
+}
+
 // The state of every case, Slurm's merged in; false after its message.
 bool sweep_state(const CaseFile& file, SweepState& state) {
-  std::string error;
-  if (read_sweep_state(file, state, error)) return true;
-  std::fprintf(stderr, "%s\n", error.c_str());
-  return false;
+  std::string err;
+  return read_sweep_state(file, state, &err) || say(err);
 }
 
 // The command's arguments, its case file and the state of its cases; false
 // after a message.
 bool read_sweep(int argc, const char* const* argv, Command command, SweepArgs& args, CaseFile& file,
                 SweepState& state) {
-  return parse_args(argc, argv, command, args) && read_case_file(args.case_file, file) && sweep_state(file, state);
+  return parse_args(argc, argv, command, args) && case_file_read(args.case_file, file) && sweep_state(file, state);
 }
+
+int exit_status_of(const Tally& tally) { return all_done(tally) ? kExitAllDone : kExitNotAllDone; }
 
 int status_command(int argc, const char* const* argv) {
   SweepArgs args;
@@ -222,13 +241,10 @@ int status_command(int argc, const char* const* argv) {
   SweepState state;
   if (!read_sweep(argc, argv, Command::status, args, file, state)) return kExitNotAllDone;
   for (std::size_t i = 0; i < file.cases.size(); ++i) state.records[i].params = parameters_text(file.cases[i].params);
-  const std::vector<Record>& records = state.records;
   std::vector<const Record*> shown;
-  std::size_t counts[kOutcomeCount] = {};
-  for (const Record& r : records) {
-    ++counts[int(r.outcome)];
+  for (const Record& r : state.records)
     if (!(args.failed || args.case_list) || r.outcome != Outcome::done) shown.push_back(&r);
-  }
+  const Tally tally = tally_of(state.records);
   if (args.case_list)
     print_case_file(stdout, shown, file.values);
   else if (args.tsv)
@@ -237,9 +253,9 @@ int status_command(int argc, const char* const* argv) {
     std::vector<TableRow> rows;
     for (const Record* r : shown) rows.push_back(table_row(*r));
     print_table(stdout, rows);
-    std::printf("%s\n", totals_line(records.size(), counts).c_str());
+    std::printf("%s\n", totals_line(tally).c_str());
   }
-  return counts[int(Outcome::done)] == records.size() ? kExitAllDone : kExitNotAllDone;
+  return exit_status_of(tally);
 }
 
 // The korva in the folder of ksweep's own program file; false after the
@@ -253,46 +269,36 @@ bool korva_beside(std::string& korva) {
   return false;
 }
 
-void report_unwritten(const Record& record, const std::string& sweep_dir) {
-  std::fprintf(stderr, "Error: cannot write the record of line %d in %s\n", record.line, sweep_dir.c_str());
-}
-
-struct Console {
-  bool terminal = false;
-  std::size_t shown = 0;  // length of the progress line on the screen
-};
-
-void show_progress(Console& console, const std::string& text) {
-  std::string line = "\r" + text;
-  if (text.size() < console.shown) line += std::string(console.shown - text.size(), ' ');
-  console.shown = text.size();
-  std::fputs(line.c_str(), stdout);
-  std::fflush(stdout);
-}
-
-void clear_progress(Console& console) {
-  if (console.shown == 0) return;
-  std::printf("\r%s\r", std::string(console.shown, ' ').c_str());
-  console.shown = 0;
-}
-
-// The table of the cases that did not end done, by line, and the totals of
-// the whole file.
-void print_summary(std::vector<TableRow>& not_done, std::size_t total, const std::size_t counts[kOutcomeCount]) {
-  if (!not_done.empty()) {
-    std::sort(not_done.begin(), not_done.end(), [](const TableRow& a, const TableRow& b) { return a.line < b.line; });
-    print_table(stdout, not_done);
-  }
-  std::printf("%s\n", totals_line(total, counts).c_str());
+// Runs the plan's cases with the display of run or of a task; returns the
+// interrupt that stopped it, or 0. Each case's end is counted in tally and
+// the ones not done kept in not_done; all_written false when a record
+// could not be written.
+int run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, const std::string& korva,
+             const RunSettings& settings, bool lines_only, Tally& tally, std::vector<TableRow>& not_done,
+             bool& all_written) {
+  const std::unique_ptr<CaseRunner> runner = korva_runner(korva);
+  ProgressDisplay display = progress_display(lines_only);
+  all_written = true;
+  const CaseEnded on_end = [&](const Case&, const Record& record, bool written, const RunProgress&) {
+    count(tally, record.outcome);
+    if (record.outcome != Outcome::done) not_done.push_back(table_row(record));
+    all_written = all_written && written;
+    show_case_end(display, record, written, settings.sweep_dir);
+  };
+  const RunTick on_tick = [&](const RunProgress& progress) { show_progress(display, progress); };
+  const int interrupt = run_cases(file, plan, settings, *runner, on_end, display.terminal ? on_tick : RunTick());
+  clear_progress(display);
+  return interrupt;
 }
 
 int run_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
-  if (!parse_args(argc, argv, Command::run, args) || !read_case_file(args.case_file, file)) return kExitNotAllDone;
+  if (!parse_args(argc, argv, Command::run, args) || !case_file_read(args.case_file, file)) return kExitNotAllDone;
 
+  std::string korva;
   RunSettings settings;
-  if (!korva_beside(settings.korva)) return kExitNotAllDone;
+  if (!korva_beside(korva)) return kExitNotAllDone;
   const std::string dir = sweep_folder(file.path);
   if (!platform::make_directory(dir) || !platform::absolute_path(dir, settings.sweep_dir)) {
     std::fprintf(stderr, "Error: cannot make the sweep folder %s\n", dir.c_str());
@@ -301,49 +307,23 @@ int run_command(int argc, const char* const* argv) {
   settings.jobs = args.jobs ? args.jobs : platform::processor_count();
   settings.timeout = args.timeout;
 
-  // What is done stays done: only the rest runs, unless /all.
-  std::vector<std::size_t> subset;
-  std::vector<TableRow> ended;  // the cases that did not end done
-  std::size_t counts[kOutcomeCount] = {};
-  {
-    std::vector<Record> before = read_case_records(file);
-    forget_changed_inputs(file, before);
-    for (std::size_t i = 0; i < file.cases.size(); ++i) {
-      if (!args.all && before[i].outcome == Outcome::done)
-        ++counts[int(Outcome::done)];
-      else
-        subset.push_back(i);
-    }
-  }
-  const std::size_t skipped = counts[int(Outcome::done)];
-  if (skipped > 0) std::printf("%zu of %zu cases done before, %zu to run\n", skipped, file.cases.size(), subset.size());
+  // What is done stays done, unless its input changed: only the rest runs,
+  // unless /all.
+  std::vector<Record> before = read_case_records(file);
+  forget_changed_inputs(file, before);
+  const Plan plan = plan_cases(file.cases.size(), before, args.all ? Keep::none : Keep::done);
+  const std::size_t skipped = count_of(plan.kept, Outcome::done);
+  if (skipped > 0) std::printf("%zu of %zu cases done before, %zu to run\n", skipped, file.cases.size(), plan.cases.size());
 
-  platform::take_interrupts_in_wait();
-  Console console;
-  console.terminal = platform::output_is_terminal();
+  Tally tally = plan.kept;
+  tally.total = file.cases.size();
+  std::vector<TableRow> not_done;
   bool all_written = true;
-  const CaseEnded on_end = [&](const Case&, const Record& record, bool written, const RunProgress&) {
-    ++counts[int(record.outcome)];
-    if (record.outcome != Outcome::done) ended.push_back(table_row(record));
-    if (!written) {
-      all_written = false;
-      clear_progress(console);
-      report_unwritten(record, dir);
-    }
-    if (!console.terminal) std::printf("%s\n", finished_line(record).c_str());
-  };
-  const RunTick on_tick = [&](const RunProgress& progress) {
-    show_progress(console, progress_text(progress, platform::monotonic_seconds()));
-  };
-  const int interrupt = run_cases(file, subset, settings, on_end, console.terminal ? on_tick : RunTick());
-  clear_progress(console);
-
-  std::size_t finished = 0;
-  for (int i = 1; i < kOutcomeCount; ++i) finished += counts[i];
-  counts[int(Outcome::not_run)] = file.cases.size() - finished;
-  print_summary(ended, file.cases.size(), counts);
+  const int interrupt = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written);
+  count_rest_as_not_run(tally);
+  print_summary(stdout, not_done, tally);
   if (interrupt) platform::end_by_interrupt(interrupt);
-  return all_written && counts[int(Outcome::done)] == file.cases.size() ? kExitAllDone : kExitNotAllDone;
+  return all_written && all_done(tally) ? kExitAllDone : kExitNotAllDone;
 }
 
 // One array task of a submitted sweep, as its job script runs it:
@@ -376,30 +356,21 @@ int task_command(int argc, const char* const* argv) {
     std::fprintf(stderr, "Error: cannot read the share file %s\n", positional[1].c_str());
     return kExitNotAllDone;
   }
-  const sweep::Share block = sweep::task_share(share.cases.size(), std::size_t(tasks), std::size_t(task));
-  std::vector<std::size_t> subset;
-  for (std::size_t i = block.first; i < block.first + block.count; ++i) subset.push_back(i);
+  // The task runs the whole of its block of the share.
+  const Share block = task_share(share.cases.size(), std::size_t(tasks), std::size_t(task));
+  const Plan plan = plan_cases(share.cases.size(), {}, Keep::none, block.first, block.count);
 
   RunSettings settings;
-  settings.korva = korva;
   settings.sweep_dir = sweep_folder(positional[0]);
   settings.jobs = unsigned(jobs);
   settings.job = job;
-  std::size_t done = 0;
+  Tally tally;
+  tally.total = plan.cases.size();
+  std::vector<TableRow> not_done;
   bool all_written = true;
-  const CaseEnded on_end = [&](const Case&, const Record& record, bool written, const RunProgress&) {
-    done += record.outcome == Outcome::done;
-    if (!written) {
-      all_written = false;
-      report_unwritten(record, settings.sweep_dir);
-    }
-    std::printf("%s\n", finished_line(record).c_str());
-    std::fflush(stdout);
-  };
-  platform::take_interrupts_in_wait();
-  const int interrupt = run_cases(share, subset, settings, on_end, RunTick());
+  const int interrupt = run_plan(share, plan.cases, korva, settings, true, tally, not_done, all_written);
   if (interrupt) platform::end_by_interrupt(interrupt);
-  return all_written && done == subset.size() ? kExitAllDone : kExitNotAllDone;
+  return all_written && all_done(tally) ? kExitAllDone : kExitNotAllDone;
 }
 
 // The Windows build runs no scheduler tools: submit and cancel say so.
@@ -410,28 +381,23 @@ bool refused_without_slurm(const char* command) {
   return true;
 }
 
-void count_outcomes(const std::vector<Record>& records, std::size_t counts[kOutcomeCount]) {
-  for (const Record& r : records) ++counts[int(r.outcome)];
-}
-
 // /wait: until every submitted case is recorded or lost, with the progress
 // of run; then its summary and exit status.
-int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& subset, double started) {
-  Console console;
-  console.terminal = platform::output_is_terminal();
+int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, double started) {
+  ProgressDisplay display = progress_display(false);
   std::vector<char> told(file.cases.size(), 0);
   SweepState state;
   for (;;) {
-    std::string error;
-    if (!read_sweep_state(file, state, error)) {
-      clear_progress(console);
-      std::fprintf(stderr, "%s\n", error.c_str());
+    std::string err;
+    if (!read_sweep_state(file, state, &err)) {
+      clear_progress(display);
+      say(err);
       return kExitNotAllDone;
     }
     RunProgress progress;
-    progress.total = subset.size();
+    progress.tally.total = plan.size();
     progress.started = started;
-    for (const std::size_t i : subset) {
+    for (const std::size_t i : plan) {
       const Record& r = state.records[i];
       if (r.outcome == Outcome::pending) continue;
       if (r.outcome == Outcome::running) {
@@ -439,23 +405,22 @@ int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& subset,
         continue;
       }
       ++progress.finished;
-      ++progress.counts[int(r.outcome)];
-      if (!told[i] && !console.terminal) std::printf("%s\n", finished_line(r).c_str());
+      count(progress.tally, r.outcome);
+      if (!told[i]) show_case_end(display, r, true, "");
       told[i] = 1;
     }
-    if (progress.finished == progress.total) break;
-    if (console.terminal) show_progress(console, progress_text(progress, platform::monotonic_seconds()));
+    if (progress.finished == progress.tally.total) break;
+    show_progress(display, progress);
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
-  clear_progress(console);
+  clear_progress(display);
   std::vector<TableRow> not_done;
-  for (const std::size_t i : subset)
+  for (const std::size_t i : plan)
     if (state.records[i].outcome != Outcome::done) not_done.push_back(table_row(state.records[i]));
-  std::size_t counts[kOutcomeCount] = {};
-  count_outcomes(state.records, counts);
-  print_summary(not_done, file.cases.size(), counts);
-  return counts[int(Outcome::done)] == file.cases.size() ? kExitAllDone : kExitNotAllDone;
+  const Tally tally = tally_of(state.records);
+  print_summary(stdout, not_done, tally);
+  return exit_status_of(tally);
 }
 
 int submit_command(int argc, const char* const* argv) {
@@ -464,7 +429,7 @@ int submit_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
   SweepState state;
-  if (!parse_args(argc, argv, Command::submit, args) || !read_case_file(args.case_file, file)) return kExitNotAllDone;
+  if (!parse_args(argc, argv, Command::submit, args) || !case_file_read(args.case_file, file)) return kExitNotAllDone;
   std::string korva;
   if (!korva_beside(korva)) return kExitNotAllDone;
   const std::string ksweep = platform::own_program_file();
@@ -478,74 +443,36 @@ int submit_command(int argc, const char* const* argv) {
   if (!sweep_state(file, state)) return kExitNotAllDone;
   forget_changed_inputs(file, state.records);
 
-  // What is done, or queued already, is not submitted again unless /all.
-  std::vector<std::size_t> subset;
-  for (std::size_t i = 0; i < file.cases.size(); ++i) {
-    const Outcome o = state.records[i].outcome;
-    if (args.all || !(o == Outcome::done || o == Outcome::pending || o == Outcome::running)) subset.push_back(i);
-  }
-  if (subset.empty()) {
-    std::size_t counts[kOutcomeCount] = {};
-    count_outcomes(state.records, counts);
-    std::printf("Nothing to submit: %s\n", totals_line(file.cases.size(), counts).c_str());
-    return counts[int(Outcome::done)] == file.cases.size() ? kExitAllDone : kExitNotAllDone;
+  // What is done (and its input unchanged), or queued already, is not submitted again unless /all.
+  const Plan plan = plan_cases(file.cases.size(), state.records, args.all ? Keep::none : Keep::done_or_queued);
+  if (plan.cases.empty()) {
+    const Tally tally = tally_of(state.records);
+    std::printf("Nothing to submit: %s\n", totals_line(tally).c_str());
+    return exit_status_of(tally);
   }
 
-  std::size_t max_array_size = 0;
-  std::string error;
-  if (!read_max_array_size(max_array_size, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return kExitNotAllDone;
-  }
-  sweep::JobScript job;
-  job.tasks = sweep::array_task_count(subset.size(), args.tasks, max_array_size);
-  if (job.tasks == 0) {
-    std::fprintf(stderr, "Error: the cluster takes no job arrays (MaxArraySize is 0)\n");
-    return kExitNotAllDone;
-  }
-  job.case_file = case_file;
-  job.sweep_folder = sweep_folder(case_file);
-  job.ksweep = ksweep;
-  job.korva = korva;
-  job.limit = args.limit;
-  job.jobs = args.jobs ? args.jobs : 1;
-  const std::string jobs_dir = jobs_folder(job.sweep_folder);
-  // The names of this submission, before Slurm gives the job its id.
-  const std::string stamp = std::to_string(platform::time_now()) + "-" + std::to_string(platform::process_id());
-  const std::string script = jobs_dir + platform::kNativeSeparator + stamp + ".sh";
-  job.share_file = jobs_dir + platform::kNativeSeparator + stamp + ".share";
-  std::string text;
-  if (!job_script_text(job, text)) {
-    std::fprintf(stderr, "Error: Slurm cannot name files in the sweep folder %s (it holds a backslash or a line break)\n",
-                 job.sweep_folder.c_str());
-    return kExitNotAllDone;
-  }
-  auto forget = [&] {
-    std::remove(script.c_str());
-    std::remove(job.share_file.c_str());
-  };
-  if (!platform::make_directory(job.sweep_folder) || !platform::make_directory(jobs_dir) ||
-      !write_aside(job.share_file, share_text(file, subset)) || !write_aside(script, text)) {
-    forget();
-    std::fprintf(stderr, "Error: cannot write the job script in %s\n", jobs_dir.c_str());
-    return kExitNotAllDone;
-  }
+  SubmitSettings settings;
+  settings.case_file = case_file;
+  settings.ksweep = ksweep;
+  settings.korva = korva;
+  settings.tasks = args.tasks;
+  settings.limit = args.limit;
+  settings.jobs = args.jobs ? args.jobs : 1;
+  settings.sbatch_words = args.sbatch_words;
   SubmittedJob submitted;
-  submitted.submitted = platform::time_now();
-  submitted.tasks = job.tasks;
-  submitted.share = stamp + ".share";
-  if (!submit_job(script, args.sbatch_words, submitted.id, error)) {
-    forget();
-    std::fprintf(stderr, "%s\n", error.c_str());
+  std::string err;
+  if (!submit_cases(file, plan.cases, settings, submitted, &err)) {
+    say(err);
     return kExitNotAllDone;
   }
-  std::printf("Submitted job %lld: %zu cases in %zu tasks\n", submitted.id, subset.size(), job.tasks);
+  std::printf("Submitted job %lld: %zu cases in %zu tasks\n", submitted.id, plan.cases.size(), submitted.tasks);
   std::fflush(stdout);
-  if (!write_job(job.sweep_folder, submitted)) {
-    std::fprintf(stderr, "Error: cannot record job %lld in %s\n", submitted.id, jobs_dir.c_str());
+  const std::string sweep_dir = sweep_folder(case_file);
+  if (!write_job(sweep_dir, submitted)) {
+    std::fprintf(stderr, "Error: cannot record job %lld in %s\n", submitted.id, jobs_folder(sweep_dir).c_str());
     return kExitNotAllDone;
   }
-  return args.wait ? wait_for_cases(file, subset, started) : kExitAllDone;
+  return args.wait ? wait_for_cases(file, plan.cases, started) : kExitAllDone;
 }
 
 int cancel_command(int argc, const char* const* argv) {
@@ -560,9 +487,9 @@ int cancel_command(int argc, const char* const* argv) {
   }
   std::vector<std::string> ids;
   for (const long long id : state.active) ids.push_back(std::to_string(id));
-  std::string out, error;
-  if (!run_scheduler_tool("scancel", ids, out, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  std::string out, err;
+  if (!run_scheduler_tool("scancel", ids, out, &err)) {
+    say(err);
     return kExitNotAllDone;
   }
   for (const std::string& id : ids) std::printf("Cancelled job %s\n", id.c_str());
@@ -608,3 +535,5 @@ int sweep_main(int argc, const char* const* argv) {
   std::fprintf(stderr, "Error: unknown command %s (run, status, list, grid, table, submit or cancel)\n", command.c_str());
   return kExitNotAllDone;
 }
+
+}  // namespace sweep

@@ -1,5 +1,7 @@
 #include "sweep/template.h"
 
+namespace sweep {
+
 namespace {
 
 bool name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -67,3 +69,5 @@ std::string fill_template(const Template& parsed, const std::map<std::string, st
   }
   return out;
 }
+
+}  // namespace sweep

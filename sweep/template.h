@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace sweep {
+
 struct TemplatePiece {
   std::string text;       // literal bytes, braces already undoubled
   std::string name;       // the placeholder after the text; empty for none
@@ -28,3 +30,5 @@ bool parse_template(const std::string& text, Template& parsed, std::string* err)
 // The text with each placeholder replaced by its value (every name must be
 // in values).
 std::string fill_template(const Template& parsed, const std::map<std::string, std::string>& values);
+
+}  // namespace sweep

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace sweep {
 namespace {
 
 // Each template filled with T="a b" Q="\"q\"" E="", byte for byte otherwise.
@@ -60,3 +61,4 @@ TEST(Template, PlaceholdersKnowTheirPlace) {
 }
 
 }  // namespace
+}  // namespace sweep

@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 #include "sweep/template.h"
 
+namespace sweep {
+
 namespace {
 
 // A line longer than this is read in pieces of about this length, each
@@ -139,3 +141,5 @@ std::vector<std::string> read_values(const std::string& folder, const std::strin
   }
   return values;
 }
+
+}  // namespace sweep

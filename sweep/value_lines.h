@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace sweep {
+
 struct ValueLine {
   int line = 0;  // in the case file
   std::string name;
@@ -30,3 +32,5 @@ std::string number_after(std::string_view line, std::string_view text);
 // Each file is read once, as a stream, and only as far as it needs.
 std::vector<std::string> read_values(const std::string& folder, const std::string& runid,
                                      const std::vector<ValueLine>& lines);
+
+}  // namespace sweep

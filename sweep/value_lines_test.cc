@@ -4,6 +4,7 @@
 
 #include "tests/harness/harness.h"
 
+namespace sweep {
 namespace {
 
 TEST(ValueLines, TheNumberAfterTheText) {
@@ -70,3 +71,4 @@ TEST(ValueLines, ReadsTheRunsFiles) {
 }
 
 }  // namespace
+}  // namespace sweep

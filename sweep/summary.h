@@ -1,23 +1,21 @@
-// What ksweep prints about cases: the progress of a run, one line per
-// finished case, the totals, and the tables, tab-separated lines and case
-// file of status.
+// What ksweep prints about a sweep's cases as a whole: the totals, the
+// table of cases (the closing one of run and submit /wait, and status's),
+// and the tab-separated lines and case file of status.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "sweep/case_file.h"
+#include "sweep/outcome.h"
 #include "sweep/record.h"
-#include "sweep/run_cases.h"
 
-// The progress line: done, failed, running, to go, elapsed and left.
-std::string progress_text(const RunProgress& progress, double now);
-// One plain line for a finished case.
-std::string finished_line(const Record& record);
+namespace sweep {
 
-// "200 cases: 190 done, 8 failed, 2 timed out" for counts[outcome].
-std::string totals_line(std::size_t total, const std::size_t counts[kOutcomeCount]);
+// The tally of these records' outcomes.
+Tally tally_of(const std::vector<Record>& records);
+// "200 cases: 190 done, 8 failed, 2 timed out".
+std::string totals_line(const Tally& tally);
 
 // A line of the table of cases: what it shows of a record, and no more, so
 // that a run of many cases keeps little for its closing table.
@@ -34,13 +32,21 @@ struct TableRow {
 // The outcome's name, with Slurm's state of the task of a lost case:
 // "lost (TIMEOUT)".
 std::string outcome_text(Outcome outcome, const std::string& scheduler);
+// Tabs and line ends in a field would break a line of the table or of the
+// tab-separated output; such a field is shown escaped as in the records.
+std::string shown_field(const std::string& text);
 TableRow table_row(const Record& record);
 
 // A table with a header: line, folder, runid, outcome, code, and the
 // parameters when a row has any.
 void print_table(std::FILE* out, const std::vector<TableRow>& rows);
+// The table of the cases that did not end done, by line (none when all
+// did), and the totals of the whole file.
+void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally& tally);
 // Tab-separated lines with a header: every field of the records.
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records);
 // A case file that runs these records' cases again, from the case file's
 // own folder, with the value lines of the file.
 void print_case_file(std::FILE* out, const std::vector<const Record*>& records, const std::vector<ValueLine>& values);
+
+}  // namespace sweep

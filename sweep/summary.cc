@@ -1,21 +1,14 @@
-#include "sweep/report.h"
+#include "sweep/summary.h"
 
 #include <algorithm>
 #include <array>
 
+#include "sweep/file_text.h"
 #include "xeq/child_args.h"
 
-namespace {
+namespace sweep {
 
-std::string clock_text(double seconds) {
-  const long long s = seconds < 0 ? 0 : (long long)(seconds + 0.5);
-  char text[32];
-  if (s >= 3600)
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-  else
-    std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
-  return text;
-}
+namespace {
 
 std::string wall_text(double seconds) {
   char text[32];
@@ -23,23 +16,10 @@ std::string wall_text(double seconds) {
   return text;
 }
 
-// Tabs and line ends in a field would break a line of the table or of the
-// tab-separated output; such a field is shown escaped as in the records.
-std::string shown_field(const std::string& text) {
-  return text.find_first_of("\t\n\r") == std::string::npos ? text : escape_value(text);
-}
-
 }  // namespace
 
-std::string progress_text(const RunProgress& p, double now) {
-  const std::size_t done = p.counts[int(Outcome::done)];
-  const std::size_t to_go = p.total - p.finished - p.running;
-  const double elapsed = now - p.started;
-  std::string text = "done " + std::to_string(done) + "  failed " + std::to_string(p.finished - done) +
-                     "  running " + std::to_string(p.running) + "  to go " + std::to_string(to_go) +
-                     "  elapsed " + clock_text(elapsed) + "  left ";
-  text += p.finished == 0 ? "?" : clock_text(elapsed / double(p.finished) * double(p.total - p.finished));
-  return text;
+std::string shown_field(const std::string& text) {
+  return text.find_first_of("\t\n\r") == std::string::npos ? text : escape_value(text);
 }
 
 std::string outcome_text(Outcome outcome, const std::string& scheduler) {
@@ -48,14 +28,16 @@ std::string outcome_text(Outcome outcome, const std::string& scheduler) {
   return text;
 }
 
-std::string finished_line(const Record& r) {
-  std::string line = outcome_text(r.outcome, r.scheduler) + ": line " + std::to_string(r.line) + ", " +
-                     shown_field(r.folder) + ", " + shown_field(r.runid);
-  if (!r.code.empty()) line += ", code " + r.code;
-  return line;
+Tally tally_of(const std::vector<Record>& records) {
+  Tally tally;
+  tally.total = records.size();
+  for (const Record& r : records) count(tally, r.outcome);
+  return tally;
 }
 
-std::string totals_line(std::size_t total, const std::size_t counts[kOutcomeCount]) {
+std::string totals_line(const Tally& tally) {
+  const std::size_t total = tally.total;
+  const std::size_t* counts = tally.counts;
   std::string line = std::to_string(total) + (total == 1 ? " case" : " cases");
   bool first = true;
   for (int i = 1; i <= kOutcomeCount; ++i) {
@@ -105,6 +87,14 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
   for (const TableRow& r : rows) print_row(cells(r));
 }
 
+void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally& tally) {
+  if (!not_done.empty()) {
+    std::sort(not_done.begin(), not_done.end(), [](const TableRow& a, const TableRow& b) { return a.line < b.line; });
+    print_table(out, not_done);
+  }
+  std::fprintf(out, "%s\n", totals_line(tally).c_str());
+}
+
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
   std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\t"
              "params\n",
@@ -135,3 +125,5 @@ void print_case_file(std::FILE* out, const std::vector<const Record*>& records, 
     std::fprintf(out, "korva %s\n", r->words.c_str());
   }
 }
+
+}  // namespace sweep

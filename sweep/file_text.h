@@ -1,0 +1,43 @@
+// The text of the sweep's own small files (records, share and job files):
+// lines after a first line that names the kind, values with their
+// separators escaped, and a file written aside and renamed into place, so
+// that many processes (and many hosts on one shared file system) never
+// write into the same file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sweep {
+
+// Calls take(line) for each line of text after the first, which must be
+// first_line; a line ends with "\n" or "\r\n". False when the first line is
+// another or take returns false.
+template <typename Take>
+bool for_each_line_after(std::string_view text, std::string_view first_line, Take take) {
+  bool first = true;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(from, end - from);
+    from = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (first) {
+      if (line != first_line) return false;
+      first = false;
+    } else if (!take(line)) {
+      return false;
+    }
+  }
+  return !first;
+}
+
+// A value with \\, tab, line feed and carriage return escaped, and back.
+std::string escape_value(const std::string& value);
+std::string unescape_value(std::string_view value);
+
+// Writes text to path under a name of this host and process first, and
+// renames it into place; false on failure.
+bool write_aside(const std::string& path, const std::string& text);
+
+}  // namespace sweep

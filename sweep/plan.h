@@ -1,0 +1,31 @@
+// The plan of a sweep: which of its cases run, for run, for a task of a
+// submitted sweep and for submit alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sweep/record.h"
+
+namespace sweep {
+
+// The cases whose record keeps them from running again.
+enum class Keep {
+  none,            // every case runs (/all, and a task runs its whole share)
+  done,            // run: what is done stays done
+  done_or_queued,  // submit: ... and what is queued on Slurm already waits
+};
+
+struct Plan {
+  std::vector<std::size_t> cases;  // indexes in the case file, in its order
+  Tally kept;                      // the cases kept from running, by outcome
+};
+
+// The cases from first on (how_many of them at most) that keep does not keep;
+// records are the cases' records, in the order of the file (not read for
+// Keep::none, and may then be empty).
+Plan plan_cases(std::size_t cases, const std::vector<Record>& records, Keep keep, std::size_t first = 0,
+                std::size_t how_many = SIZE_MAX);
+
+}  // namespace sweep

@@ -1,0 +1,241 @@
+// The loop that runs a plan's cases, with a fake runner on a fake clock:
+// how many run at once, what an interrupt and a time limit do, and that each
+// case's end is told once.
+#include "sweep/run_cases.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <limits>
+#include <map>
+
+#include "tests/harness/harness.h"
+
+namespace sweep {
+namespace {
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+// How a fake case behaves: when it ends of its own accord, with what status,
+// and how long it takes to stop when asked (kNever: it ignores the request).
+struct Script {
+  double runs = 1;
+  int exit_status = 0;
+  double stops_after = 1;
+  bool starts = true;
+};
+
+class FakeRunner : public CaseRunner {
+ public:
+  std::map<int, Script> scripts;  // by case line; a case without one runs Script{}
+  std::vector<std::pair<double, int>> interrupts;  // when each arrives, and which
+  std::size_t most_at_once = 0;
+  std::vector<std::string> events;  // "start L", "interrupt L", "terminate L", "kill L", "end L", at their times
+  std::vector<double> event_times;
+
+  bool start(const Case& c, const std::string&, const std::string&, const std::string&, std::size_t& id) override {
+    const Script script = scripts.count(c.line) ? scripts[c.line] : Script{};
+    if (!script.starts) return false;
+    id = next_id_++;
+    running_[id] = Child{c.line, clock_ + script.runs, script.exit_status, script.stops_after};
+    most_at_once = std::max(most_at_once, running_.size());
+    note("start", c.line);
+    return true;
+  }
+
+  Waited wait(double seconds, std::size_t& id, CaseEnd& end) override {
+    const double until = clock_ + seconds;
+    auto first = running_.end();
+    for (auto it = running_.begin(); it != running_.end(); ++it)
+      if (first == running_.end() || it->second.ends_at < first->second.ends_at) first = it;
+    const double interrupt_at = next_interrupt_ < interrupts.size() ? interrupts[next_interrupt_].first : kNever;
+    if (interrupt_at <= until && (first == running_.end() || interrupt_at < first->second.ends_at)) {
+      clock_ = std::max(clock_, interrupt_at);
+      received_ = interrupts[next_interrupt_++].second;
+      return Waited::interrupt;
+    }
+    if (first == running_.end() || first->second.ends_at > until) {
+      clock_ = until;
+      return Waited::time_up;
+    }
+    clock_ = std::max(clock_, first->second.ends_at);
+    id = first->first;
+    end = CaseEnd{};
+    end.started = true;
+    end.end.started = true;
+    end.end.exit_status = first->second.exit_status;
+    end.shown_status = first->second.exit_status;
+    note("end", first->second.line);
+    ended_.push_back(id);
+    return Waited::ended;
+  }
+
+  int interrupt_received() override { return received_; }
+
+  bool interrupt(std::size_t id, bool terminate) override {
+    Child& child = running(id);
+    note(terminate ? "terminate" : "interrupt", child.line);
+    child.ends_at = std::min(child.ends_at, clock_ + child.stops_after);
+    return true;
+  }
+
+  void kill(std::size_t id) override {
+    Child& child = running(id);
+    note("kill", child.line);
+    child.ends_at = clock_;
+  }
+
+  void release(std::size_t id, bool) override {
+    // Only an ended child is released, and only once.
+    EXPECT_NE(std::find(ended_.begin(), ended_.end(), id), ended_.end());
+    EXPECT_EQ(running_.erase(id), 1u);
+  }
+
+  double now() override { return clock_; }
+  long long time_now() override { return 1700000000 + (long long)clock_; }
+
+  // The time of the event "what L", or -1.
+  double time_of(const std::string& what) const {
+    const auto at = std::find(events.begin(), events.end(), what);
+    return at == events.end() ? -1 : event_times[std::size_t(at - events.begin())];
+  }
+  std::size_t count_of_kind(const std::string& kind) const {
+    return std::size_t(std::count_if(events.begin(), events.end(),
+                                     [&](const std::string& e) { return e.rfind(kind + " ", 0) == 0; }));
+  }
+
+ private:
+  struct Child {
+    int line = 0;
+    double ends_at = 0;
+    int exit_status = 0;
+    double stops_after = 1;
+  };
+  Child& running(std::size_t id) {
+    EXPECT_EQ(running_.count(id), 1u) << "no running child " << id;
+    return running_[id];
+  }
+  void note(const char* what, int line) {
+    events.push_back(std::string(what) + " " + std::to_string(line));
+    event_times.push_back(clock_);
+  }
+
+  double clock_ = 0;
+  std::map<std::size_t, Child> running_;
+  std::vector<std::size_t> ended_;
+  std::size_t next_id_ = 0;
+  std::size_t next_interrupt_ = 0;
+  int received_ = 0;
+};
+
+// A case file of n cases, lines 1 to n, in a scratch folder, and the plan
+// of all of them.
+struct Study {
+  CaseFile file;
+  std::vector<std::size_t> plan;
+  RunSettings settings;
+};
+
+Study study(int n, unsigned jobs) {
+  Study s;
+  const std::string dir = harness::make_scratch_dir();
+  s.file.path = harness::join(dir, "study.txt");
+  s.file.folders = {{dir, "."}};
+  for (int i = 1; i <= n; ++i) {
+    s.file.cases.push_back(Case{i, 0, "r" + std::to_string(i), {"r" + std::to_string(i)}, {}});
+    s.plan.push_back(std::size_t(i - 1));
+  }
+  s.settings.sweep_dir = dir;
+  s.settings.jobs = jobs;
+  return s;
+}
+
+// Runs the study; the outcome of each line, which must be told once.
+struct Ran {
+  int interrupt = 0;
+  std::map<int, Outcome> outcomes;
+  std::map<int, double> walls;
+};
+
+Ran run(Study& s, FakeRunner& runner, bool ticks = false) {
+  Ran ran;
+  std::size_t last_finished = 0;
+  const CaseEnded on_end = [&](const Case& c, const Record& record, bool written, const RunProgress& progress) {
+    EXPECT_TRUE(written) << c.line;
+    EXPECT_EQ(ran.outcomes.count(c.line), 0u) << "line " << c.line << " told twice";
+    EXPECT_EQ(record.line, c.line);
+    EXPECT_EQ(progress.finished, ++last_finished);
+    ran.outcomes[c.line] = record.outcome;
+    ran.walls[c.line] = record.wall;
+  };
+  ran.interrupt = run_cases(s.file, s.plan, s.settings, runner, on_end, ticks ? RunTick([](const RunProgress&) {}) : RunTick());
+  return ran;
+}
+
+TEST(RunCases, AtMostJobsAtOnceAndEveryCaseToldOnce) {
+  for (const unsigned jobs : {1u, 3u, 10u}) {
+    Study s = study(7, jobs);
+    FakeRunner runner;
+    for (int line = 1; line <= 7; ++line) runner.scripts[line] = Script{double(line % 3 + 1), line % 3};
+    runner.scripts[5].starts = false;
+    const Ran ran = run(s, runner, jobs == 3);
+    EXPECT_EQ(ran.interrupt, 0);
+    EXPECT_EQ(runner.most_at_once, std::min(jobs, 6u)) << jobs;
+    ASSERT_EQ(ran.outcomes.size(), 7u) << jobs;
+    // Exit status 0 without a status file, 1 refused, 2 busy (korva's own).
+    const Outcome by_status[] = {Outcome::no_status, Outcome::refused, Outcome::busy};
+    for (const auto& [line, outcome] : ran.outcomes)
+      EXPECT_EQ(outcome, line == 5 ? Outcome::not_started : by_status[line % 3]) << "line " << line;
+    EXPECT_EQ(runner.count_of_kind("start"), 6u);
+    EXPECT_EQ(runner.count_of_kind("end"), 6u);
+    // Every record is in the sweep folder.
+    for (const Case& c : s.file.cases) {
+      Record r;
+      EXPECT_TRUE(read_record(s.settings.sweep_dir, case_key(s.file, c), r)) << c.line;
+    }
+  }
+}
+
+TEST(RunCases, AnInterruptStopsNewStartsAndAnotherKills) {
+  Study s = study(6, 2);
+  FakeRunner runner;
+  for (int line = 1; line <= 6; ++line) runner.scripts[line] = Script{10, 0, 1};
+  runner.scripts[2].stops_after = kNever;  // ignores the interrupt
+  runner.interrupts = {{5, SIGINT}, {7, SIGINT}};
+  const Ran ran = run(s, runner);
+  EXPECT_EQ(ran.interrupt, SIGINT);
+  EXPECT_EQ(runner.count_of_kind("start"), 2u);
+  EXPECT_EQ(runner.time_of("interrupt 1"), 5);
+  EXPECT_EQ(runner.time_of("interrupt 2"), 5);
+  EXPECT_EQ(runner.time_of("end 1"), 6);
+  EXPECT_EQ(runner.time_of("kill 2"), 7);  // the second interrupt
+  ASSERT_EQ(ran.outcomes.size(), 2u);
+  EXPECT_EQ(ran.outcomes.at(1), Outcome::interrupted);
+  EXPECT_EQ(ran.outcomes.at(2), Outcome::interrupted);
+}
+
+TEST(RunCases, TimeLimitTerminatesThenKillsAfterTheGrace) {
+  Study s = study(3, 3);
+  s.settings.timeout = 10;
+  s.settings.grace = 4;
+  FakeRunner runner;
+  runner.scripts[1] = Script{3, 0, 1};       // ends in time
+  runner.scripts[2] = Script{100, 0, 2};     // stops when asked
+  runner.scripts[3] = Script{100, 0, kNever};  // must be killed
+  const Ran ran = run(s, runner, true);
+  EXPECT_EQ(ran.interrupt, 0);
+  EXPECT_EQ(ran.outcomes.at(1), Outcome::no_status);
+  EXPECT_EQ(ran.outcomes.at(2), Outcome::timed_out);
+  EXPECT_EQ(ran.outcomes.at(3), Outcome::timed_out);
+  EXPECT_EQ(runner.time_of("terminate 1"), -1);
+  EXPECT_EQ(runner.time_of("terminate 2"), 10);
+  EXPECT_EQ(runner.time_of("terminate 3"), 10);
+  EXPECT_EQ(runner.time_of("kill 2"), -1);
+  EXPECT_EQ(runner.time_of("kill 3"), 14);
+  EXPECT_DOUBLE_EQ(ran.walls.at(2), 12);
+  EXPECT_DOUBLE_EQ(ran.walls.at(3), 14);
+}
+
+}  // namespace
+}  // namespace sweep

@@ -1,0 +1,108 @@
+#include "sweep/slurm_files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/platform.h"
+#include "sweep/file_text.h"
+
+namespace sweep {
+
+namespace {
+
+constexpr const char* kShareFirstLine = "ksweep share\t1";
+constexpr const char* kJobFirstLine = "ksweep job\t1";
+
+// The tab-separated fields of each line after the first, which must be
+// first_line; false otherwise.
+template <typename Take>
+bool for_each_line(const std::string& text, const char* first_line, Take take) {
+  return for_each_line_after(text, first_line, [&](std::string_view line) {
+    std::vector<std::string> fields;
+    for (std::size_t tab; (tab = line.find('\t')) != std::string_view::npos; line.remove_prefix(tab + 1))
+      fields.push_back(unescape_value(line.substr(0, tab)));
+    fields.push_back(unescape_value(line));
+    return take(fields);
+  });
+}
+
+}  // namespace
+
+std::string jobs_folder(const std::string& sweep_dir) { return sweep_dir + platform::kNativeSeparator + "jobs"; }
+
+std::string share_text(const CaseFile& file, const std::vector<std::size_t>& cases) {
+  std::string text = std::string(kShareFirstLine) + "\n";
+  for (const std::size_t i : cases) {
+    const Case& c = file.cases[i];
+    const CaseFolder& folder = file.folders[c.folder];
+    text += std::to_string(c.line) + "\t" + escape_value(folder.path) + "\t" + escape_value(folder.shown) + "\t" +
+            escape_value(join_words(c.words)) + "\n";
+  }
+  return text;
+}
+
+bool parse_share(const std::string& text, const std::string& case_file_path, CaseFile& share) {
+  share = CaseFile{};
+  share.path = case_file_path;
+  std::unordered_map<std::string, std::size_t> folder_index;
+  return for_each_line(text, kShareFirstLine, [&](const std::vector<std::string>& f) {
+    if (f.size() != 4) return false;
+    Case c;
+    c.line = std::atoi(f[0].c_str());
+    const auto [at, added] = folder_index.emplace(f[1], share.folders.size());
+    if (added) share.folders.push_back(CaseFolder{f[1], f[2]});
+    c.folder = at->second;
+    // The words are kept as one text, as the records keep them.
+    c.words = split_words(f[3]);
+    c.runid = runid_of_words(c.words);
+    share.cases.push_back(std::move(c));
+    return true;
+  });
+}
+
+std::string job_text(const SubmittedJob& job) {
+  return std::string(kJobFirstLine) + "\n" + "job\t" + std::to_string(job.id) + "\n" + "tasks\t" +
+         std::to_string(job.tasks) + "\n" + "submitted\t" + std::to_string(job.submitted) + "\n" + "share\t" +
+         escape_value(job.share) + "\n";
+}
+
+bool parse_job(const std::string& text, SubmittedJob& job) {
+  job = SubmittedJob{};
+  const bool ok = for_each_line(text, kJobFirstLine, [&](const std::vector<std::string>& f) {
+    if (f.size() != 2) return true;  // a later version's line
+    if (f[0] == "job") job.id = std::atoll(f[1].c_str());
+    else if (f[0] == "tasks") job.tasks = std::size_t(std::atoll(f[1].c_str()));
+    else if (f[0] == "submitted") job.submitted = std::atoll(f[1].c_str());
+    else if (f[0] == "share") job.share = f[1];
+    return true;
+  });
+  return ok && job.id > 0 && job.tasks > 0 && !job.share.empty();
+}
+
+bool write_job(const std::string& sweep_dir, const SubmittedJob& job) {
+  return write_aside(jobs_folder(sweep_dir) + platform::kNativeSeparator + std::to_string(job.id) + ".job",
+                     job_text(job));
+}
+
+std::vector<SubmittedJob> read_jobs(const std::string& sweep_dir) {
+  const std::string dir = jobs_folder(sweep_dir);
+  std::vector<std::string> names;
+  std::vector<SubmittedJob> jobs;
+  if (!platform::list_directory(dir, names)) return jobs;
+  for (const std::string& name : names) {
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".job") != 0) continue;
+    std::string text;
+    SubmittedJob job;
+    if (platform::read_small_file(dir + platform::kNativeSeparator + name, text) && parse_job(text, job))
+      jobs.push_back(job);
+  }
+  std::sort(jobs.begin(), jobs.end(), [](const SubmittedJob& a, const SubmittedJob& b) {
+    return std::pair(a.submitted, a.id) < std::pair(b.submitted, b.id);
+  });
+  return jobs;
+}
+
+}  // namespace sweep

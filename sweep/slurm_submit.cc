@@ -1,0 +1,61 @@
+#include "sweep/slurm_submit.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "sweep/file_text.h"
+#include "sweep/record.h"
+#include "sweep/slurm_job.h"
+#include "sweep/slurm_tools.h"
+
+namespace sweep {
+
+bool submit_cases(const CaseFile& file, const std::vector<std::size_t>& cases, const SubmitSettings& settings,
+                  SubmittedJob& submitted, std::string* err) {
+  std::size_t max_array_size = 0;
+  if (!read_max_array_size(max_array_size, err)) return false;
+  JobScript job;
+  job.tasks = array_task_count(cases.size(), settings.tasks, max_array_size);
+  if (job.tasks == 0) {
+    *err = "Error: the cluster takes no job arrays (MaxArraySize is 0)";
+    return false;
+  }
+  job.case_file = settings.case_file;
+  job.sweep_folder = sweep_folder(settings.case_file);
+  job.ksweep = settings.ksweep;
+  job.korva = settings.korva;
+  job.limit = settings.limit;
+  job.jobs = settings.jobs;
+  const std::string jobs_dir = jobs_folder(job.sweep_folder);
+  // The names of this submission, before Slurm gives the job its id.
+  const std::string stamp = std::to_string(platform::time_now()) + "-" + std::to_string(platform::process_id());
+  const std::string script = jobs_dir + platform::kNativeSeparator + stamp + ".sh";
+  job.share_file = jobs_dir + platform::kNativeSeparator + stamp + ".share";
+  std::string text;
+  if (!job_script_text(job, text)) {
+    *err = "Error: Slurm cannot name files in the sweep folder " + job.sweep_folder +
+           " (it holds a backslash or a line break)";
+    return false;
+  }
+  auto forget = [&] {
+    std::remove(script.c_str());
+    std::remove(job.share_file.c_str());
+  };
+  if (!platform::make_directory(job.sweep_folder) || !platform::make_directory(jobs_dir) ||
+      !write_aside(job.share_file, share_text(file, cases)) || !write_aside(script, text)) {
+    forget();
+    *err = "Error: cannot write the job script in " + jobs_dir;
+    return false;
+  }
+  submitted = SubmittedJob{};
+  submitted.submitted = platform::time_now();
+  submitted.tasks = job.tasks;
+  submitted.share = stamp + ".share";
+  if (!submit_job(script, settings.sbatch_words, submitted.id, err)) {
+    forget();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sweep

@@ -1,0 +1,31 @@
+// Submitting cases to Slurm: the job script and the share file written in
+// the jobs folder, the array sized within the cluster's MaxArraySize, and
+// sbatch run on them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "sweep/case_file.h"
+#include "sweep/slurm_files.h"
+
+namespace sweep {
+
+struct SubmitSettings {
+  std::string case_file;  // absolute: the tasks start wherever Slurm puts them
+  std::string ksweep;     // absolute paths of the submitting installation
+  std::string korva;
+  std::size_t tasks = 0;  // at most this many array tasks; 0: one per case
+  std::size_t limit = 0;  // at most this many tasks at once; 0: no limit
+  std::size_t jobs = 1;   // cases at once within a task
+  std::vector<std::string> sbatch_words;
+};
+
+// Submits file.cases[i] for each i of cases as one job array. False with
+// the message in err, and nothing left in the jobs folder; else the job,
+// which is not recorded yet (write_job).
+bool submit_cases(const CaseFile& file, const std::vector<std::size_t>& cases, const SubmitSettings& settings,
+                  SubmittedJob& submitted, std::string* err);
+
+}  // namespace sweep

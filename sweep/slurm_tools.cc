@@ -1,0 +1,89 @@
+#include "sweep/slurm_tools.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/capture.h"
+#include "sweep/slurm_state.h"
+
+namespace sweep {
+
+namespace {
+
+std::string trimmed_message(const std::string& text) {
+  std::string message = text;
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  return message;
+}
+
+// squeue and scontrol's words for an id that Slurm no longer knows.
+bool forgotten(const std::string& error) { return error.find("Invalid job id specified") != std::string::npos; }
+
+}  // namespace
+
+bool run_scheduler_tool(const std::string& tool, const std::vector<std::string>& args, std::string& out,
+                        std::string* err) {
+  platform::Captured result;
+  if (!platform::run_capture(tool, args, result)) {
+    // The tools run on the main thread only.
+    *err = "Error: cannot run " + tool + ": " + std::strerror(errno);
+    return false;
+  }
+  out = result.out;
+  if (result.status == 0) return true;
+  *err = trimmed_message(result.err);
+  if (err->empty()) *err = "Error: " + tool + " ended with status " + std::to_string(result.status);
+  return false;
+}
+
+bool read_max_array_size(std::size_t& size, std::string* err) {
+  std::string out;
+  if (!run_scheduler_tool("scontrol", {"show", "config"}, out, err)) return false;
+  ClusterLimits limits;
+  if (!parse_cluster_limits(out, limits)) {
+    *err = "Error: scontrol show config gives no MaxArraySize";
+    return false;
+  }
+  size = limits.max_array_size;
+  return true;
+}
+
+bool submit_job(const std::string& script, const std::vector<std::string>& words, long long& id, std::string* err) {
+  std::vector<std::string> args{"--parsable"};
+  args.insert(args.end(), words.begin(), words.end());
+  args.push_back(script);
+  std::string out;
+  if (!run_scheduler_tool("sbatch", args, out, err)) return false;
+  // "ID" or "ID;CLUSTER".
+  id = std::atoll(out.c_str());
+  if (id > 0) return true;
+  *err = "Error: sbatch gave no job id: " + trimmed_message(out);
+  return false;
+}
+
+bool queued_tasks(const std::vector<long long>& jobs, QueuedTasks& states, std::string* err) {
+  std::string out;
+  if (!run_scheduler_tool("squeue", squeue_arguments(jobs), out, err)) {
+    // Every one of them ended long ago.
+    return forgotten(*err);
+  }
+  std::vector<TaskState> tasks;
+  if (!parse_squeue(out, tasks)) {
+    *err = "Error: squeue gave lines of another form: " + trimmed_message(out);
+    return false;
+  }
+  for (const TaskState& t : tasks) states[{t.job, t.task}] = t.state;
+  return true;
+}
+
+std::map<std::size_t, std::string> ended_tasks(long long job) {
+  std::map<std::size_t, std::string> states;
+  std::string out, error;
+  std::vector<TaskState> tasks;
+  if (run_scheduler_tool("scontrol", show_job_arguments(job), out, &error) && parse_show_job(out, tasks))
+    for (const TaskState& t : tasks) states[t.task] = t.state;
+  return states;
+}
+
+}  // namespace sweep

@@ -1,0 +1,32 @@
+// Running Slurm's command-line tools for a sweep (sbatch, squeue, scontrol,
+// scancel) and reading what they answer; the answers' forms are in
+// slurm_state.h.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sweep {
+
+// Runs one of the scheduler's tools. False when it could not be started or
+// ended with another status than 0; err is then the tool's own message
+// (or why it could not be started).
+bool run_scheduler_tool(const std::string& tool, const std::vector<std::string>& args, std::string& out,
+                        std::string* err);
+
+// MaxArraySize from `scontrol show config`.
+bool read_max_array_size(std::size_t& size, std::string* err);
+// `sbatch --parsable WORDS... SCRIPT`: the new job's id.
+bool submit_job(const std::string& script, const std::vector<std::string>& words, long long& id, std::string* err);
+
+// Slurm's state of each task of these jobs that squeue still lists, by job
+// and task; false with squeue's message.
+using QueuedTasks = std::map<std::pair<long long, std::size_t>, std::string>;
+bool queued_tasks(const std::vector<long long>& jobs, QueuedTasks& states, std::string* err);
+// Slurm's state of each task of an ended job that it still knows.
+std::map<std::size_t, std::string> ended_tasks(long long job);
+
+}  // namespace sweep

@@ -1,0 +1,107 @@
+#include "sweep/sweep_state.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "platform/capture.h"
+#include "platform/platform.h"
+#include "sweep/slurm_files.h"
+#include "sweep/slurm_job.h"
+#include "sweep/slurm_tools.h"
+
+namespace sweep {
+
+namespace {
+
+// A case whose latest submission has not recorded it yet.
+struct Awaited {
+  std::size_t index = 0;  // in file.cases
+  long long job = 0;
+  std::size_t task = 0;
+};
+
+// A case and its words as one text, the same for the case file's and a
+// share file's copy of a case.
+std::string submitted_key(const CaseFile& file, const Case& c) {
+  return case_key(file, c) + '\n' + join_words(c.words);
+}
+
+}  // namespace
+
+bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err) {
+  state.records = read_case_records(file);
+  state.active.clear();
+  const std::string dir = sweep_folder(file.path);
+  const std::vector<SubmittedJob> jobs = platform::kCaptureAvailable ? read_jobs(dir) : std::vector<SubmittedJob>{};
+  if (jobs.empty()) return true;
+
+  // The latest submission of each case, by its key and words.
+  struct Submission {
+    const SubmittedJob* job = nullptr;
+    std::size_t task = 0;
+  };
+  std::unordered_map<std::string, Submission> latest;
+  for (const SubmittedJob& job : jobs) {
+    std::string text;
+    CaseFile share;
+    if (!platform::read_small_file(jobs_folder(dir) + platform::kNativeSeparator + job.share, text) ||
+        !parse_share(text, file.path, share))
+      continue;
+    for (std::size_t i = 0; i < share.cases.size(); ++i)
+      latest[submitted_key(share, share.cases[i])] =
+          Submission{&job, task_of_case(share.cases.size(), job.tasks, i)};
+  }
+
+  std::vector<Awaited> awaited;
+  std::vector<long long> asked;
+  for (std::size_t i = 0; i < file.cases.size(); ++i) {
+    const Record& r = state.records[i];
+    const auto at = latest.find(submitted_key(file, file.cases[i]));
+    if (at == latest.end()) continue;
+    const SubmittedJob& job = *at->second.job;
+    // Recorded by its task, or run on this machine since (a whole second
+    // later: the clock of the records counts seconds).
+    if (r.outcome != Outcome::not_run && (r.job == job.id || (r.job == 0 && r.start > job.submitted))) continue;
+    awaited.push_back(Awaited{i, job.id, at->second.task});
+    if (std::find(asked.begin(), asked.end(), job.id) == asked.end()) asked.push_back(job.id);
+  }
+  if (awaited.empty()) return true;
+
+  QueuedTasks queued;
+  if (!queued_tasks(asked, queued, err)) return false;
+  for (const auto& [task, name] : queued)
+    if (std::find(state.active.begin(), state.active.end(), task.first) == state.active.end())
+      state.active.push_back(task.first);
+
+  std::map<long long, std::map<std::size_t, std::string>> ended;
+  for (const Awaited& a : awaited) {
+    const Case& c = file.cases[a.index];
+    Record& r = state.records[a.index];
+    const auto scheduled = [&](Outcome outcome, const std::string& scheduler) {
+      r = case_record(file, c);
+      r.outcome = outcome;
+      r.job = a.job;
+      r.scheduler = scheduler;
+    };
+    if (const auto q = queued.find({a.job, a.task}); q != queued.end()) {
+      scheduled(q->second == "PENDING" ? Outcome::pending : Outcome::running, q->second);
+      continue;
+    }
+    // The task has ended: its record may have come since the records were
+    // read.
+    Record again;
+    if (read_record(dir, case_key(file, c), again) && again.job == a.job && again.words == r.words) {
+      r = again;
+      r.line = c.line;
+      continue;
+    }
+    if (ended.find(a.job) == ended.end()) ended[a.job] = ended_tasks(a.job);
+    const auto& states = ended[a.job];
+    const auto s = states.find(a.task);
+    scheduled(Outcome::lost, s == states.end() ? "" : s->second);
+  }
+  return true;
+}
+
+}  // namespace sweep
