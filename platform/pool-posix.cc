@@ -78,14 +78,18 @@ bool start_child(const std::string& program, const std::vector<std::string>& arg
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     pid_t pid = 0;
-    ok = posix_spawn(&pid, program.c_str(), &actions, &attr, child_argv.data(), environ) == 0;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, &attr, child_argv.data(), environ);
+    ok = error == 0;
+    if (!ok) errno = error;
     child = Child{};
     child.id = pid;
   }
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
+  const int error = errno;
   for (const int fd : {in_fd, out_fd, err_fd})
     if (fd >= 0) ::close(fd);
+  errno = error;
   return ok;
 }
 

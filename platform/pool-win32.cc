@@ -4,18 +4,22 @@
 // handles, and the console's interrupts taken by a control handler.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/ms_cmdline.h"
 #include "platform/platform.h"
 #include "platform/pool.h"
+#include "platform/system_error-win32.h"
 
 namespace platform {
 
 namespace {
 
 constexpr DWORD kControlCExit = 0xC000013AUL;  // STATUS_CONTROL_C_EXIT
+// The characters of a command line, its terminator included.
+constexpr std::size_t kCommandLineLimit = 32767;
 // One slot of the first group is the interrupt event.
 constexpr std::size_t kGroup = MAXIMUM_WAIT_OBJECTS - 1;
 
@@ -66,12 +70,22 @@ bool start_child(const std::string& program, const std::vector<std::string>& arg
   std::string line = join_command_line(argv);
   // Only the three handles above are inheritable while the child is made:
   // this process has one thread, and they are closed right after.
-  if (ok)
-    ok = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                        CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED, nullptr, directory.c_str(), &startup,
-                        &process) != 0;
+  if (!ok) {
+    set_errno_from_last_error();
+  } else if (line.size() >= kCommandLineLimit) {
+    // Said before CreateProcess, which not every system refuses it by.
+    ok = false;
+    errno = E2BIG;
+  } else if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                             CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED, nullptr, directory.c_str(), &startup,
+                             &process)) {
+    ok = false;
+    set_errno_from_last_error();
+  }
+  const int error = errno;
   for (HANDLE h : {in_h, out_h, err_h})
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  errno = error;
   if (!ok) {
     if (job) CloseHandle(job);
     return false;

@@ -36,8 +36,9 @@ int shown_status(const ChildEnd& end);
 // (created or emptied). The child receives what a Windows C runtime parses
 // from argv joined by single blanks, as with spawn_wait. The child has a
 // process group of its own, so that an interrupt of the console reaches it
-// only through interrupt_child. False, with nothing started, when it cannot
-// be started.
+// only through interrupt_child. False, with nothing started and errno set,
+// when it cannot be started (E2BIG for a command line too long: on Windows
+// longer than the 32767 characters CreateProcess takes).
 bool start_child(const std::string& program, const std::vector<std::string>& argv, const std::string& directory,
                  const std::string& out, const std::string& err, Child& child);
 

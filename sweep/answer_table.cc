@@ -98,7 +98,7 @@ std::string joined_line(const std::vector<std::string>& fields, Format format) {
 std::string row_text(const Columns& columns, const Case& c, const Record& r, const std::vector<std::string>& values,
                      Format format) {
   const std::string attempts = std::to_string(attempts_of(r));
-  const std::string outcome = outcome_text(r.outcome, r.scheduler);
+  const std::string outcome = outcome_text(r.outcome, outcome_note(r));
   if (format == Format::json) {
     std::string line = "{\"line\":" + std::to_string(c.line) + ",\"folder\":" + json_string(r.folder) +
                        ",\"runid\":" + json_string(r.runid) + ",\"parameters\":{";
@@ -121,6 +121,10 @@ std::string row_text(const Columns& columns, const Case& c, const Record& r, con
   fields.push_back(r.host);
   fields.insert(fields.end(), values.begin(), values.end());
   return joined_line(fields, format);
+}
+
+bool is_table_option(const std::string& word) {
+  return equal_ignoring_case(word, "/csv") || equal_ignoring_case(word, "/tsv") || equal_ignoring_case(word, "/json");
 }
 
 }  // namespace
@@ -147,7 +151,7 @@ int table_command(int argc, const char* const* argv) {
     if (equal_ignoring_case(a, "/csv")) format = Format::csv;
     else if (equal_ignoring_case(a, "/tsv")) format = Format::tsv;
     else if (equal_ignoring_case(a, "/json")) format = Format::json;
-    else if (is_option_word(a)) {
+    else if (is_option_word(a, is_table_option)) {
       std::fprintf(stderr, "Error: unrecognized option: %s\n", a.c_str());
       return 1;
     } else if (!case_file.empty()) {

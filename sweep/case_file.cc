@@ -40,6 +40,22 @@ std::string lock_key(std::size_t folder, const std::string& runid) {
   return key;
 }
 
+// Two spellings of one folder share its identity; a folder whose identity
+// cannot be had is known by its path.
+std::string folder_identity(const std::string& path) {
+  const platform::FileStamp stamp = platform::file_stamp(path);
+  if (!stamp.exists) return "path\n" + path;
+  return std::to_string(stamp.device) + ':' + std::to_string(stamp.index);
+}
+
+// korva takes its first word as the input, unless it asks for the help or
+// is one of korva's options (then korva would show the help or refuse).
+bool names_input(const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  const char* argv[] = {"korva", words[0].c_str()};
+  return !is_help_request(2, argv) && !is_option_name(words[0]);
+}
+
 // A value named as a parameter would give the table two columns of one name.
 void check_value_names(const CaseFile& file, std::vector<std::string>& errors) {
   if (file.values.empty()) return;
@@ -56,9 +72,8 @@ void check_value_names(const CaseFile& file, std::vector<std::string>& errors) {
 
 bool is_path_separator(char c) { return c == '/' || c == platform::kNativeSeparator; }
 
-bool is_option_word(const std::string& word) {
-  if (word.empty() || word[0] != '/') return false;
-  return platform::kNativeSeparator == '\\' || !platform::file_status_ok(word);
+bool is_option_word(const std::string& word, bool (*is_option_name)(const std::string&)) {
+  return !word.empty() && word[0] == '/' && (platform::kNativeSeparator != '/' || is_option_name(word));
 }
 
 namespace {
@@ -150,7 +165,8 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   file.cases.clear();
   file.values.clear();
   std::unordered_map<std::string, int> taken;  // lock key -> line
-  std::unordered_map<std::string, std::size_t> folder_index{{base, 0}};
+  // By the folder itself, however it is spelt (a link, a letter case).
+  std::unordered_map<std::string, std::size_t> folder_index{{folder_identity(base), 0}};
   std::size_t folder = 0;
   std::size_t from = 0;
   Parameters pending;  // for the next korva line
@@ -176,17 +192,18 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       const std::string joined = platform::is_absolute_path(words[0])
                                      ? words[0]
                                      : current + platform::kNativeSeparator + words[0];
+      // Without its trailing separators: the Windows runtime finds no
+      // status for "a\".
       std::string path;
-      if (!platform::absolute_path(joined, path) || !platform::is_directory(path)) {
+      if (!platform::absolute_path(joined, path) || !platform::is_directory(path = without_trailing_separators(path))) {
         errors.push_back(line_error(number, "folder " + words[0] + " does not exist"));
         continue;
       }
-      path = without_trailing_separators(path);
-      const auto [at, added] = folder_index.emplace(path, file.folders.size());
+      const auto [at, added] = folder_index.emplace(folder_identity(path), file.folders.size());
       if (added) file.folders.push_back(CaseFolder{path, shown_folder(base, path)});
       folder = at->second;
     } else if (equal_ignoring_case(command, "korva")) {
-      if (words.empty()) {
+      if (!names_input(words)) {
         errors.push_back(line_error(number, "korva needs an input file"));
         continue;
       }

@@ -54,7 +54,7 @@ bool parse_grid_args(int argc, const char* const* argv, GridArgs& args) {
     } else if (option_value(word, "/runid", value)) {
       args.has_runid = true;
       args.runid = value;
-    } else if (!args.korva_words.empty() || is_option_word(word)) {
+    } else if (!args.korva_words.empty() || is_option_word(word, ::is_option_name)) {
       args.korva_words.push_back(word);
     } else if (args.template_path.empty()) {
       args.template_path = word;

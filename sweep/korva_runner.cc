@@ -1,6 +1,8 @@
 #include "sweep/korva_runner.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -16,13 +18,16 @@ class KorvaRunner : public CaseRunner {
   explicit KorvaRunner(const std::string& korva) : korva_(korva) { platform::take_interrupts_in_wait(); }
 
   bool start(const Case& c, const std::string& folder, const std::string& out, const std::string& err,
-             std::size_t& id) override {
+             std::size_t& id, std::string* why) override {
     // The pool joins the vector into one command line, as Windows needs
     // it: each word quoted so that korva receives it unchanged.
     std::vector<std::string> argv{quote_program(korva_)};
     for (const std::string& word : c.words) argv.push_back(quote_argument(word));
     platform::Child child;
-    if (!platform::start_child(korva_, argv, folder, out, err, child)) return false;
+    if (!platform::start_child(korva_, argv, folder, out, err, child)) {
+      *why = std::strerror(errno);
+      return false;
+    }
     id = next_id_++;
     children_.push_back(child);
     ids_.push_back(id);

@@ -1,6 +1,9 @@
 #include "sweep/list_inputs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <set>
+#include <utility>
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
@@ -88,6 +91,8 @@ bool print_input_list(std::FILE* out, const std::vector<std::string>& patterns, 
   if (!platform::current_directory(base)) return false;
   bool ok = true;
   std::string folder = ".";
+  // A file that two patterns match, under one spelling or two, once.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> listed;
   for (const std::string& pattern : patterns) {
     const std::vector<std::string> files = expand_pattern(pattern);
     if (files.empty()) {
@@ -95,6 +100,8 @@ bool print_input_list(std::FILE* out, const std::vector<std::string>& patterns, 
       ok = false;
     }
     for (const std::string& file : files) {
+      const platform::FileStamp stamp = platform::file_stamp(file);
+      if (stamp.exists && !listed.emplace(stamp.device, stamp.index).second) continue;
       const std::size_t cut = name_start(file);
       const std::string name = file.substr(cut);
       std::string absolute;

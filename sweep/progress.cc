@@ -39,7 +39,7 @@ std::string progress_text(const RunProgress& p, double now) {
 }
 
 std::string finished_line(const Record& r) {
-  std::string line = outcome_text(r.outcome, r.scheduler) + ": line " + std::to_string(r.line) + ", " +
+  std::string line = outcome_text(r.outcome, outcome_note(r)) + ": line " + std::to_string(r.line) + ", " +
                      shown_field(r.folder) + ", " + shown_field(r.runid);
   if (!r.code.empty()) line += ", code " + r.code;
   return line;

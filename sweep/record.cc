@@ -1,10 +1,14 @@
 #include "sweep/record.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
+#include "common/text_compare.h"
 #include "platform/platform.h"
 #include "sweep/file_text.h"
 #include "sweep/parallel_reads.h"
@@ -24,17 +28,26 @@ void add(std::string& text, const char* key, const std::string& value) {
   text += '\n';
 }
 
-// A done record of the case as it is now: it need not run again.
-bool record_is_done(const Record& record, const CaseFile& file, const Case& c) {
-  return record.outcome == Outcome::done && record.words == join_words(c.words) && record.runid == c.runid &&
-         record.folder == file.folders[c.folder].shown;
+// Names of files and folders as the file system compares them.
+bool same_name(const std::string& a, const std::string& b) {
+  return platform::kNamesIgnoreCase ? equal_ignoring_case(a, b) : a == b;
 }
 
-}  // namespace
+std::string lowered(std::string text) {
+  for (char& c : text) c = ascii_lower(c);
+  return text;
+}
 
-std::string sweep_folder(const std::string& case_file_path) { return case_file_path + ".sweep"; }
+// A done record of the case as it is now: it need not run again.
+bool record_is_done(const Record& record, const CaseFile& file, const Case& c) {
+  return record.outcome == Outcome::done && record.words == join_words(c.words) && same_name(record.runid, c.runid) &&
+         same_name(record.folder, file.folders[c.folder].shown);
+}
 
-std::string case_key(const std::string& folder_shown, const std::string& runid) {
+// The key with the hash of the names as given, or of their lower case: on
+// Windows one folder and runid in any letter case are one case.
+std::string key_of(const std::string& folder_shown, const std::string& runid, bool fold_case) {
+  const std::string hashed = folder_shown + '\n' + runid;
   std::string key;
   for (const char c : runid.substr(0, kShownRunid)) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -42,8 +55,21 @@ std::string case_key(const std::string& folder_shown, const std::string& runid) 
     key += plain ? c : '_';
   }
   char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stable_hash(folder_shown + '\n' + runid)));
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(stable_hash(fold_case ? lowered(hashed) : hashed)));
   return key + "-" + hash;
+}
+
+}  // namespace
+
+std::string sweep_folder(const std::string& case_file_path) { return case_file_path + ".sweep"; }
+
+std::string case_key(const std::string& folder_shown, const std::string& runid) {
+  return key_of(folder_shown, runid, platform::kNamesIgnoreCase);
+}
+
+std::string case_key_as_given(const std::string& folder_shown, const std::string& runid) {
+  return key_of(folder_shown, runid, false);
 }
 
 std::string case_key(const CaseFile& file, const Case& c) { return case_key(file.folders[c.folder].shown, c.runid); }
@@ -93,6 +119,7 @@ std::string record_text(const Record& r) {
   add(text, "err", r.err);
   if (r.job) add(text, "job", std::to_string(r.job));
   if (!r.digest.empty()) add(text, "digest", r.digest);
+  if (!r.why.empty()) add(text, "why", r.why);
   return text;
 }
 
@@ -119,9 +146,23 @@ bool parse_record(const std::string& text, Record& r) {
     else if (key == "err") r.err = value;
     else if (key == "job") r.job = std::atoll(value.c_str());
     else if (key == "digest") r.digest = value;
+    else if (key == "why") r.why = value;
     return true;
   });
   return read && has_outcome;
+}
+
+bool records_writable(const std::string& dir, std::string* err) {
+  const std::string probe =
+      dir + platform::kNativeSeparator + "probe." + platform::host_name() + "." + std::to_string(platform::process_id());
+  std::FILE* f = std::fopen(probe.c_str(), "wb");
+  if (!f) {
+    *err = "Error: cannot write records in the sweep folder " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  std::remove(probe.c_str());
+  return true;
 }
 
 bool write_record(const std::string& dir, const std::string& key, const Record& record) {
@@ -146,7 +187,9 @@ std::vector<Record> read_case_records(const CaseFile& file, std::size_t first, s
       Record& r = records[i];
       const Record now = case_record(file, c);
       // A record of an earlier line of this case shows the line as it is now.
-      if (!read_record(dir, case_key(file, c), r) || r.runid != now.runid || r.folder != now.folder) r = Record{};
+      const bool read = read_record(dir, case_key(file, c), r) ||
+                        (platform::kNamesIgnoreCase && read_record(dir, case_key_as_given(now.folder, now.runid), r));
+      if (!read || !same_name(r.runid, now.runid) || !same_name(r.folder, now.folder)) r = Record{};
       if (r.outcome == Outcome::done && !record_is_done(r, file, c)) r.outcome = Outcome::not_run;
       r.folder = now.folder;
       r.runid = now.runid;

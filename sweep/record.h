@@ -30,6 +30,7 @@ struct Record {
   long long job = 0;      // the Slurm job whose array task ran the case; 0 for none
   std::string digest;     // of the files korva read for the case, as the case started
   std::string scheduler;  // Slurm's state of that task (shown, never written)
+  std::string why;        // why the case did not run: the system's message when korva could not be started
   std::string params;     // the case's parameters, "T=300 P=1" (shown, never written)
 };
 
@@ -41,6 +42,9 @@ std::string sweep_folder(const std::string& case_file_path);
 // cut short), then a hash of the folder and the runid.
 std::string case_key(const std::string& folder_shown, const std::string& runid);
 std::string case_key(const CaseFile& file, const Case& c);
+// The key of the records written before letter case was passed over on
+// Windows: the names hashed as given (case_key itself on posix).
+std::string case_key_as_given(const std::string& folder_shown, const std::string& runid);
 
 // The record of a case as the file has it now (folder, runid, words, line),
 // with no outcome yet: every record starts here.
@@ -54,6 +58,12 @@ Record ended_record(const CaseFile& file, const Case& c, const Classified& outco
 // a record).
 std::string record_text(const Record& record);
 bool parse_record(const std::string& text, Record& record);
+
+// True when a record can be written in dir (a file of this process is made
+// there and removed): found before the first case starts, so that no case's
+// work goes unrecorded. False with the message, the system's reason in it,
+// in err.
+bool records_writable(const std::string& dir, std::string* err);
 
 // Writes <dir>/<key>.rec aside and renames it into place; false on failure.
 bool write_record(const std::string& dir, const std::string& key, const Record& record);

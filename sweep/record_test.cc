@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text_compare.h"
+#include "platform/platform.h"
 #include "tests/harness/harness.h"
 
 namespace sweep {
@@ -40,6 +42,29 @@ TEST(Record, KeysAreSafeStableAndDistinct) {
   EXPECT_NE(case_key("a", "r1"), case_key("b", "r1"));
   EXPECT_NE(case_key("a b", "c"), case_key("a", "b c"));
   EXPECT_NE(case_key("a", "r_1"), case_key("a", "r 1"));
+}
+
+// On Windows one folder and runid in any letter case are one case, and a
+// record written under the key of the names as given is still read.
+TEST(Record, LetterCaseOfNamesWhereTheFileSystemPassesItOver) {
+  EXPECT_EQ(equal_ignoring_case(case_key("Studies", "C1"), case_key("studies", "c1")), platform::kNamesIgnoreCase);
+  const std::string base = harness::make_scratch_dir();
+  CaseFile file;
+  file.path = harness::join(base, "study.txt");
+  file.folders = {CaseFolder{base, "."}, CaseFolder{harness::join(base, "Studies"), "Studies"}};
+  file.cases = {Case{1, 1, "C1", {"C1"}}};
+  const std::string dir = sweep_folder(file.path);
+  ASSERT_TRUE(platform::make_directory(dir));
+  Record done;
+  done.folder = "Studies";
+  done.runid = "C1";
+  done.words = "C1";
+  done.outcome = Outcome::done;
+  ASSERT_TRUE(write_record(dir, case_key_as_given("Studies", "C1"), done));
+  EXPECT_EQ(read_case_records(file)[0].outcome, Outcome::done);
+  ASSERT_TRUE(write_record(dir, case_key("Studies", "C1"), done));
+  file.folders[1].shown = "studies";
+  EXPECT_EQ(read_case_records(file)[0].outcome, platform::kNamesIgnoreCase ? Outcome::done : Outcome::not_run);
 }
 
 TEST(Record, RefusesWhatIsNoRecord) {

@@ -54,12 +54,13 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const 
   // ones go on.
   int outside = 0;
 
-  auto finish = [&](const Slot& slot, CaseEnd end, double wall) {
+  auto finish = [&](const Slot& slot, CaseEnd end, double wall, const std::string& why) {
     const Case& c = file.cases[slot.index];
     end.interrupted = slot.interrupted;
     end.timed_out = slot.timed_out;
-    Record record = ended_record(file, c, classify_case(file.folders[c.folder].path, c.runid, end), slot.start_time,
-                                 wall, settings.job);
+    Record record = ended_record(file, c, classify_case(file.folders[c.folder].path, c.runid, end),
+                                 slot.start_time, wall, settings.job);
+    record.why = why;
     record.digest = slot.digest;
     const bool written = write_record(settings.sweep_dir, case_key(file, c), record);
     ++progress.finished;
@@ -77,9 +78,10 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const 
       slot.digest = input_digest(file.folders[c.folder].path, c.words);
       slot.started = runner.now();
       slot.start_time = runner.time_now();
+      std::string why;
       if (!runner.start(c, file.folders[c.folder].path, in_dir(settings.sweep_dir, key + ".out"),
-                        in_dir(settings.sweep_dir, key + ".err"), slot.id)) {
-        finish(slot, CaseEnd{}, 0);
+                        in_dir(settings.sweep_dir, key + ".err"), slot.id, &why)) {
+        finish(slot, CaseEnd{}, 0, why);
         continue;
       }
       slots.push_back(slot);
@@ -104,7 +106,7 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const 
       slots.erase(at);
       runner.release(id, slot.interrupted);
       if (!slot.interrupted && !outside) outside = platform::interrupt_of(end.end);
-      finish(slot, end, now - slot.started);
+      finish(slot, end, now - slot.started, "");
     } else if (waited == CaseRunner::Waited::interrupt) {
       // The first interrupt asks every case to stop; another ends them.
       const bool again = stopped_by != 0;

@@ -22,9 +22,10 @@ class CaseRunner {
  public:
   virtual ~CaseRunner() = default;
   // Starts c in folder, its output and error streams in the files out and
-  // err. False when it cannot be started; else id names it from now on.
+  // err. False when it cannot be started, with the system's message in why;
+  // else id names it from now on.
   virtual bool start(const Case& c, const std::string& folder, const std::string& out, const std::string& err,
-                     std::size_t& id) = 0;
+                     std::size_t& id, std::string* why) = 0;
   // Waits at most seconds for a child to end: ended with its id and end
   // (end.started is true; the rest of CaseEnd is the loop's), or the time
   // is up, or an interrupt reached the sweep (see interrupt_received).

@@ -34,9 +34,13 @@ class FakeRunner : public CaseRunner {
   std::vector<std::string> events;  // "start L", "interrupt L", "terminate L", "kill L", "end L", at their times
   std::vector<double> event_times;
 
-  bool start(const Case& c, const std::string&, const std::string&, const std::string&, std::size_t& id) override {
+  bool start(const Case& c, const std::string&, const std::string&, const std::string&, std::size_t& id,
+             std::string* why) override {
     const Script script = scripts.count(c.line) ? scripts[c.line] : Script{};
-    if (!script.starts) return false;
+    if (!script.starts) {
+      *why = "no such program";
+      return false;
+    }
     id = next_id_++;
     running_[id] = Child{c.line, clock_ + script.runs, script.exit_status, script.stops_after};
     most_at_once = std::max(most_at_once, running_.size());
@@ -143,7 +147,7 @@ Study study(int n, unsigned jobs) {
   s.file.path = harness::join(dir, "study.txt");
   s.file.folders = {{dir, "."}};
   for (int i = 1; i <= n; ++i) {
-    s.file.cases.push_back(Case{i, 0, "r" + std::to_string(i), {"r" + std::to_string(i)}, {}});
+    s.file.cases.push_back(Case{i, 0, "r" + std::to_string(i), {"r" + std::to_string(i)}});
     s.plan.push_back(std::size_t(i - 1));
   }
   s.settings.sweep_dir = dir;
@@ -193,6 +197,8 @@ TEST(RunCases, AtMostJobsAtOnceAndEveryCaseToldOnce) {
     for (const Case& c : s.file.cases) {
       Record r;
       EXPECT_TRUE(read_record(s.settings.sweep_dir, case_key(s.file, c), r)) << c.line;
+      // The runner's reason for a case it could not start.
+      EXPECT_EQ(r.why, c.line == 5 ? "no such program" : "") << c.line;
     }
   }
 }

@@ -41,8 +41,9 @@ bool submit_cases(const CaseFile& file, const std::vector<std::size_t>& cases, c
     std::remove(script.c_str());
     std::remove(job.share_file.c_str());
   };
-  if (!platform::make_directory(job.sweep_folder) || !platform::make_directory(jobs_dir) ||
-      !write_aside(job.share_file, share_text(file, cases)) || !write_aside(script, text)) {
+  if (platform::make_directory(job.sweep_folder) && !records_writable(job.sweep_folder, err)) return false;
+  if (!platform::make_directory(jobs_dir) || !write_aside(job.share_file, share_text(file, cases)) ||
+      !write_aside(script, text)) {
     forget();
     *err = "Error: cannot write the job script in " + jobs_dir;
     return false;

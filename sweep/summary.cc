@@ -22,9 +22,11 @@ std::string shown_field(const std::string& text) {
   return text.find_first_of("\t\n\r") == std::string::npos ? text : escape_value(text);
 }
 
-std::string outcome_text(Outcome outcome, const std::string& scheduler) {
+std::string outcome_note(const Record& r) { return r.outcome == Outcome::lost ? r.scheduler : r.why; }
+
+std::string outcome_text(Outcome outcome, const std::string& note) {
   std::string text = outcome_name(outcome);
-  if (outcome == Outcome::lost && !scheduler.empty()) text += " (" + scheduler + ")";
+  if (!note.empty()) text += " (" + note + ")";
   return text;
 }
 
@@ -50,7 +52,7 @@ std::string totals_line(const Tally& tally) {
 }
 
 TableRow table_row(const Record& r) {
-  return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, r.scheduler, r.params};
+  return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, outcome_note(r), r.params};
 }
 
 void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
@@ -64,7 +66,7 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
   // a large study would hold all its cells at once.
   const auto cells = [](const TableRow& r) {
     return Cells{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
-                 outcome_text(r.outcome, r.scheduler), r.code.empty() ? "-" : r.code, shown_field(r.params)};
+                 outcome_text(r.outcome, r.note), r.code.empty() ? "-" : r.code, shown_field(r.params)};
   };
   std::size_t width[kMostColumns] = {};
   const auto measure = [&](const Cells& row) {
@@ -96,16 +98,16 @@ void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally&
 }
 
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
-  std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\t"
+  std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\twhy\t"
              "params\n",
              out);
   for (const Record* r : records) {
-    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, escape_value(r->folder).c_str(),
+    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, escape_value(r->folder).c_str(),
                  escape_value(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
                  r->run_type.c_str(), r->start ? std::to_string(r->start).c_str() : "",
                  r->start ? wall_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
                  escape_value(r->err).c_str(), escape_value(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
-                 escape_value(r->scheduler).c_str(), escape_value(r->params).c_str());
+                 escape_value(r->scheduler).c_str(), escape_value(r->why).c_str(), escape_value(r->params).c_str());
   }
 }
 

@@ -25,13 +25,16 @@ struct TableRow {
   std::string runid;
   Outcome outcome = Outcome::not_run;
   std::string code;
-  std::string scheduler;
+  std::string note;  // see outcome_note
   std::string params;
 };
 
-// The outcome's name, with Slurm's state of the task of a lost case:
-// "lost (TIMEOUT)".
-std::string outcome_text(Outcome outcome, const std::string& scheduler);
+// What is said of a record's outcome beside its name: Slurm's state of the
+// task of a lost case, or why a case did not start.
+std::string outcome_note(const Record& record);
+// The outcome's name, with the note when there is one: "lost (TIMEOUT)",
+// "not started (Argument list too long)".
+std::string outcome_text(Outcome outcome, const std::string& note);
 // Tabs and line ends in a field would break a line of the table or of the
 // tab-separated output; such a field is shown escaped as in the records.
 std::string shown_field(const std::string& text);

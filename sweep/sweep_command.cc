@@ -28,6 +28,7 @@
 #include "sweep/slurm_tools.h"
 #include "sweep/summary.h"
 #include "sweep/sweep_state.h"
+#include "xeq/command_line.h"
 
 namespace sweep {
 
@@ -67,7 +68,7 @@ void print_usage(std::FILE* out) {
                "  /casefile          a case file of the cases that are not done\n"
                "list    prints a case file for the input files that the patterns (* and ?)\n"
                "        match: a cd to each file's folder and a korva line with its name,\n"
-               "        followed by the korva words (from the first word that begins with /)\n"
+               "        followed by the korva words (from the first korva option)\n"
                "grid    writes one input per case from a template, its placeholders {NAME}\n"
                "        filled ({{ and }} are braces), and prints a case file with each case's\n"
                "        parameters on a param line before its korva line\n"
@@ -117,6 +118,18 @@ bool whole_number(const std::string& text, long long low, long long high, long l
   if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   number = std::atoll(text.c_str());
   return number >= low && number <= high;
+}
+
+// Every option name of ksweep's commands.
+constexpr const char* kOptionNames[] = {"/jobs", "/timeout", "/all",  "/failed", "/tsv",
+                                        "/casefile", "/tasks", "/limit", "/wait"};
+
+bool is_sweep_option(const std::string& word) {
+  std::string value;
+  bool has_value = false;
+  for (const char* name : kOptionNames)
+    if (take_option(word, name, value, has_value)) return true;
+  return false;
 }
 
 struct SweepArgs {
@@ -169,7 +182,7 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
       args.sbatch_words.assign(argv + i + 1, argv + argc);
       break;
     }
-    if (a.empty() || a[0] != '/') {
+    if (!is_option_word(a, is_sweep_option)) {
       if (!args.case_file.empty()) {
         std::fprintf(stderr, "Error: one case file only: %s\n", a.c_str());
         return false;
@@ -304,6 +317,11 @@ int run_command(int argc, const char* const* argv) {
     std::fprintf(stderr, "Error: cannot make the sweep folder %s\n", dir.c_str());
     return kExitNotAllDone;
   }
+  std::string err;
+  if (!records_writable(dir, &err)) {
+    say(err);
+    return kExitNotAllDone;
+  }
   settings.jobs = args.jobs ? args.jobs : platform::processor_count();
   settings.timeout = args.timeout;
 
@@ -364,6 +382,11 @@ int task_command(int argc, const char* const* argv) {
   settings.sweep_dir = sweep_folder(positional[0]);
   settings.jobs = unsigned(jobs);
   settings.job = job;
+  std::string err;
+  if (!records_writable(settings.sweep_dir, &err)) {
+    say(err);
+    return kExitNotAllDone;
+  }
   Tally tally;
   tally.total = plan.cases.size();
   std::vector<TableRow> not_done;
@@ -500,7 +523,7 @@ int list_command(int argc, const char* const* argv) {
   std::vector<std::string> patterns, words;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    if (words.empty() && (a.empty() || a[0] != '/'))
+    if (words.empty() && !is_option_word(a, ::is_option_name))
       patterns.push_back(a);
     else
       words.push_back(a);

@@ -49,38 +49,43 @@ bool take_new_runid(const std::string& new_runid, CommandLine& command) {
   return true;
 }
 
+// A flag is named whole, a value option by its leading characters.
+bool names_option(const std::string& argument, const RunOption& option) {
+  if (!option.takes_value) return equal_ignoring_case(argument, option.name);
+  return starts_ignoring_case(argument, std::string_view(option.name, std::size_t(option.match_len)));
+}
+
 // The option that argv[index] names, in id order. False after an error's
 // message (and the help, where the error asks for it).
 bool take_option(int argc, const char* const* argv, int index, CommandLine& command, int& consumed) {
   const std::string argument = argv[index];
-  const int id = matching_option(command.options, argument);
-  if (id < 0) {
-    report_unrecognized(argument);
-    return false;
-  }
-  RunOption& option = command.options[std::size_t(id)];
-  consumed = 1;
-  if (!option.takes_value) {
+  for (RunOption& option : command.options) {
+    if (!names_option(argument, option)) continue;
+    if (!option.takes_value) {
+      option.set = 1;
+      consumed = 1;
+      return true;
+    }
+    const std::optional<std::string> value = find_value(argc, argv, index, option.match_len, consumed);
+    if (!value) {
+      std::fprintf(stderr, "Error: incorrect or missing argument for option <%s>\n", option.name);
+      show_help();
+      return false;
+    }
+    std::string expanded;
+    bool cut = false;
+    if (!expand_value(*value, expanded, cut)) {
+      show_help();
+      return false;
+    }
+    // The engine would otherwise get a changed value without a word.
+    if (cut) std::fprintf(stderr, "Warning: the value of option <%s> was cut to 1023 characters\n", option.name);
+    option.value = std::move(expanded);
     option.set = 1;
     return true;
   }
-  const std::optional<std::string> value = find_value(argc, argv, index, option.match_len, consumed);
-  if (!value) {
-    std::fprintf(stderr, "Error: incorrect or missing argument for option <%s>\n", option.name);
-    show_help();
-    return false;
-  }
-  std::string expanded;
-  bool cut = false;
-  if (!expand_value(*value, expanded, cut)) {
-    show_help();
-    return false;
-  }
-  // The engine would otherwise get a changed value without a word.
-  if (cut) std::fprintf(stderr, "Warning: the value of option <%s> was cut to 1023 characters\n", option.name);
-  option.value = std::move(expanded);
-  option.set = 1;
-  return true;
+  report_unrecognized(argument);
+  return false;
 }
 
 // A word that is not an option, by its place on the command line. False
@@ -113,23 +118,6 @@ bool ends_in_dat(const std::string& value) {
 
 }  // namespace
 
-int matching_option(const RunOptions& options, const std::string& argument) {
-  for (std::size_t id = 0; id < options.size(); ++id) {
-    const RunOption& option = options[id];
-    if (!option.takes_value) {
-      if (equal_ignoring_case(argument, option.name)) return int(id);
-      continue;
-    }
-    const std::size_t match_len = std::size_t(option.match_len);
-    if (argument.size() >= match_len && equal_ignoring_case(argument.substr(0, match_len), option.name))
-      return int(id);
-  }
-  return -1;
-}
-
-// The value of a value option whose name matched argv[index]: the text after
-// "=", or one of the next two arguments. Sets consumed to the number of
-// arguments used; none when the value lies beyond the last argument.
 std::optional<std::string> find_value(int argc, const char* const* argv, int index, int match_len,
                                       int& consumed) {
   const std::string argument = argv[index];
@@ -153,6 +141,12 @@ std::optional<std::string> find_value(int argc, const char* const* argv, int ind
   consumed = 2;
   if (!next.empty() && next[0] == '=') return next.substr(1);  // /name =value
   return next;                                                 // /name value
+}
+
+int matching_option(const RunOptions& options, const std::string& argument) {
+  for (std::size_t id = 0; id < options.size(); ++id)
+    if (names_option(argument, options[id])) return int(id);
+  return -1;
 }
 
 void split_input(const std::string& input, RunNames& names) {
@@ -182,6 +176,8 @@ void complete_data_file_names(RunOptions& options) {
     if (!ends_in_dat(*option.value)) *option.value += ".dat";
   }
 }
+
+bool is_option_name(const std::string& word) { return matching_option(make_run_options(), word) >= 0; }
 
 bool is_help_request(int argc, const char* const* argv) {
   if (argc <= 1) return true;

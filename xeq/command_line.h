@@ -22,6 +22,10 @@ struct CommandLine {
 // True for no argument, "?", "/?" or "/help" as argument 1.
 bool is_help_request(int argc, const char* const* argv);
 
+// True when word names one of korva's options, as the command line takes
+// them after the input.
+bool is_option_name(const std::string& word);
+
 // Splits the input path into input_stem and input_ext.
 void split_input(const std::string& input, RunNames& names);
 

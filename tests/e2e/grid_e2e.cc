@@ -171,7 +171,7 @@ TEST_F(Grid, TablesListsAndAGridMadeAgain) {
   EXPECT_EQ(read(join("out", "t_003.inp")), "feed=say \"x\" T=1\n");
   // Their table before any run: fields quoted for CSV, escaped for JSON.
   put("feeds.txt", r.out);
-  const std::vector<std::string> csv = harness::lines_of(ksweep({"table", "feeds.txt"}).out);
+  const std::vector<std::string> csv = harness::lines_of(ksweep({"table", in_run("feeds.txt")}).out);
   ASSERT_EQ(csv.size(), 5u);
   EXPECT_EQ(csv[0], "line,folder,runid,FEED,T,outcome,attempts,code,runtype,wall,host");
   EXPECT_EQ(csv[1], "3,out,t_001,\"crude, light\",1,not run,0,,,,");
@@ -183,7 +183,8 @@ TEST_F(Grid, TablesListsAndAGridMadeAgain) {
                      "\"values\":{}}");
 
   put("u.inp", "T={T}\n");
-  ASSERT_EQ(ksweep({"grid", "u.inp", "T=1,2", "/runid=u{T}"}).status, 0);
+  // The template named by its absolute path (on posix it begins with "/").
+  ASSERT_EQ(ksweep({"grid", in_run("u.inp"), "T=1,2", "/runid=u{T}"}).status, 0);
   const platform::FileStamp kept = platform::file_stamp(in_run("u1.inp"));
   harness::write_file(in_run("u2.inp"), "changed by hand\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +18,11 @@
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
 #include "xeq/run_lock.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -74,7 +82,7 @@ TEST_F(Sweep, RunsResumesAndListsTheFailedOnes) {
   std::map<std::string, Row> rows = status("study.txt");
   ASSERT_EQ(rows.size(), 200u);
   for (const auto& [name, row] : rows) {
-    EXPECT_EQ(row.at("outcome"), failing.count(name) ? "failed" : "done") << name;
+    EXPECT_EQ(row.at("outcome"), failing.count(name) ? "failed" : "done") << name << " " << row.at("why");
     EXPECT_EQ(row.at("code"), failing.count(name) ? "8" : "1") << name;
   }
 
@@ -266,7 +274,9 @@ TEST_F(Sweep, ListMakesACaseFile) {
   inputs(join("studies", "cooler"), {{"c17", {}}, {"c18", {}}});
   inputs(join("studies", "heat x"), {{"h1", {}}});
   harness::write_file(join(in_run(join("studies", "heat x")), "notes.txt"), "");
-  const harness::ProcessResult r = ksweep({"list", "studies/*/*.inp", "studies/heat x/n*", "/batch", "/ucost=a b"});
+  // c17 matched again, under another spelling, is listed once.
+  const harness::ProcessResult r = ksweep(
+      {"list", "studies/*/*.inp", "studies/heat x/n*", "./studies/cooler/c1?.inp", "/batch", "/ucost=a b"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, harness::text_mode("cd studies" + s + "cooler\n"
                                       "korva c17 /batch \"/ucost=a b\"\n"
@@ -401,6 +411,113 @@ TEST_F(Sweep, InterruptStopsTheSweep) {
     }
   }
   EXPECT_EQ(interrupted, 3);
+}
+#endif
+
+// What a new user would type, and lines that name no case well: absolute
+// paths on posix, one folder spelt two ways, a cd ending in a separator, a
+// korva line that would show only the help.
+TEST_F(Sweep, PathsAndLinesAsANewUserWritesThem) {
+  const std::string s = std::string(1, platform::kNativeSeparator);
+  inputs("a", {{"c1", {"stamp c1.ran", harness::kFinished}}});
+  harness::make_dir(join(in_run("a"), "b"));
+#ifdef _WIN32
+  // Windows folder names do not differ by letter case.
+  const std::string other = "..\\A";
+  const std::vector<std::string> trailing{"a\\", "a/", "a\\b\\..\\"};
+#else
+  const std::string other = "../link";
+  std::filesystem::create_directory_symlink("a", in_run("link"));
+  const std::vector<std::string> trailing{"a/", "a/b/../"};
+#endif
+  put("bad.txt", "cd a\nkorva c1\ncd " + other + "\nkorva c1\nkorva /?\nkorva ?\nkorva /help\nkorva /log\n"
+                 "korva /BATCH x\nkorva\n");
+  const harness::ProcessResult bad = ksweep({"run", "bad.txt"});
+  EXPECT_EQ(bad.status, 1);
+  std::vector<std::string> expected{"Error: bad.txt line 4: runid c1 is also the runid of line 2 in folder a"};
+  for (int line = 5; line <= 10; ++line)
+    expected.push_back("Error: bad.txt line " + std::to_string(line) + ": korva needs an input file");
+  EXPECT_EQ(harness::lines_of(bad.err), expected);
+  EXPECT_FALSE(harness::exists(join(in_run("a"), "c1.ran")));
+
+  // Each spelling with trailing separators is the folder a.
+  std::string text;
+  for (std::size_t i = 0; i < trailing.size(); ++i)
+    text += "cd " + trailing[i] + "\nkorva c" + std::to_string(i + 1) + "\ncd ..\n";
+  put("trailing.txt", text);
+  const harness::ProcessResult ends = ksweep({"status", "trailing.txt", "/tsv"});
+  EXPECT_EQ(ends.err, "");
+  const std::map<std::string, Row> rows = sweep_study::tsv_rows(ends.out);
+  EXPECT_EQ(rows.size(), trailing.size());
+  for (std::size_t i = 0; i < trailing.size(); ++i) EXPECT_EQ(rows.count("a/c" + std::to_string(i + 1)), 1u) << trailing[i];
+
+  // A case file named by its absolute path; on Windows the folder in
+  // another case is the same folder, and its done case is not run again.
+  put("study.txt", "cd a\nkorva c1\n");
+  const std::string study = in_run("study.txt");
+  const harness::ProcessResult first = ksweep({"run", study, "/jobs=1"});
+  EXPECT_EQ(first.status, 0) << first.out << first.err;
+  EXPECT_EQ(status(study).at("a/c1").at("outcome"), "done");
+  const harness::ProcessResult list = ksweep({"list", join(in_run("a"), "c*.inp"), "/batch"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, harness::text_mode("cd a\nkorva c1 /batch\n"));
+  if (platform::kNamesIgnoreCase) {
+    std::remove(join(in_run("a"), "c1.ran").c_str());
+    put("study.txt", "cd A\nkorva c1\n");
+    const harness::ProcessResult again = ksweep({"run", "study.txt"});
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_NE(again.out.find("1 of 1 cases done before, 0 to run"), std::string::npos) << again.out;
+    EXPECT_FALSE(harness::exists(join(in_run("a"), "c1.ran")));
+  }
+}
+
+// A case whose korva cannot be started says why, in its record and in the
+// summary.
+TEST_F(Sweep, ACaseThatCannotStartSaysWhy) {
+  inputs(".", {{"a", {harness::kFinished}}});
+  put("long.txt", "korva a /qsub=" + std::string(200000, 'x') + "\nkorva a2\n");
+  inputs(".", {{"a2", {harness::kFinished}}});
+  const harness::ProcessResult r = ksweep({"run", "long.txt"});
+  EXPECT_EQ(r.status, 1);
+  const std::string why = std::strerror(E2BIG);
+  EXPECT_NE(r.out.find("not started (" + why + ")"), std::string::npos) << r.out;
+  const std::map<std::string, Row> rows = status("long.txt");
+  EXPECT_EQ(rows.at("./a").at("outcome"), "not started");
+  EXPECT_EQ(rows.at("./a").at("why"), why);
+  EXPECT_EQ(rows.at("./a2").at("outcome"), "done");
+}
+
+#ifndef _WIN32
+// A sweep folder that cannot take records is found before any case runs.
+// Root writes into a folder of mode 0555: for root it is made read-only by
+// a mount.
+TEST_F(Sweep, ASweepFolderThatCannotTakeRecordsRunsNothing) {
+  inputs(".", {{"a", {"stamp a.ran", harness::kFinished}}});
+  put("study.txt", "korva a\n");
+  const std::string dir = in_run("study.txt.sweep");
+  harness::make_dir(dir);
+  struct ReadOnly {
+    std::string dir;
+    bool mounted = false;
+    ~ReadOnly() {
+      if (mounted) harness::run_program("/bin/umount", {dir}, "/");
+    }
+  } read_only{dir};
+  if (::geteuid() == 0) {
+    read_only.mounted = harness::run_program("/bin/mount", {"--bind", dir, dir}, "/").status == 0;
+    if (!read_only.mounted ||
+        harness::run_program("/bin/mount", {"-o", "remount,bind,ro", dir}, "/").status != 0)
+      GTEST_SKIP() << "no read-only bind mount allowed: root writes into any folder";
+  } else {
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+  }
+  const harness::ProcessResult r = ksweep({"run", "study.txt"});
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(r.status, 1);
+  const std::string reason = std::strerror(::geteuid() == 0 ? EROFS : EACCES);
+  EXPECT_EQ(r.err, "Error: cannot write records in the sweep folder study.txt.sweep: " + reason + "\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(has("a.ran"));
 }
 #endif
 
