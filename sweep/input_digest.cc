@@ -57,8 +57,9 @@ std::vector<std::string> files_read(const std::string& folder, const std::vector
 
 std::string input_digest(const std::string& folder, const std::vector<std::string>& words) {
   std::uint64_t hash = kStableHashStart;
+  // Of the bytes only: the words say which files they are, and the same
+  // folder may be spelt in other ways (another letter case on Windows).
   for (const std::string& path : files_read(folder, words)) {
-    hash = stable_hash(path, hash);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
       hash = stable_hash(std::string_view("\0missing", 8), hash);

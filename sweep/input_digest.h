@@ -16,8 +16,8 @@ namespace sweep {
 // run in folder.
 std::vector<std::string> files_read(const std::string& folder, const std::vector<std::string>& words);
 
-// 16 hexadecimal digits over the names, sizes and bytes of those files (a
-// missing file counts as missing).
+// 16 hexadecimal digits over the sizes and bytes of those files, in their
+// order (a missing file counts as missing).
 std::string input_digest(const std::string& folder, const std::vector<std::string>& words);
 
 // Each done record (records[i] of file.cases[i]) whose input changed since
