@@ -5,6 +5,7 @@
 #              that keeps no records) and GNU parallel -j N, side by side
 #   status     ksweep status on 100 000 records
 #   memory     peak resident memory of ksweep run on those 100 000 cases
+#   report     the time ksweep report takes to write their page, and its size
 #   table      ksweep table on them, a value read from each run's report:
 #              its time and peak memory
 # "bench/sweep.sh --quick" runs tiny sizes once (the CI check).
@@ -72,6 +73,9 @@ kib=$(/usr/bin/time -v sh -c '"$0" "$@" || true' "$ksweep" run study.txt "/jobs=
 echo "ksweep run      peak $kib KiB   (target < 65536)"
 hyperfine -i --runs 3 --warmup 1 --export-csv "$dir/status.csv" -N -n status "$ksweep status study.txt" >/dev/null 2>&1
 echo "ksweep status   $(printf '%6.3f' "$(mean "$dir/status.csv" status)") s   (target < 1)"
+hyperfine -i --runs 3 --warmup 1 --export-csv "$dir/report.csv" -N -n report "$ksweep report study.txt" >/dev/null 2>&1
+kib=$(( $(wc -c < study.txt.sweep/report.html) / 1024 ))
+echo "ksweep report   $(printf '%6.3f' "$(mean "$dir/report.csv" report)") s   page $kib KiB   (target < 4096 KiB)"
 "$ksweep" status study.txt | tail -1
 
 echo "== $many cases: ksweep table, a value from each report"

@@ -13,6 +13,14 @@ constexpr int kExitNotStarted = 3;
 // A fatal condition: -1 (255 as a posix shell sees it).
 constexpr int kExitFatal = -1;
 
+// How a step of a run ended: with the run going on to its next steps, or
+// stopped here; and korva's exit status so far. A fatal condition stops
+// the run with kExitFatal, and korva ends with it at once.
+struct StepEnd {
+  bool stopped = false;
+  int status = kExitDone;
+};
+
 // The step a fatal exit takes first, while something must not outlive the
 // process (the run lock); cleanup(context) is called once. A null cleanup
 // clears it.

@@ -1,5 +1,5 @@
 // Capturing a program's streams and status, with its arguments unchanged.
-#include "platform/capture.h"
+#include "platform/child.h"
 
 #include <gtest/gtest.h>
 

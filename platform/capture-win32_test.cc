@@ -1,5 +1,5 @@
 // Windows has no capture: it says so instead of running anything.
-#include "platform/capture.h"
+#include "platform/child.h"
 
 #include <gtest/gtest.h>
 

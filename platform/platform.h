@@ -142,53 +142,16 @@ bool process_alive(long long pid);
 // GetProcessTimes on Windows); false when it cannot be had.
 bool process_start_time(long long pid, std::int64_t& start);
 
-// --- Processes --------------------------------------------------------------
+// --- This process ----------------------------------------------------------
 
-// korva survives SIGINT and SIGTERM for the life of the process. Each one is
-// noted; on posix it is also passed on to the child spawn_wait waits for,
-// unless the terminal sent it to the whole foreground group, child included.
-// On Windows a console Ctrl-C is noted (it reaches every process of the
-// console, the child too).
-void catch_interrupts();
-// The first interrupt noted (SIGINT or SIGTERM), 0 when none.
-int noted_interrupt();
-// Notes an interrupt korva did not receive itself: a child that died of one.
-void note_interrupt(int signal);
-// Ends the process so that its caller sees the interrupt: posix, the
-// signal's default action; Windows, exit status STATUS_CONTROL_C_EXIT.
-// Streams are flushed first; the atexit handlers do not run on posix.
-[[noreturn]] void end_by_interrupt(int signal);
-
-// How a child that spawn_wait started ended, or why it did not start.
-struct ChildEnd {
-  bool started = false;
-  int error = 0;        // not started: the errno value
-  int exit_status = 0;  // Windows: the exit code, an exception's code included
-  int signal = 0;       // posix: the signal that ended it; 0 when it exited
-};
-
-// Starts program with argv and waits for it (_spawnvp semantics): the child
-// receives what a Windows C runtime parses from argv joined by single
-// blanks. Standard streams are flushed first and shared with the child.
-// Not started: errno is set as well. A program named without a directory
-// is looked for along PATH.
-ChildEnd spawn_wait(const std::string& program, const std::vector<std::string>& argv);
-
-// SIGINT or SIGTERM when the child ended by an interrupt (posix: it died of
-// one; Windows: STATUS_CONTROL_C_EXIT, taken as SIGINT); else 0.
-int interrupt_of(const ChildEnd& end);
-
-// An end other than exit status 0, as korva names it: "signal 11
-// (Segmentation fault)", "exit status 3", "exception 0xC0000005"; empty for
-// exit status 0.
-std::string abnormal_end_text(const ChildEnd& end);
-
-// Tells hook the process id of each child that spawn_wait starts, with
-// context, as soon as it has started; none by default, a null hook clears it.
-void set_child_started_hook(void (*hook)(long long pid, void* context), void* context);
-
-// _searchenv along PATH: the full path of the first hit, or empty.
-std::string search_path(const std::string& file_name);
+// The number of processors this process may use (at least 1).
+unsigned processor_count();
+// The full path of this process's own program file; empty when unknown.
+std::string own_program_file();
+// True when standard output is a terminal (a console on Windows).
+bool output_is_terminal();
+// Seconds on a clock that only moves forward.
+double monotonic_seconds();
 
 // --- Low-level binary files (the time file) ---------------------------------
 

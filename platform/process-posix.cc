@@ -1,12 +1,9 @@
-// Processes, the user and the host on posix. The spawn gives the child the
-// arguments a Windows C runtime would parse from the blank-joined vector, so
-// that one vector reaches a child alike on both platforms.
+// The user, the host, other processes and this one on posix.
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,42 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/child-posix.h"
-#include "platform/ms_cmdline.h"
 #include "platform/platform.h"
-
-extern char** environ;
 
 namespace platform {
 
 namespace {
-
-bool is_executable_file(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// The directories of PATH in order. An empty entry would mean the current
-// directory, which is never searched.
-std::vector<std::string> path_directories() {
-  std::vector<std::string> dirs;
-  const char* path = std::getenv("PATH");
-  if (!path) return dirs;
-  const std::string text = path;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t colon = text.find(':', start);
-    const std::string dir = text.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    if (!dir.empty()) dirs.push_back(dir);
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  return dirs;
-}
-
-std::string in_directory(const std::string& dir, const std::string& name) {
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 // The password database is read once per user a process runs as: a run asks
 // for the name more than once (the run lock, the run definition).
@@ -150,162 +116,26 @@ bool process_start_time(long long pid, std::int64_t& start) {
   return true;
 }
 
-namespace {
-
-static_assert(sizeof(pid_t) <= sizeof(sig_atomic_t), "a child's id is kept in a sig_atomic_t");
-
-volatile sig_atomic_t NotedInterrupt = 0;
-// The child spawn_wait waits for, while it has not been reaped; 0 when none.
-volatile sig_atomic_t WaitedChild = 0;
-
-void on_interrupt(int signal, siginfo_t* info, void*) {
-  const int saved = errno;
-  if (NotedInterrupt == 0) NotedInterrupt = signal;
-  // A terminal's Ctrl-C comes from the kernel to the whole foreground
-  // group; anything else (kill, timeout) may have reached korva alone. A
-  // child that got it as well gets it twice, which changes nothing for a
-  // child that dies of the first.
-  const pid_t child = static_cast<pid_t>(WaitedChild);
-  if (child > 0 && (info == nullptr || info->si_code != SI_KERNEL)) kill(child, signal);
-  errno = saved;
+unsigned processor_count() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? unsigned(online) : 1u;
 }
 
-sigset_t interrupt_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  return set;
+std::string own_program_file() {
+  std::vector<char> path(PATH_MAX);
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || std::size_t(n) >= path.size()) return "";
+  return std::string(path.data(), std::size_t(n));
 }
 
-// Told the id of each child spawn_wait starts.
-struct ChildStartedHook {
-  void (*hook)(long long pid, void* context) = nullptr;
-  void* context = nullptr;
-};
+bool output_is_terminal() { return ::isatty(1) == 1; }
 
-ChildStartedHook StartedHook;
-
-ChildEnd not_started(int error) {
-  ChildEnd end;
-  end.error = error;
-  errno = error;
-  return end;
-}
-
-}  // namespace
-
-void catch_interrupts() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_sigaction = on_interrupt;
-  // Restarted calls: the help's wait for Enter, the writes, the wait.
-  action.sa_flags = SA_SIGINFO | SA_RESTART;
-  action.sa_mask = interrupt_set();
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-int noted_interrupt() { return NotedInterrupt; }
-
-void note_interrupt(int signal) {
-  if (NotedInterrupt == 0) NotedInterrupt = signal;
-}
-
-void end_by_interrupt(int signal) {
-  std::fflush(nullptr);
-  std::signal(signal, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal);
-  _exit(128 + signal);  // not reached: the default action ends the process
-}
-
-void set_child_started_hook(void (*hook)(long long pid, void* context), void* context) {
-  StartedHook = {hook, context};
-}
-
-ChildEnd spawn_wait(const std::string& program, const std::vector<std::string>& argv) {
-  std::fflush(nullptr);
-
-  std::string file;
-  if (!program_file(program, file)) return not_started(ENOENT);
-  see_child_ends();
-  std::vector<std::string> args = split_command_line(join_command_line(argv));
-  const std::vector<char*> child_argv = argv_of(args);
-
-  // Interrupts are held back from the start until the child's id is known,
-  // so that one arriving meanwhile is passed on; the child starts with
-  // korva's mask of before and with Ctrl-C and termination at their
-  // default, as korva's own handling is not the child's.
-  const sigset_t interrupts = interrupt_set();
-  sigset_t previous;
-  sigprocmask(SIG_BLOCK, &interrupts, &previous);
-  posix_spawnattr_t attr;
-  if (int rc = posix_spawnattr_init(&attr); rc != 0) {
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return not_started(rc);
-  }
-  posix_spawnattr_setsigdefault(&attr, &interrupts);
-  posix_spawnattr_setsigmask(&attr, &previous);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  pid_t pid;
-  const int rc = posix_spawn(&pid, file.c_str(), nullptr, &attr, child_argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return not_started(rc);
-  }
-  WaitedChild = pid;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (StartedHook.hook) StartedHook.hook(static_cast<long long>(pid), StartedHook.context);
-
-  // Waited for without reaping it, so that its id stays its own while the
-  // handler may still pass an interrupt on.
-  siginfo_t info;
-  std::memset(&info, 0, sizeof info);
-  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-  }
-  // Cleared with the interrupts held back, so that none is sent to the id
-  // once it is free for another process.
-  sigprocmask(SIG_BLOCK, &interrupts, nullptr);
-  WaitedChild = 0;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      ChildEnd end;
-      end.started = true;
-      end.exit_status = 128;  // the status is lost; still a started child
-      return end;
-    }
-  }
-  return end_of_wait_status(status);
-}
-
-int interrupt_of(const ChildEnd& end) {
-  return end.started && (end.signal == SIGINT || end.signal == SIGTERM) ? end.signal : 0;
-}
-
-std::string abnormal_end_text(const ChildEnd& end) {
-  if (end.signal != 0) {
-    const char* name = strsignal(end.signal);
-    return "signal " + std::to_string(end.signal) + (name ? std::string(" (") + name + ")" : std::string());
-  }
-  if (end.exit_status != 0) return "exit status " + std::to_string(end.exit_status);
-  return "";
-}
-
-std::string search_path(const std::string& file_name) {
-  if (file_name.empty()) return "";
-  for (const std::string& dir : path_directories()) {
-    const std::string candidate = in_directory(dir, file_name);
-    if (is_executable_file(candidate)) return candidate;
-  }
-  return "";
+double monotonic_seconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 
@@ -18,7 +19,7 @@ TEST(SpawnPosix, InterruptsArePassedOnToTheChildWhichHasThemAtDefault) {
   // In a process of its own, as korva is: what it notes stays noted.
   EXPECT_EXIT(
       {
-        platform::catch_interrupts();
+        platform::take_interrupts(false);
         // The child interrupts itself while its parent catches the signal:
         // it dies of it. (Each script is one quoted element, as the vector
         // is split by the Windows rules.)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 

@@ -58,10 +58,23 @@ cat <<'TEXT'
    (.sta, .cod, .rep, .log) stay in the case's folder, as for a single run.
 TEXT
 
+step "The study as one web page, to open in a browser" ksweep report study.txt
+in_study "$ksweep" report study.txt || true
+cat <<TEXT
+   $study/study.txt.sweep/report.html
+   shows the outcomes, a timeline of the cases, their wall times, the cases
+   not done with links to their output, and a sortable table of every case
+   (report.csv beside it). "ksweep run study.txt /report" keeps it up to
+   date while a study runs.
+TEXT
+
 # The study worked as shown: the first run left both failures, the second
-# mended h204 and left only e103.
+# mended h204 and left only e103; the page shows e103 among the cases not
+# done.
 left=$(in_study "$ksweep" status study.txt /tsv /failed | tail -n +2 | cut -f3)
-[ "$first" -eq 1 ] && [ "$second" -eq 1 ] && [ "$left" = e103 ] || {
+page=$(cat "$study/study.txt.sweep/report.html" 2>/dev/null || true)
+[ "$first" -eq 1 ] && [ "$second" -eq 1 ] && [ "$left" = e103 ] &&
+  case $page in *'<tr class="nd"><td class="num">'*'<td>e103'*) true ;; *) false ;; esac || {
   echo "demo.sh: the study did not end as shown (exit statuses $first and $second; not done: $left)" >&2
   exit 1
 }

@@ -29,6 +29,7 @@ posix,bench                        slurmctld                   test -x /usr/sbin
 posix,bench                        slurmd                      test -x /usr/sbin/slurmd
 posix,bench                        slurm-client                command -v sbatch
 posix,bench                        munge                       test -x /usr/sbin/munged
+posix,windows                      chromium                    command -v chromium
 '
 
 missing=$(printf '%s\n' "$checks" | while read -r stages package check; do

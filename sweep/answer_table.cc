@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "common/text_compare.h"
-#include "platform/capture.h"
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "sweep/parallel_reads.h"
 #include "sweep/file_text.h"

@@ -1,13 +1,11 @@
 #include "sweep/korva_runner.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/pool.h"
-#include "xeq/child_args.h"
+#include "platform/child.h"
 
 namespace sweep {
 
@@ -15,17 +13,23 @@ namespace {
 
 class KorvaRunner : public CaseRunner {
  public:
-  explicit KorvaRunner(const std::string& korva) : korva_(korva) { platform::take_interrupts_in_wait(); }
+  explicit KorvaRunner(const std::string& korva) : korva_(korva) { platform::take_interrupts(true); }
 
   bool start(const Case& c, const std::string& folder, const std::string& out, const std::string& err,
              std::size_t& id, std::string* why) override {
-    // The pool joins the vector into one command line, as Windows needs
-    // it: each word quoted so that korva receives it unchanged.
-    std::vector<std::string> argv{quote_program(korva_)};
-    for (const std::string& word : c.words) argv.push_back(quote_argument(word));
+    platform::ChildSpec spec;
+    spec.program = korva_;
+    spec.argv = {korva_};
+    spec.argv.insert(spec.argv.end(), c.words.begin(), c.words.end());
+    spec.directory = folder;
+    spec.in.kind = platform::StreamKind::empty;
+    spec.out = {platform::StreamKind::file, out};
+    spec.err = {platform::StreamKind::file, err};
+    spec.own_group = true;
     platform::Child child;
-    if (!platform::start_child(korva_, argv, folder, out, err, child)) {
-      *why = std::strerror(errno);
+    int error = 0;
+    if (!platform::start_child(spec, child, &error)) {
+      *why = std::strerror(error);
       return false;
     }
     id = next_id_++;
@@ -35,19 +39,21 @@ class KorvaRunner : public CaseRunner {
   }
 
   Waited wait(double seconds, std::size_t& id, CaseEnd& end) override {
-    platform::ChildEnd child_end;
-    const int hit = platform::wait_any(children_, int(seconds * 1000) + 1, child_end);
-    if (hit == platform::kWaitInterrupt) return Waited::interrupt;
-    if (hit < 0) return Waited::time_up;
-    id = ids_[std::size_t(hit)];
+    const platform::Waited waited = platform::wait_any(children_, int(seconds * 1000) + 1);
+    if (waited.result == platform::WaitResult::interrupted) {
+      interrupt_ = waited.signal;
+      return Waited::interrupt;
+    }
+    if (waited.result == platform::WaitResult::timed_out) return Waited::time_up;
+    id = ids_[waited.index];
     end = CaseEnd{};
     end.started = true;
-    end.end = child_end;
-    end.shown_status = platform::shown_status(child_end);
+    end.end = waited.end;
+    end.shown_status = platform::shown_status(waited.end);
     return Waited::ended;
   }
 
-  int interrupt_received() override { return platform::interrupt_received(); }
+  int interrupt_received() override { return interrupt_; }
 
   bool interrupt(std::size_t id, bool terminate) override {
     return platform::interrupt_child(children_[at(id)], terminate);
@@ -74,6 +80,7 @@ class KorvaRunner : public CaseRunner {
   std::vector<platform::Child> children_;  // running, in the order started
   std::vector<std::size_t> ids_;           // theirs
   std::size_t next_id_ = 0;
+  int interrupt_ = 0;  // the last one a wait reported
 };
 
 }  // namespace

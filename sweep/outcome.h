@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/child.h"
 #include "platform/platform.h"
 
 namespace sweep {

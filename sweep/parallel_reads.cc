@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pool.h"
+#include "platform/platform.h"
 
 namespace sweep {
 

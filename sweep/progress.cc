@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/pool.h"
+#include "platform/child.h"
+#include "platform/platform.h"
 #include "sweep/summary.h"
 
 namespace sweep {

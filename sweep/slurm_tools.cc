@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/capture.h"
+#include "platform/child.h"
 #include "sweep/slurm_state.h"
 
 namespace sweep {

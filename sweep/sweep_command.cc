@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "common/text_compare.h"
-#include "platform/capture.h"
+#include "platform/child.h"
 #include "platform/platform.h"
-#include "platform/pool.h"
 #include "sweep/answer_table.h"
 #include "sweep/case_file.h"
 #include "sweep/grid.h"
@@ -21,6 +20,7 @@
 #include "sweep/plan.h"
 #include "sweep/progress.h"
 #include "sweep/record.h"
+#include "sweep/report_file.h"
 #include "sweep/run_cases.h"
 #include "sweep/slurm_files.h"
 #include "sweep/slurm_job.h"
@@ -39,13 +39,15 @@ constexpr int kExitNotAllDone = 1;
 
 void print_usage(std::FILE* out) {
   std::fprintf(out,
-               "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all]\n"
+               "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all] [/report[=FILE]]\n"
+               "                  [/refresh=SECONDS]\n"
                "       ksweep status CASEFILE [/failed] [/tsv] [/casefile]\n"
+               "       ksweep report CASEFILE [/out=FILE] [/refresh=SECONDS]\n"
                "       ksweep list PATTERN... [korva words]\n"
                "       ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [korva words]\n"
                "       ksweep table CASEFILE [/csv] [/tsv] [/json]\n"
                "       ksweep submit CASEFILE [/tasks=M] [/limit=K] [/jobs=J] [/all] [/wait]\n"
-               "                     [-- sbatch words...]\n"
+               "                     [/report[=FILE]] [/refresh=SECONDS] [-- sbatch words...]\n"
                "       ksweep cancel CASEFILE\n"
                "\n"
                "A case file holds korva lines, one case each (the words after korva, as\n"
@@ -60,12 +62,18 @@ void print_usage(std::FILE* out) {
                "  /jobs=N            at most N cases at once (default: the processors, %u)\n"
                "  /timeout=SECONDS   interrupts a case still running after SECONDS\n"
                "  /all               runs every case again\n"
+               "  /report[=FILE]     rewrites the page of report as cases end\n"
                "status  prints every case with its outcome, and the totals; the cases of a\n"
                "        submitted sweep that have no record yet show as pending or running,\n"
                "        or lost (with Slurm's state) when their task ended without one\n"
                "  /failed            only the cases that are not done\n"
                "  /tsv               tab-separated lines, for scripts and spreadsheets\n"
                "  /casefile          a case file of the cases that are not done\n"
+               "report  writes the sweep as one web page: its outcomes, a timeline, the wall\n"
+               "        times, the cases not done and a table of all (and that table as CSV\n"
+               "        beside it)\n"
+               "  /out=FILE          the page (default CASEFILE.sweep/report.html)\n"
+               "  /refresh=SECONDS   the page reloads itself in the browser that often\n"
                "list    prints a case file for the input files that the patterns (* and ?)\n"
                "        match: a cd to each file's folder and a korva line with its name,\n"
                "        followed by the korva words (from the first korva option)\n"
@@ -91,6 +99,7 @@ void print_usage(std::FILE* out) {
                "  /jobs=J            cases at once within a task (default 1)\n"
                "  /all               submits every case again\n"
                "  /wait              waits until the array ends, with the progress of run\n"
+               "  /report[=FILE]     writes the page of report, and rewrites it while waiting\n"
                "  -- sbatch words    passed to sbatch unchanged (--partition=..., --time=...)\n"
                "cancel  cancels the submitted jobs of the sweep that are queued or running\n"
                "\n"
@@ -121,8 +130,8 @@ bool whole_number(const std::string& text, long long low, long long high, long l
 }
 
 // Every option name of ksweep's commands.
-constexpr const char* kOptionNames[] = {"/jobs", "/timeout", "/all",  "/failed", "/tsv",
-                                        "/casefile", "/tasks", "/limit", "/wait"};
+constexpr const char* kOptionNames[] = {"/jobs",  "/timeout", "/all",    "/failed", "/tsv",    "/casefile",
+                                        "/tasks", "/limit",   "/wait",   "/report", "/refresh", "/out"};
 
 bool is_sweep_option(const std::string& word) {
   std::string value;
@@ -144,9 +153,11 @@ struct SweepArgs {
   std::size_t limit = 0;
   bool wait = false;
   std::vector<std::string> sbatch_words;  // after "--"
+  bool report = false;  // run and submit rewrite the page as cases end
+  PageSettings page;
 };
 
-enum class Command { run, status, submit, cancel };
+enum class Command { run, status, submit, cancel, report };
 
 // A whole number option and the message for a bad value.
 struct NumberRule {
@@ -159,6 +170,7 @@ constexpr NumberRule kJobsRule{"/jobs", 1, 100000, "/jobs needs a whole number f
 constexpr NumberRule kTimeoutRule{"/timeout", 1, 100000000, "/timeout needs a whole number of seconds, at least 1"};
 constexpr NumberRule kTasksRule{"/tasks", 1, 100000000, "/tasks needs a whole number, at least 1"};
 constexpr NumberRule kLimitRule{"/limit", 1, 100000000, "/limit needs a whole number, at least 1"};
+constexpr NumberRule kRefreshRule{"/refresh", 1, 86400, "/refresh needs a whole number of seconds from 1 to 86400"};
 
 // True when argument names the option; its value is then in number, or ok
 // is false after the message.
@@ -174,10 +186,13 @@ bool take_number(const std::string& argument, const NumberRule& rule, long long&
 // The case file and the options the command allows. False after a message.
 bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& args) {
   const bool run = command == Command::run, status = command == Command::status, submit = command == Command::submit;
+  const bool report = command == Command::report;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     long long number = 0;
     bool ok = true;
+    std::string value;
+    bool has_value = false;
     if (submit && a == "--") {
       args.sbatch_words.assign(argv + i + 1, argv + argc);
       break;
@@ -210,6 +225,14 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
       args.tsv = true;
     } else if (status && equal_ignoring_case(a, "/casefile")) {
       args.case_list = true;
+    } else if ((run || submit || report) && take_number(a, kRefreshRule, number, ok)) {
+      if (!ok) return false;
+      args.page.refresh = int(number);
+    } else if (report && take_option(a, "/out", value, has_value) && has_value && !value.empty()) {
+      args.page.path = value;
+    } else if ((run || submit) && take_option(a, "/report", value, has_value) && !(has_value && value.empty())) {
+      args.report = true;
+      if (has_value) args.page.path = value;
     } else {
       std::fprintf(stderr, "Error: unrecognized option: %s\n", a.c_str());
       return false;
@@ -271,6 +294,50 @@ int status_command(int argc, const char* const* argv) {
   return exit_status_of(tally);
 }
 
+int report_command(int argc, const char* const* argv) {
+  SweepArgs args;
+  CaseFile file;
+  SweepState state;
+  if (!read_sweep(argc, argv, Command::report, args, file, state)) return kExitNotAllDone;
+  const Tally tally = tally_of(state.records);
+  std::string err;
+  if (!write_page(file, std::move(state.records), args.page, &err)) {
+    say(err);
+    return kExitNotAllDone;
+  }
+  return exit_status_of(tally);
+}
+
+// The page of /report, rewritten as cases end. While they run it reloads
+// itself every kLiveRefreshSeconds unless /refresh says otherwise; the last
+// one reloads only with /refresh.
+constexpr int kLiveRefreshSeconds = 10;
+struct LivePage {
+  bool on = false;
+  PageSettings settings;
+  PagePace pace;
+  bool failed = false;
+};
+
+LivePage live_page(const SweepArgs& args) { return LivePage{args.report, args.page, PagePace(), false}; }
+
+// Writes the page when its pace allows (always when last), of the records
+// that records() gives then; a failure is told once.
+template <typename Records>
+void update_page(LivePage& page, ProgressDisplay& display, const CaseFile& file, bool last, Records records) {
+  const double began = platform::monotonic_seconds();
+  if (!page.on || (!last && !page_due(page.pace, began))) return;
+  PageSettings settings = page.settings;
+  if (!last && settings.refresh == 0) settings.refresh = kLiveRefreshSeconds;
+  std::string err;
+  if (!write_page(file, records(), settings, &err) && !page.failed) {
+    page.failed = true;
+    clear_progress(display);
+    say(err);
+  }
+  page_written(page.pace, began, platform::monotonic_seconds());
+}
+
 // The korva in the folder of ksweep's own program file; false after the
 // message when there is none.
 bool korva_beside(std::string& korva) {
@@ -282,15 +349,17 @@ bool korva_beside(std::string& korva) {
   return false;
 }
 
-// Runs the plan's cases with the display of run or of a task; returns the
-// interrupt that stopped it, or 0. Each case's end is counted in tally and
-// the ones not done kept in not_done; all_written false when a record
-// could not be written.
+// Runs the plan's cases with the display of run or of a task, and the
+// page when it is on; returns the interrupt that stopped it, or 0. Each
+// case's end is counted in tally and the ones not done kept in not_done;
+// all_written false when a record could not be written.
 int run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, const std::string& korva,
              const RunSettings& settings, bool lines_only, Tally& tally, std::vector<TableRow>& not_done,
-             bool& all_written) {
+             bool& all_written, LivePage& page) {
   const std::unique_ptr<CaseRunner> runner = korva_runner(korva);
   ProgressDisplay display = progress_display(lines_only);
+  const auto records = [&] { return read_case_records(file); };
+  update_page(page, display, file, false, records);
   all_written = true;
   const CaseEnded on_end = [&](const Case&, const Record& record, bool written, const RunProgress&) {
     count(tally, record.outcome);
@@ -298,8 +367,12 @@ int run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, const s
     all_written = all_written && written;
     show_case_end(display, record, written, settings.sweep_dir);
   };
-  const RunTick on_tick = [&](const RunProgress& progress) { show_progress(display, progress); };
-  const int interrupt = run_cases(file, plan, settings, *runner, on_end, display.terminal ? on_tick : RunTick());
+  const RunTick on_tick = [&](const RunProgress& progress) {
+    show_progress(display, progress);
+    update_page(page, display, file, false, records);
+  };
+  const int interrupt =
+      run_cases(file, plan, settings, *runner, on_end, display.terminal || page.on ? on_tick : RunTick());
   clear_progress(display);
   return interrupt;
 }
@@ -337,11 +410,14 @@ int run_command(int argc, const char* const* argv) {
   tally.total = file.cases.size();
   std::vector<TableRow> not_done;
   bool all_written = true;
-  const int interrupt = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written);
+  LivePage page = live_page(args);
+  const int interrupt = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written, page);
   count_rest_as_not_run(tally);
   print_summary(stdout, not_done, tally);
+  ProgressDisplay display = progress_display(false);
+  update_page(page, display, file, true, [&] { return read_case_records(file); });
   if (interrupt) platform::end_by_interrupt(interrupt);
-  return all_written && all_done(tally) ? kExitAllDone : kExitNotAllDone;
+  return all_written && !page.failed && all_done(tally) ? kExitAllDone : kExitNotAllDone;
 }
 
 // One array task of a submitted sweep, as its job script runs it:
@@ -391,7 +467,8 @@ int task_command(int argc, const char* const* argv) {
   tally.total = plan.cases.size();
   std::vector<TableRow> not_done;
   bool all_written = true;
-  const int interrupt = run_plan(share, plan.cases, korva, settings, true, tally, not_done, all_written);
+  LivePage no_page;
+  const int interrupt = run_plan(share, plan.cases, korva, settings, true, tally, not_done, all_written, no_page);
   if (interrupt) platform::end_by_interrupt(interrupt);
   return all_written && all_done(tally) ? kExitAllDone : kExitNotAllDone;
 }
@@ -406,7 +483,7 @@ bool refused_without_slurm(const char* command) {
 
 // /wait: until every submitted case is recorded or lost, with the progress
 // of run; then its summary and exit status.
-int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, double started) {
+int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, double started, LivePage& page) {
   ProgressDisplay display = progress_display(false);
   std::vector<char> told(file.cases.size(), 0);
   SweepState state;
@@ -433,6 +510,7 @@ int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, d
       told[i] = 1;
     }
     if (progress.finished == progress.tally.total) break;
+    update_page(page, display, file, false, [&] { return state.records; });
     show_progress(display, progress);
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -443,7 +521,8 @@ int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, d
     if (state.records[i].outcome != Outcome::done) not_done.push_back(table_row(state.records[i]));
   const Tally tally = tally_of(state.records);
   print_summary(stdout, not_done, tally);
-  return exit_status_of(tally);
+  update_page(page, display, file, true, [&] { return std::move(state.records); });
+  return page.failed ? kExitNotAllDone : exit_status_of(tally);
 }
 
 int submit_command(int argc, const char* const* argv) {
@@ -495,7 +574,17 @@ int submit_command(int argc, const char* const* argv) {
     std::fprintf(stderr, "Error: cannot record job %lld in %s\n", submitted.id, jobs_folder(sweep_dir).c_str());
     return kExitNotAllDone;
   }
-  return args.wait ? wait_for_cases(file, plan.cases, started) : kExitAllDone;
+  LivePage page = live_page(args);
+  if (args.wait) return wait_for_cases(file, plan.cases, started, page);
+  // Without /wait, the page as the submission leaves the cases.
+  ProgressDisplay display = progress_display(false);
+  update_page(page, display, file, true, [&] {
+    SweepState now;
+    std::string ignored;
+    read_sweep_state(file, now, &ignored);
+    return std::move(now.records);
+  });
+  return page.failed ? kExitNotAllDone : kExitAllDone;
 }
 
 int cancel_command(int argc, const char* const* argv) {
@@ -549,13 +638,15 @@ int sweep_main(int argc, const char* const* argv) {
   }
   if (equal_ignoring_case(command, "run")) return run_command(argc, argv);
   if (equal_ignoring_case(command, "status")) return status_command(argc, argv);
+  if (equal_ignoring_case(command, "report")) return report_command(argc, argv);
   if (equal_ignoring_case(command, "list")) return list_command(argc, argv);
   if (equal_ignoring_case(command, "submit")) return submit_command(argc, argv);
   if (equal_ignoring_case(command, "cancel")) return cancel_command(argc, argv);
   if (equal_ignoring_case(command, "grid")) return grid_command(argc, argv);
   if (equal_ignoring_case(command, "table")) return table_command(argc, argv);
   if (command == "task") return task_command(argc, argv);
-  std::fprintf(stderr, "Error: unknown command %s (run, status, list, grid, table, submit or cancel)\n", command.c_str());
+  std::fprintf(stderr, "Error: unknown command %s (run, status, report, list, grid, table, submit or cancel)\n",
+               command.c_str());
   return kExitNotAllDone;
 }
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/capture.h"
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "sweep/slurm_files.h"
 #include "sweep/slurm_job.h"

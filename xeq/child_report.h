@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/child.h"
 #include "platform/platform.h"
 
 // "korva: cannot start <program>: <the system's reason>".

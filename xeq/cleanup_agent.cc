@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "install/install_search.h"
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "xeq/child_args.h"
 #include "xeq/child_report.h"

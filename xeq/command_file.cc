@@ -2,18 +2,18 @@
 
 #include <cstdio>
 
-#include "common/exit_status.h"
 #include "platform/platform.h"
 #include "xeq/paths.h"
 
-void write_command_file(const CommandLine& command) {
+bool write_command_file(const CommandLine& command) {
   const std::string command_file = command.names.runid + ".cmd";
   std::FILE* file = platform::open_rewrite(command_file);
   if (file == nullptr) {
     std::fprintf(stderr, "Could not open %s for writing", quote_if_spaced(command_file).c_str());
-    fatal_exit();
+    return false;
   }
   std::fprintf(file, "set korcmd=korva0 %s%s\n", quote_if_spaced(command.names.input_stem).c_str(),
                command.echo.c_str());
   platform::close_rewrite(file);
+  return true;
 }

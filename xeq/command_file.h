@@ -4,5 +4,5 @@
 
 #include "xeq/command_line.h"
 
-// Writes <runid>.cmd; ends the process when it cannot be opened.
-void write_command_file(const CommandLine& command);
+// Writes <runid>.cmd; false after its message when it cannot be opened.
+bool write_command_file(const CommandLine& command);

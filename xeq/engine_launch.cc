@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/exit_status.h"
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "timer/run_timer.h"
 #include "xeq/child_args.h"
@@ -92,14 +93,14 @@ std::vector<std::string> debugger_vector(const Debugger& debugger, const std::st
   return argv;
 }
 
-int launch_engine(const std::string& runid, const RunOptions& options, const std::string& engine_path) {
+StepEnd launch_engine(const std::string& runid, const RunOptions& options, const std::string& engine_path) {
   const std::string time_file = "/f" + runid + ".fil";
   const char* start[] = {"kstime", "start", "/l", time_file.c_str()};
   run_timer(4, start);
 
   int status = kExitDone;
   if (options[OPT_DEBUG].set) {
-    if (!launch_debugger(runid, engine_path)) return -kExitNotStarted;
+    if (!launch_debugger(runid, engine_path)) return {true, kExitNotStarted};
   } else {
     const platform::ChildEnd end = platform::spawn_wait(engine_path, engine_vector(engine_path, runid, options));
     if (!end.started) {
@@ -114,5 +115,5 @@ int launch_engine(const std::string& runid, const RunOptions& options, const std
 
   const char* stop[] = {"kstime", "stop", "/l", time_file.c_str(), "/k"};
   run_timer(5, stop);
-  return status;
+  return {false, status};
 }

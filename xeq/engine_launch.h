@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "xeq/run_options.h"
 
-// When the run goes on: kExitDone (whatever the engine did), or
-// kExitNotStarted when the engine could not be started. -kExitNotStarted
-// when the debugger launch was refused after its messages; the engine
-// timing is then left open. An engine or debugger that ended by an
-// interrupt is noted as one.
-int launch_engine(const std::string& runid, const RunOptions& options, const std::string& engine_path);
+// Goes on with kExitDone (whatever the engine did), or with kExitNotStarted
+// when the engine could not be started. Stopped with kExitNotStarted when
+// the debugger launch was refused after its messages; the engine timing is
+// then left open. An engine or debugger that ended by an interrupt is
+// noted as one.
+StepEnd launch_engine(const std::string& runid, const RunOptions& options, const std::string& engine_path);
 
 // The engine's vector: the quoted engine path, the quoted runid and, when
 // /uniqueappid is still set, "/uniqueappid" and its value.

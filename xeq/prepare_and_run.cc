@@ -25,7 +25,7 @@ std::string engine_directory_of(const std::string& engine_path) {
 
 }  // namespace
 
-int prepare_and_run(const std::string& input_stem, const std::string& runid, const std::string& old_runid,
+StepEnd prepare_and_run(const std::string& input_stem, const std::string& runid, const std::string& old_runid,
                     const RunOptions& options, const std::string& input_ext, bool copy_kspdf) {
   // The top itself is not needed here: reading it proves the installation
   // is registered.
@@ -33,11 +33,11 @@ int prepare_and_run(const std::string& input_stem, const std::string& runid, con
   if (read_product_top(top, kTopBufferSize) != 0) {
     std::fputs("Registry entry for KORTOP not found\n", stderr);
     report_registry_file();
-    fatal_exit();
+    return {true, kExitFatal};
   }
   if (input_stem.empty() || runid.empty()) {
     show_help();
-    return -kExitRefused;
+    return {true, kExitRefused};
   }
 
   RunDefinition run{input_stem, input_ext, runid, old_runid, working_directory(), {}};
@@ -45,14 +45,16 @@ int prepare_and_run(const std::string& input_stem, const std::string& runid, con
   const std::string engine_path = find_install_file(install_name("ksmain.exe"), nullptr);
   run.engine_directory = engine_directory_of(engine_path);
 
-  if (!options[OPT_SPONLY].set && !write_run_definition(run, options)) return -kExitRefused;
+  if (!options[OPT_SPONLY].set) {
+    if (const StepEnd written = write_run_definition(run, options); written.stopped) return written;
+  }
   // A failed copy is not reported.
   if (copy_kspdf) platform::copy_file_replace(run_file(old_runid, ".kspdf"), run_file(runid, ".kspdf"));
 
   prepare_status_files(runid, input_stem, options);
   const ReportPartStamps parts_before = stamp_report_parts(runid);
-  const int launched = launch_engine(runid, options, engine_path);
-  if (launched < 0) return launched;
+  const StepEnd launched = launch_engine(runid, options, engine_path);
+  if (launched.stopped) return launched;
   join_run_report(runid, parts_before);
   finish_status_files(runid, input_stem, input_ext);
   return launched;

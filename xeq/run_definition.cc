@@ -196,20 +196,20 @@ std::string definition_user_name() {
 
 namespace {
 
-[[noreturn]] void cannot_write(const std::string& name) {
+StepEnd cannot_write(const std::string& name) {
   std::fprintf(stderr, "Could not open %s for writing\n", quote_if_spaced(name).c_str());
-  fatal_exit();
+  return {true, kExitFatal};
 }
 
 }  // namespace
 
-bool write_run_definition(const RunDefinition& run, const RunOptions& options) {
+StepEnd write_run_definition(const RunDefinition& run, const RunOptions& options) {
   const std::string name = run_file(run.runid, ".def");
   // An earlier file that cannot be written is refused, although it would be
   // replaced by a rename below.
   if (file_exists(name)) {
     std::FILE* check = std::fopen(name.c_str(), "a");
-    if (!check) cannot_write(name);
+    if (!check) return cannot_write(name);
     std::fclose(check);
   }
   // Written beside its name and renamed over it once whole, so that a write
@@ -220,17 +220,18 @@ bool write_run_definition(const RunDefinition& run, const RunOptions& options) {
   std::FILE* def = std::fopen(temporary.c_str(), "w");
   const bool aside = def != nullptr;
   if (!aside) def = std::fopen(name.c_str(), "w");
-  if (!def) cannot_write(name);
+  if (!def) return cannot_write(name);
   const bool result = write_run_lines(def, run, options) && write_library_lines(def, run, options);
   const bool failed = std::ferror(def) != 0;
   const bool closed = std::fclose(def) == 0;
-  if (!failed && closed && (!aside || platform::rename_replace(temporary, name))) return result;
+  if (!failed && closed && (!aside || platform::rename_replace(temporary, name)))
+    return result ? StepEnd{} : StepEnd{true, kExitRefused};
   // The engine must not run on a definition cut short, nor on the earlier one.
   if (aside) std::remove(temporary.c_str());
-  cannot_write(name);
+  return cannot_write(name);
 }
 
-bool append_sponly_lines(const std::string& runid, const RunOptions& options, bool kspdf_to_come) {
+StepEnd append_sponly_lines(const std::string& runid, const RunOptions& options, bool kspdf_to_come) {
   const std::string problem_file = runid + ".kspdf";
   const std::string definition_file = run_file(runid, ".def");
   for (const std::string* name : {&problem_file, &definition_file}) {
@@ -239,23 +240,23 @@ bool append_sponly_lines(const std::string& runid, const RunOptions& options, bo
     if (name == &problem_file && kspdf_to_come) continue;
     if (!file_exists(*name)) {
       std::fprintf(stderr, "Error: /sponly - %s does not exist\n", quote_if_spaced(*name).c_str());
-      return false;
+      return {true, kExitRefused};
     }
   }
   std::FILE* file = std::fopen(definition_file.c_str(), "a");
-  if (file == nullptr) cannot_write(definition_file);
+  if (file == nullptr) return cannot_write(definition_file);
   put_flag(file, "sponly");
   if (given(options, OPT_SCRIPT)) {
     const std::string& script = value_of(options, OPT_SCRIPT);
     if (!file_exists(script)) {
       std::fclose(file);
       std::fprintf(stderr, "\nSorry, the IKS Script file, %s does not exist.\n", script.c_str());
-      fatal_exit();
+      return {true, kExitFatal};
     }
     put_line(file, "script", full_path_of(script));
   } else if (given(options, OPT_BATCH)) {
     put_line(file, "script", installed_script());
   }
   std::fclose(file);
-  return true;
+  return {};
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/exit_status.h"
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "timer/run_timer.h"
 #include "xeq/cleanup_agent.h"
@@ -65,21 +66,24 @@ int run_request(CommandLine& command) {
 
   if (!validate_request(command)) return kExitRefused;
   std::printf("Runid is %s\n", names.runid.c_str());
-  if (options[OPT_SPONLY].set && !append_sponly_lines(names.runid, options, command.copy_kspdf)) return kExitRefused;
+  if (options[OPT_SPONLY].set) {
+    if (const StepEnd appended = append_sponly_lines(names.runid, options, command.copy_kspdf); appended.stopped)
+      return appended.status;
+  }
 
   // /uniqueappid reaches the engine only for a multicase or embedded run.
   if (options[OPT_UNIQUEAPPID].set && !options[OPT_MULTICASE].set && !options[OPT_EMBEDDEDAI].set)
     options[OPT_UNIQUEAPPID].set = 0;
 
-  write_command_file(command);
+  if (!write_command_file(command)) return kExitFatal;
 
   const std::string time_file = "/f" + names.runid + ".fil";
   const char* start[] = {"kstime", "start", "/q", time_file.c_str()};
   run_timer(4, start);
 
-  const int ran = prepare_and_run(names.input_stem, names.runid, names.old_runid, options, names.input_ext,
-                                  command.copy_kspdf);
-  if (ran < 0) return -ran;
+  const StepEnd ran = prepare_and_run(names.input_stem, names.runid, names.old_runid, options, names.input_ext,
+                                      command.copy_kspdf);
+  if (ran.stopped) return ran.status;
 
   if (options[OPT_GETRIDOF].set) launch_cleanup_agent(names.runid, options);
 
@@ -89,7 +93,7 @@ int run_request(CommandLine& command) {
   run_timer(4, stop);
 
   if (logged) close_log(names.runid, options);
-  return ran;
+  return ran.status;
 }
 
 }  // namespace

@@ -107,6 +107,12 @@ TEST_F(Grid, FromATemplateToATableOfAnswers) {
             std::string::npos)
       << json[4];
   EXPECT_NE(json[4].find("\"values\":{\"duty\":812.5}}"), std::string::npos) << json[4];
+  // The study's page has them too, in its CSV.
+  ASSERT_EQ(ksweep({"report", "study.txt"}).status, 0);
+  const std::vector<sweep_study::Row> page = csv_rows(read(join("study.txt.sweep", "report.csv")));
+  ASSERT_EQ(page.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (const char* column : {"runid", "T", "P", "duty"}) EXPECT_EQ(page[i].at(column), rows[i].at(column)) << i;
   // status shows the parameters too.
   const auto status = sweep_study::tsv_rows(ksweep({"status", "study.txt", "/tsv"}).out);
   EXPECT_EQ(status.at("cases/cooler_005").at("params"), "T=325 P=2.5");

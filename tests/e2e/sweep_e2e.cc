@@ -14,10 +14,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/pool.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
-#include "xeq/run_lock.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -28,29 +26,11 @@ namespace {
 
 using harness::join;
 
+using sweep_study::Background;
 using sweep_study::lock_held;
 using sweep_study::Row;
 
-class Sweep : public SiteTest {
- protected:
-  harness::ProcessResult ksweep(const std::vector<std::string>& args) const {
-    return harness::run_program(harness::ksweep_exe(), args, site.run);
-  }
-
-  // A folder of the study with one stand-in input per runid.
-  void inputs(const std::string& folder, const std::vector<std::pair<std::string, std::vector<std::string>>>& cases) {
-    harness::make_dir(in_run(folder));
-    for (const auto& [runid, directives] : cases)
-      harness::write_input(join(in_run(folder), runid + ".inp"), directives);
-  }
-
-  // The rows of status /tsv (with more words), by "folder/runid".
-  std::map<std::string, Row> status(const std::string& case_file, const std::vector<std::string>& more = {}) const {
-    std::vector<std::string> args{"status", case_file, "/tsv"};
-    args.insert(args.end(), more.begin(), more.end());
-    return sweep_study::tsv_rows(ksweep(args).out);
-  }
-};
+using Sweep = sweep_study::SweepSite;
 
 constexpr const char* kFailing = "cod KORCOD=8\\n";
 
@@ -147,14 +127,7 @@ TEST_F(Sweep, RecordsEachOutcome) {
                {"crash", {"crash"}},
                {"slow", {"sleep 60000"}},
                {"busy", {harness::kFinished}}});
-  // A lock of a live process of this host: this test's own.
-  LockRecord lock;
-  lock.pid = platform::process_id();
-  lock.host = platform::host_name();
-  lock.user = "tester";
-  lock.start = platform::time_now();
-  lock.version = "38.0";
-  put("busy.lck", format_lock_line(lock) + "\n");
+  put("busy.lck", sweep_study::live_lock_line());
   put("cases.txt",
                       "korva done\nkorva failed\nkorva nostatus\nkorva noresult\nkorva crash\n"
                       "korva missing\nkorva slow\nkorva busy\n");
@@ -289,31 +262,6 @@ TEST_F(Sweep, ListMakesACaseFile) {
   EXPECT_EQ(ksweep({"list", "nothing/*.inp"}).status, 1);
 }
 
-// ksweep started in the background, through the pool's own start.
-struct Background {
-  platform::Child child;
-  std::vector<platform::Child> children;
-  platform::ChildEnd end;
-
-  bool start(const std::string& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"\"" + harness::ksweep_exe() + "\""};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const bool ok = platform::start_child(harness::ksweep_exe(), argv, dir, join(dir, "ksweep.out"),
-                                          join(dir, "ksweep.err"), child);
-    children = {child};
-    return ok;
-  }
-  bool wait(int seconds) {
-    for (int waited = 0; waited < seconds * 10; ++waited) {
-      if (platform::wait_any(children, 100, end) == 0) {
-        platform::release_child(children[0], false);
-        return true;
-      }
-    }
-    return false;
-  }
-};
-
 // Waits until count files of dir end with suffix.
 bool wait_for_files(const std::string& dir, const std::string& suffix, std::size_t count) {
   for (int waited = 0; waited < 600; ++waited) {
@@ -350,6 +298,28 @@ TEST_F(Sweep, AfterKsweepIsKilledANewRunFinishesTheRest) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("4 of 5 cases done before, 1 to run"), std::string::npos) << r.out;
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(has("q" + std::to_string(i) + ".ran"));
+}
+
+// ksweep killed alone while it starts cases: no case's korva is left
+// behind (on Windows, one made but never let run); each goes on to its end.
+TEST_F(Sweep, KillingKsweepWhileItStartsCasesLeavesNoKorvaUnended) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    inputs(".", {{"k" + std::to_string(i), {"sleep 300", harness::kFinished}}});
+    text += "korva k" + std::to_string(i) + "\n";
+  }
+  put("study.txt", text);
+  for (int round = 0; round < 4; ++round) {
+    Background sweep;
+    ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=8", "/all"}, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(900 + 70 * round));
+    platform::kill_child(sweep.child);
+    ASSERT_TRUE(sweep.wait(60)) << round;
+    std::size_t left = 0;
+    for (int waited = 0; waited < 600 && (left = harness::processes_of(harness::korva_exe())) > 0; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(left, 0u) << "round " << round;
+  }
 }
 
 // An engine ended by an interrupt from outside (as a scheduler ends a whole

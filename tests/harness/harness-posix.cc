@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +110,22 @@ void make_executable(const std::string& path) {
 }  // namespace os
 
 void kill_process(long long pid) { kill(static_cast<pid_t>(pid), SIGKILL); }
+
+std::size_t processes_of(const std::string& program) {
+  char wanted[PATH_MAX];
+  if (!realpath(program.c_str(), wanted)) return 0;
+  std::size_t count = 0;
+  for (const std::string& entry : list_dir("/proc")) {
+    if (entry.find_first_not_of("0123456789") != std::string::npos) continue;
+    char exe[PATH_MAX];
+    // A zombie has no program file any more: it has ended.
+    const ssize_t n = readlink(("/proc/" + entry + "/exe").c_str(), exe, sizeof exe - 1);
+    if (n <= 0) continue;
+    exe[n] = '\0';
+    count += std::strcmp(exe, wanted) == 0;
+  }
+  return count;
+}
 
 void set_env(const std::string& name, const std::optional<std::string>& value) {
   if (value)

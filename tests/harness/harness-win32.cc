@@ -3,6 +3,8 @@
 // redirected to files, the registry keys under HKEY_LOCAL_MACHINE.
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,6 +85,20 @@ void kill_process(long long pid) {
   if (!process) return;
   TerminateProcess(process, 9);
   CloseHandle(process);
+}
+
+std::size_t processes_of(const std::string& program) {
+  const std::size_t cut = program.find_last_of("/\\");
+  const std::string name = cut == std::string::npos ? program : program.substr(cut + 1);
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  std::size_t count = 0;
+  PROCESSENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    count += _stricmp(entry.szExeFile, name.c_str()) == 0;
+  CloseHandle(snapshot);
+  return count;
 }
 
 void set_env(const std::string& name, const std::optional<std::string>& value) {

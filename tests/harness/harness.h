@@ -31,6 +31,9 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
 
 // Ends the process of that id at once, as kill -9 or TerminateProcess does.
 void kill_process(long long pid);
+// The number of live processes running the program file (on Windows, of
+// its file name: the processes of the test run's own Wine prefix).
+std::size_t processes_of(const std::string& program);
 
 // What run_answering saw: how many prompts it answered, and whether the
 // program was left waiting with no new prompt shown (its standard input was

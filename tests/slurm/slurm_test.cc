@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/capture.h"
+#include "platform/child.h"
 #include "sweep/slurm_job.h"
 #include "sweep/slurm_state.h"
 #include "tests/harness/harness.h"

@@ -147,7 +147,7 @@ TEST_F(Submit, StudyOnTheClusterAndResubmittingTheFailed) {
   }
   write_study(dir, "study.txt", cases);
 
-  const harness::ProcessResult first = ksweep({"submit", "study.txt", "/jobs=2", "/wait"});
+  const harness::ProcessResult first = ksweep({"submit", "study.txt", "/jobs=2", "/wait", "/report"});
   EXPECT_EQ(first.status, 1) << first.out << first.err;
   const std::vector<std::string> out = harness::lines_of(first.out);
   ASSERT_FALSE(out.empty());
@@ -168,6 +168,13 @@ TEST_F(Submit, StudyOnTheClusterAndResubmittingTheFailed) {
   EXPECT_EQ(std::adjacent_find(ran.begin(), ran.end()), ran.end()) << "a case ran twice";
   // Each task's output file holds its cases' lines.
   EXPECT_TRUE(harness::exists(in_study("study.txt.sweep/slurm-" + job + "_7.out")));
+  // The page written at the end: every case, a mark each on the timeline,
+  // and no more reloading.
+  const std::string page = harness::read_file(in_study("study.txt.sweep/report.html"));
+  EXPECT_NE(page.find("<li class=\"o-done\"><b>43</b> done</li><li class=\"o-failed\"><b>7</b> failed</li>"),
+            std::string::npos) << page;
+  EXPECT_EQ(harness::count_of(page, "<rect class=\"mark "), 50);
+  EXPECT_EQ(page.find("http-equiv"), std::string::npos);
 
   harness::remove_tree(in_study("ran.txt"));
   for (const StudyCase& c : cases)

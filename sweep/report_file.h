@@ -1,0 +1,40 @@
+// The page of a sweep written from its records: each record made a row of
+// the page, the page and its CSV written aside and renamed into place, and
+// how often a run rewrites them while its cases end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sweep/case_file.h"
+#include "sweep/record.h"
+#include "sweep/report_page.h"
+
+namespace sweep {
+
+// What the page shows of a record. The one place a field of the records
+// reaches the page.
+PageRow page_row(const Record& record);
+
+struct PageSettings {
+  std::string path;  // the page; "" for <casefile>.sweep/report.html
+  int refresh = 0;   // seconds between reloads in the browser; 0 for none
+};
+
+// Writes the page and, beside it, the CSV of its table (the page's name
+// with .csv for its extension). Each record is let go as its row is made,
+// so that a large study is held about once. False with the message in err.
+bool write_page(const CaseFile& file, std::vector<Record> records, const PageSettings& settings, std::string* err);
+
+// A run rewrites its page as cases end, but no sooner than kPageMinSeconds
+// after the last writing began, nor than ten times as long as that writing
+// took after it ended: the page then costs at most a tenth of one
+// processor, however large the study.
+constexpr double kPageMinSeconds = 2;
+struct PagePace {
+  double next = 0;  // monotonic seconds before which no writing starts
+};
+bool page_due(const PagePace& pace, double now);
+void page_written(PagePace& pace, double began, double ended);
+
+}  // namespace sweep

@@ -1,0 +1,675 @@
+#include "sweep/report_page.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+
+#include "sweep/summary.h"
+
+namespace sweep {
+
+namespace {
+
+// The outcomes in the order the page lists them: done first, not run last.
+int outcome_at(int i) { return (i + 1) % kOutcomeCount; }
+
+const char* const kColours[kOutcomeCount] = {
+    "#d9d9d9",  // not run
+    "#2e9e44",  // done
+    "#d62728",  // failed
+    "#ff7f0e",  // no status
+    "#e0b400",  // no result
+    "#8c564b",  // refused
+    "#9467bd",  // busy
+    "#5b2a86",  // not started
+    "#222222",  // fatal
+    "#17becf",  // interrupted
+    "#e377c2",  // timed out
+    "#b0b0b0",  // pending
+    "#1f77b4",  // running
+    "#7f7f7f",  // lost
+};
+
+// "o-no-status": the class of an outcome's colour.
+std::string outcome_class(Outcome outcome) {
+  std::string name = outcome_name(outcome);
+  std::replace(name.begin(), name.end(), ' ', '-');
+  return "o-" + name;
+}
+
+// The outcome, with Slurm's state of a lost case's task; the why has a
+// column of its own.
+std::string shown_outcome(const PageRow& r) {
+  return outcome_text(r.outcome, r.outcome == Outcome::lost ? r.scheduler : "");
+}
+
+std::string number(double value, int decimals = 1) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// A value as a user would write it: 0.1, 300, 1.5e+06.
+std::string short_number(double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+// "0.0215 s", "45.2 s", "12 min 5 s", "3 h 02 min".
+std::string duration_text(double seconds) {
+  char text[48];
+  if (seconds < 59.5) {
+    std::snprintf(text, sizeof text, "%.3g s", seconds);
+    return text;
+  }
+  const long long s = (long long)(seconds + 0.5);
+  if (s < 3600)
+    std::snprintf(text, sizeof text, "%lld min %lld s", s / 60, s % 60);
+  else
+    std::snprintf(text, sizeof text, "%lld h %02lld min", s / 3600, s / 60 % 60);
+  return text;
+}
+
+std::string time_text(long long seconds) {
+  const std::time_t t = std::time_t(seconds);
+  char text[32] = "";
+  if (const std::tm* local = std::localtime(&t)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local);
+  return text;
+}
+
+bool started(const PageRow& r) { return r.start > 0; }
+
+// The names of the rows' parameters (or values), in the order they first
+// appear.
+std::vector<std::string> names_of(const std::vector<PageRow>& rows, NamedValues PageRow::*field) {
+  std::vector<std::string> names;
+  for (const PageRow& r : rows)
+    for (const auto& [name, value] : r.*field)
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  return names;
+}
+
+const std::string* find_named(const NamedValues& values, const std::string& name) {
+  for (const auto& [n, v] : values)
+    if (n == name) return &v;
+  return nullptr;
+}
+
+bool as_number(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+// The span of time the started cases cover.
+struct Span {
+  double from = 0;
+  double length = 1;
+};
+
+Span span_of(const std::vector<PageRow>& rows) {
+  double from = 0, to = 0;
+  bool any = false;
+  for (const PageRow& r : rows) {
+    if (!started(r)) continue;
+    const double s = double(r.start), e = s + r.wall;
+    from = any ? std::min(from, s) : s;
+    to = any ? std::max(to, e) : e;
+    any = true;
+  }
+  return Span{from, std::max(to - from, 1.0)};
+}
+
+// The pictures' geometry: a plot area right of a label column.
+constexpr double kWidth = 900, kLeft = 130, kPlot = 750;
+constexpr double kStartResolution = 1;  // seconds
+
+// Five marks along the plot: the time from the span's start.
+void time_axis(std::string& svg, const Span& span, double y) {
+  for (int i = 0; i <= 4; ++i) {
+    const double x = kLeft + kPlot * i / 4;
+    svg += "<line class=\"tick\" x1=\"" + number(x) + "\" y1=\"" + number(y) + "\" x2=\"" + number(x) + "\" y2=\"" +
+           number(y + 4) + "\"/><text class=\"axis\" x=\"" + number(x) + "\" y=\"" + number(y + 16) +
+           "\" text-anchor=\"middle\">" + html_text(duration_text(span.length * i / 4)) + "</text>";
+  }
+}
+
+// The scale of a picture, at the top of its label column.
+std::string scale_label(const std::string& text) {
+  return "<text class=\"axis\" x=\"" + number(kLeft - 6) + "\" y=\"12\" text-anchor=\"end\">" + text + "</text>";
+}
+
+std::string svg_open(double height, const std::string& label) {
+  return "<svg viewBox=\"0 0 " + number(kWidth, 0) + " " + number(height, 0) + "\" role=\"img\" aria-label=\"" +
+         html_text(label) + "\">";
+}
+
+// One bar per case on a lane of its host: lanes are the pool's slots as the
+// cases' times show them, each case on the first lane free when it began.
+// A start is kept to the second, so a lane counts as free for a case that
+// began less than a second before the lane's last case ended (the next
+// case of a slot starts as the one before ends), and drawn from that end.
+std::string timeline_bars(const std::vector<PageRow>& rows, const Span& span) {
+  std::map<std::string, std::vector<const PageRow*>> by_host;
+  for (const PageRow& r : rows)
+    if (started(r)) by_host[r.host].push_back(&r);
+  struct Placed {
+    const PageRow* row;
+    int lane;      // within its host
+    double start;  // as drawn
+  };
+  std::vector<Placed> placed;
+  std::vector<std::pair<std::string, int>> hosts;      // name, lanes
+  std::size_t lanes_in_all = 0;
+  for (auto& [host, list] : by_host) {
+    std::stable_sort(list.begin(), list.end(), [](const PageRow* a, const PageRow* b) {
+      return a->slot != b->slot ? a->slot < b->slot : a->start < b->start;
+    });
+    std::vector<double> lane_end;
+    for (const PageRow* r : list) {
+      std::size_t lane = 0;
+      if (r->slot >= 0) {
+        lane = std::size_t(r->slot);
+      } else {
+        while (lane < lane_end.size() && lane_end[lane] > double(r->start) + kStartResolution) ++lane;
+      }
+      if (lane >= lane_end.size()) lane_end.resize(lane + 1, 0);
+      const double start = std::min(std::max(double(r->start), lane_end[lane]), r->start + kStartResolution);
+      lane_end[lane] = start + r->wall;
+      placed.push_back({r, int(lane), start});
+    }
+    hosts.push_back({host, int(lane_end.size())});
+    lanes_in_all += lane_end.size();
+  }
+  const double lane_height = std::clamp(480.0 / double(std::max<std::size_t>(lanes_in_all, 1)), 3.0, 16.0);
+  constexpr double kGap = 6;
+  const double height = double(lanes_in_all) * lane_height + double(hosts.size()) * kGap + 24;
+  std::string svg = svg_open(height, "a bar per case on its host, over time");
+  double y = 0;
+  std::size_t next = 0;
+  for (const auto& [host, lanes] : hosts) {
+    svg += "<text class=\"host\" x=\"" + number(kLeft - 6) + "\" y=\"" + number(y + 12) + "\" text-anchor=\"end\">" +
+           html_text(host) + "</text>";
+    for (; next < placed.size() && placed[next].row->host == host; ++next) {
+      const PageRow& r = *placed[next].row;
+      const double x = kLeft + (placed[next].start - span.from) / span.length * kPlot;
+      const double w = std::max(std::min(r.wall / span.length * kPlot, kLeft + kPlot - x), 0.6);
+      svg += "<rect class=\"mark " + outcome_class(r.outcome) + "\" x=\"" + number(x) + "\" y=\"" +
+             number(y + placed[next].lane * lane_height) + "\" width=\"" + number(w) + "\" height=\"" +
+             number(lane_height * 0.85) + "\"><title>line " + std::to_string(r.line) + " " + html_text(r.runid) +
+             ": " + html_text(shown_outcome(r)) + ", " + duration_text(r.wall) + "</title></rect>";
+    }
+    y += lanes * lane_height + kGap;
+  }
+  time_axis(svg, span, y);
+  return svg + "</svg>";
+}
+
+// The number of cases running over time, stacked by outcome: for each
+// slice of time the mean number running in it. No slice is shorter than a
+// start is kept to, or the cases that began within one second would all
+// seem to run in its first slice.
+std::string timeline_running(const std::vector<PageRow>& rows, const Span& span) {
+  const int slices = int(std::clamp(span.length / kStartResolution, 1.0, 300.0));
+  const double slice = span.length / slices;
+  std::vector<std::vector<double>> running(kOutcomeCount, std::vector<double>(slices + 1, 0));
+  std::vector<std::vector<double>> steps(kOutcomeCount, std::vector<double>(slices + 2, 0));
+  for (const PageRow& r : rows) {
+    if (!started(r)) continue;
+    const double s = (double(r.start) - span.from) / slice, e = s + r.wall / slice;
+    const int o = int(r.outcome);
+    const int first = std::min(int(s), slices - 1), last = std::min(int(e), slices - 1);
+    if (first == last) {
+      running[o][first] += e - s;
+    } else {
+      running[o][first] += first + 1 - s;
+      running[o][last] += e - last;
+      steps[o][first + 1] += 1;  // whole slices between
+      steps[o][last] -= 1;
+    }
+  }
+  double most = 1;
+  std::vector<double> total(slices, 0);
+  for (int o = 0; o < kOutcomeCount; ++o) {
+    double level = 0;
+    for (int i = 0; i < slices; ++i) {
+      level += steps[o][i];
+      running[o][i] += level;
+      total[i] += running[o][i];
+    }
+  }
+  for (const double t : total) most = std::max(most, t);
+  constexpr double kHeight = 220;
+  std::string svg = svg_open(kHeight + 30, "the number of cases running over time, by outcome");
+  svg += scale_label(number(most, 0) + " running");
+  std::vector<double> below(slices, 0);
+  for (int i = 0; i < kOutcomeCount; ++i) {
+    const int o = outcome_at(i);
+    bool any = false;
+    for (int k = 0; k < slices && !any; ++k) any = running[std::size_t(o)][std::size_t(k)] > 0;
+    if (!any) continue;
+    std::string top, bottom;
+    for (int k = 0; k < slices; ++k) {
+      const double x0 = kLeft + kPlot * k / slices, x1 = kLeft + kPlot * (k + 1) / slices;
+      const double y0 = kHeight - below[std::size_t(k)] / most * kHeight;
+      const double y1 = kHeight - (below[std::size_t(k)] + running[std::size_t(o)][std::size_t(k)]) / most * kHeight;
+      top += (k == 0 ? "M" : "L") + number(x0) + " " + number(y1) + "L" + number(x1) + " " + number(y1);
+      bottom = "L" + number(x1) + " " + number(y0) + "L" + number(x0) + " " + number(y0) + bottom;
+      below[std::size_t(k)] += running[std::size_t(o)][std::size_t(k)];
+    }
+    svg += "<path class=\"area " + outcome_class(Outcome(o)) + "\" d=\"" + top + bottom + "Z\"><title>" +
+           outcome_name(Outcome(o)) + "</title></path>";
+  }
+  time_axis(svg, span, kHeight + 2);
+  return svg + "</svg>";
+}
+
+// Bars of how many cases took how long, stacked by outcome.
+std::string wall_histogram(const std::vector<PageRow>& rows) {
+  constexpr int kBins = 40;
+  constexpr double kHeight = 160;
+  double longest = 0;
+  for (const PageRow& r : rows)
+    if (started(r)) longest = std::max(longest, r.wall);
+  const double bin = longest > 0 ? longest / kBins : 1;
+  std::vector<std::vector<std::size_t>> counts(kBins, std::vector<std::size_t>(kOutcomeCount, 0));
+  for (const PageRow& r : rows)
+    if (started(r)) ++counts[std::size_t(std::min(int(r.wall / bin), kBins - 1))][std::size_t(r.outcome)];
+  std::size_t most = 1;
+  for (const auto& c : counts) {
+    std::size_t sum = 0;
+    for (const std::size_t n : c) sum += n;
+    most = std::max(most, sum);
+  }
+  std::string svg = svg_open(kHeight + 30, "the number of cases by wall time");
+  svg += scale_label(std::to_string(most) + " cases");
+  const double w = kPlot / kBins;
+  for (int b = 0; b < kBins; ++b) {
+    double y = kHeight;
+    for (int i = 0; i < kOutcomeCount; ++i) {
+      const int o = outcome_at(i);
+      const std::size_t n = counts[std::size_t(b)][std::size_t(o)];
+      if (n == 0) continue;
+      const double h = double(n) / double(most) * kHeight;
+      y -= h;
+      svg += "<rect class=\"" + outcome_class(Outcome(o)) + "\" x=\"" + number(kLeft + b * w + 1) + "\" y=\"" +
+             number(y) + "\" width=\"" + number(w - 2) + "\" height=\"" + number(h) + "\"><title>" +
+             std::to_string(n) + " " + outcome_name(Outcome(o)) + ", " + duration_text(b * bin) + " to " +
+             duration_text((b + 1) * bin) + "</title></rect>";
+    }
+  }
+  time_axis(svg, Span{0, longest > 0 ? longest : 1}, kHeight + 2);
+  return svg + "</svg>";
+}
+
+// One small picture of a value against a parameter: a dot per case, or for
+// many cases the least, mean and greatest value at each of a number of
+// steps of the parameter. A parameter that is not a number everywhere is
+// drawn by its distinct values in the order they appear.
+std::string value_plot(const std::vector<PageRow>& rows, const std::string& parameter, const std::string& value) {
+  std::vector<std::pair<double, double>> points;
+  std::vector<std::string> categories;
+  bool numeric = true;
+  for (const PageRow& r : rows) {
+    const std::string* p = find_named(r.parameters, parameter);
+    double x;
+    if (p && !as_number(*p, x)) numeric = false;
+  }
+  for (const PageRow& r : rows) {
+    const std::string* p = find_named(r.parameters, parameter);
+    const std::string* v = find_named(r.values, value);
+    double x = 0, y = 0;
+    if (!p || !v || !as_number(*v, y)) continue;
+    if (numeric) {
+      as_number(*p, x);
+    } else {
+      auto at = std::find(categories.begin(), categories.end(), *p);
+      x = double(at - categories.begin());
+      if (at == categories.end()) categories.push_back(*p);
+    }
+    points.push_back({x, y});
+  }
+  constexpr double kW = 280, kH = 180, kL = 50, kB = 30;
+  std::string svg = "<figure><svg viewBox=\"0 0 " + number(kW, 0) + " " + number(kH, 0) +
+                    "\" role=\"img\" aria-label=\"" + html_text(value + " against " + parameter) + "\">";
+  if (!points.empty()) {
+    double x0 = points[0].first, x1 = x0, y0 = points[0].second, y1 = y0;
+    for (const auto& [x, y] : points) {
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    const double xs = x1 > x0 ? x1 - x0 : 1, ys = y1 > y0 ? y1 - y0 : 1;
+    const auto px = [&](double x) { return number(kL + 10 + (x - x0) / xs * (kW - kL - 20)); };
+    const auto py = [&](double y) { return number(kH - kB - 6 - (y - y0) / ys * (kH - kB - 16)); };
+    if (points.size() <= kPointsUpTo) {
+      for (const auto& [x, y] : points)
+        svg += "<circle class=\"dot\" cx=\"" + px(x) + "\" cy=\"" + py(y) + "\" r=\"2.5\"/>";
+    } else {
+      constexpr int kSteps = 60;
+      struct Step {
+        double low = 0, high = 0, sum = 0;
+        std::size_t n = 0;
+      };
+      std::vector<Step> steps(kSteps);
+      for (const auto& [x, y] : points) {
+        Step& s = steps[std::size_t(std::min(int((x - x0) / xs * kSteps), kSteps - 1))];
+        s.low = s.n ? std::min(s.low, y) : y, s.high = s.n ? std::max(s.high, y) : y;
+        s.sum += y, ++s.n;
+      }
+      for (int k = 0; k < kSteps; ++k) {
+        const Step& s = steps[std::size_t(k)];
+        if (s.n == 0) continue;
+        const std::string x = px(x0 + xs * (k + 0.5) / kSteps);
+        svg += "<line class=\"range\" x1=\"" + x + "\" y1=\"" + py(s.low) + "\" x2=\"" + x + "\" y2=\"" + py(s.high) +
+               "\"/><circle class=\"dot\" cx=\"" + x + "\" cy=\"" + py(s.sum / double(s.n)) + "\" r=\"2.5\"/>";
+      }
+    }
+    const std::string bottom = number(kH - kB + 12), left = number(kL + 10), right = number(kW - 10);
+    svg += "<text class=\"axis\" x=\"" + left + "\" y=\"" + bottom + "\">" +
+           html_text(numeric ? short_number(x0) : categories.front()) +
+           "</text><text class=\"axis\" x=\"" + right + "\" y=\"" + bottom + "\" text-anchor=\"end\">" +
+           html_text(numeric ? short_number(x1) : categories.back()) +
+           "</text><text class=\"axis\" x=\"" + number(kL + 4) + "\" y=\"" + py(y1) + "\" text-anchor=\"end\">" +
+           short_number(y1) + "</text><text class=\"axis\" x=\"" + number(kL + 4) + "\" y=\"" + py(y0) +
+           "\" text-anchor=\"end\">" + short_number(y0) + "</text>";
+  }
+  svg += "</svg><figcaption>" + html_text(value) + " against " + html_text(parameter) + " (" +
+         std::to_string(points.size()) + " cases)</figcaption></figure>";
+  return svg;
+}
+
+const char* const kStyle =
+    "body{font:14px/1.4 system-ui,sans-serif;margin:1.5em auto;max-width:1100px;padding:0 1em;color:#222}"
+    "h1{font-size:1.5em;margin:0 0 .3em}h2{font-size:1.15em;margin:1.6em 0 .4em}"
+    "dl.facts{display:grid;grid-template-columns:max-content 1fr;gap:.1em 1em;margin:0}dt{color:#666}dd{margin:0}"
+    "svg{width:100%;height:auto;display:block}ul.legend{list-style:none;padding:0;display:flex;flex-wrap:wrap;"
+    "gap:.3em 1.2em;margin:.4em 0}ul.legend li::before{content:'';display:inline-block;width:.8em;height:.8em;"
+    "margin-right:.35em;background:var(--c)}"
+    "table{border-collapse:collapse;font-size:13px}th,td{padding:.15em .6em;text-align:left;border-bottom:1px "
+    "solid #eee;white-space:nowrap}td.why{white-space:pre-wrap}th{background:#f4f4f4;position:sticky;top:0}"
+    "table.sortable th{cursor:pointer}th[aria-sort=ascending]::after{content:' \\25B2'}"
+    "th[aria-sort=descending]::after{content:' \\25BC'}.num{text-align:right}"
+    ".mark{stroke:#fff;stroke-width:.5}text{font-size:11px;fill:#444}.tick{stroke:#999}.dot{fill:#1f77b4}.range{stroke:#1f77b4;stroke-width:1.5}"
+    "figure{display:inline-block;margin:0 1em 1em 0;width:280px}figcaption{font-size:12px;color:#444}"
+    "p.note{color:#666}";
+
+std::string colour_rules() {
+  std::string css;
+  for (int o = 0; o < kOutcomeCount; ++o) {
+    const std::string c = outcome_class(Outcome(o));
+    css += "." + c + "{fill:" + kColours[o] + ";--c:" + kColours[o] + "}";
+  }
+  return css;
+}
+
+// Sorts the table of all cases by a column at a click on its heading, and
+// keeps the order in the address (#sort=NAME, "-" after it for descending)
+// so that a reload keeps it.
+const char* const kScript =
+    "(function(){var t=document.getElementById('all');if(!t)return;var b=t.tBodies[0],h=t.tHead.rows[0].cells;"
+    "function key(c,n){var s=c.textContent;if(!n)return s;var v=parseFloat(s);return isNaN(v)?-Infinity:v}"
+    "function sort(i,down){var n=h[i].classList.contains('num'),r=Array.prototype.slice.call(b.rows);"
+    "r.sort(function(x,y){var a=key(x.cells[i],n),c=key(y.cells[i],n);"
+    "var d=n?(a<c?-1:a>c?1:0):String(a).localeCompare(c,undefined,{numeric:true});return down?-d:d});"
+    "var f=document.createDocumentFragment();r.forEach(function(x){f.appendChild(x)});b.appendChild(f);"
+    "for(var j=0;j<h.length;j++)h[j].removeAttribute('aria-sort');"
+    "h[i].setAttribute('aria-sort',down?'descending':'ascending')}"
+    "Array.prototype.forEach.call(h,function(c,i){c.tabIndex=0;c.addEventListener('click',function(){"
+    "var down=c.getAttribute('aria-sort')==='ascending';sort(i,down);"
+    "history.replaceState(null,'','#sort='+encodeURIComponent(c.textContent)+(down?'-':''))})});"
+    "var m=/^#sort=([^-]*)(-?)$/.exec(location.hash);if(m){var w=decodeURIComponent(m[1]);"
+    "Array.prototype.forEach.call(h,function(c,i){if(c.textContent===w)sort(i,m[2]==='-')})}"
+    "t.classList.add('sortable')})();";
+
+void cell(std::string& html, const std::string& text, const char* cls = nullptr) {
+  html += cls ? std::string("<td class=\"") + cls + "\">" : "<td>";
+  html += html_text(text);
+}
+
+std::string output_links(const PageStudy& study, const PageRow& r) {
+  std::string links;
+  for (const auto& [name, label] : {std::pair{&r.out, "out"}, std::pair{&r.err, "err"}}) {
+    if (name->empty()) continue;
+    links += std::string(links.empty() ? "" : " ") + "<a href=\"" + html_text(study.out_link + url_part(*name)) +
+             "\">" + label + "</a>";
+  }
+  return links;
+}
+
+// The case file, hosts, start and elapsed time.
+std::string facts_html(const PageStudy& study, const std::vector<PageRow>& rows, const Span& span) {
+  std::map<std::string, std::size_t> hosts;
+  for (const PageRow& r : rows)
+    if (started(r)) ++hosts[r.host];
+  std::string html = "<h1>" + html_text(study.case_file) + "</h1><dl class=\"facts\"><dt>Cases<dd>" +
+                     std::to_string(rows.size()) + "<dt>Hosts<dd>";
+  bool first = true;
+  for (const auto& [host, n] : hosts) {
+    html += (first ? "" : ", ") + html_text(host) + " (" + std::to_string(n) + ")";
+    first = false;
+  }
+  if (span.from > 0)
+    html += "<dt>Started<dd>" + time_text((long long)span.from) + "<dt>Elapsed<dd>" + duration_text(span.length);
+  return html + "<dt>Written<dd>" + time_text(study.written) + "</dl>\n";
+}
+
+// The counts per outcome: a bar, and the numbers under it.
+std::string outcomes_html(const Tally& tally) {
+  std::string html = "<h2>Outcomes</h2><svg id=\"counts\" viewBox=\"0 0 " + number(kWidth, 0) +
+                     " 24\" role=\"img\" aria-label=\"the cases by outcome\">";
+  std::string legend = "<ul class=\"legend\">";
+  double x = 0;
+  for (int i = 0; i < kOutcomeCount; ++i) {
+    const int o = outcome_at(i);
+    const std::size_t n = count_of(tally, Outcome(o));
+    if (n == 0) continue;
+    const std::string name = outcome_name(Outcome(o)), cls = outcome_class(Outcome(o));
+    const double w = double(n) / double(tally.total) * kWidth;
+    html += "<rect class=\"" + cls + "\" x=\"" + number(x) + "\" y=\"0\" width=\"" + number(w) +
+            "\" height=\"24\"><title>" + std::to_string(n) + " " + name + "</title></rect>";
+    legend += "<li class=\"" + cls + "\"><b>" + std::to_string(n) + "</b> " + name + "</li>";
+    x += w;
+  }
+  return html + "</svg>" + legend + "</ul>\n";
+}
+
+// The cases not done, with why, attempts and their output; the first
+// kNotDoneRowsUpTo of them.
+std::string not_done_html(const PageStudy& study, const std::vector<PageRow>& rows, std::size_t not_done) {
+  if (not_done == 0) return "";
+  std::string html =
+      "<h2>Not done</h2><table id=\"notdone\"><thead><tr><th class=\"num\">line<th>folder<th>runid<th>outcome"
+      "<th>why<th class=\"num\">attempts<th>output<tbody>";
+  std::size_t shown = 0;
+  for (const PageRow& r : rows) {
+    if (r.outcome == Outcome::done) continue;
+    if (++shown > kNotDoneRowsUpTo) break;
+    html += "<tr class=\"nd\">";
+    cell(html, std::to_string(r.line), "num");
+    cell(html, r.folder);
+    cell(html, r.runid);
+    cell(html, shown_outcome(r), outcome_class(r.outcome).c_str());
+    cell(html, r.why, "why");
+    cell(html, r.attempts ? std::to_string(r.attempts) : "", "num");
+    html += "<td>" + output_links(study, r) + "</tr>\n";
+  }
+  html += "</table>";
+  if (not_done > kNotDoneRowsUpTo)
+    html += "<p class=\"note\">" + std::to_string(kNotDoneRowsUpTo) + " of " + std::to_string(not_done) +
+            " shown; the table below and the CSV have them all.</p>";
+  return html + "\n";
+}
+
+// The table of all cases, which the script sorts. A table of a large study
+// holds the cases not done and then the longest, in the order of the file;
+// the CSV holds every case.
+std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows,
+                       const std::vector<std::string>& parameters, const std::vector<std::string>& values) {
+  bool any_attempts = false, any_why = false;
+  for (const PageRow& r : rows) any_attempts |= r.attempts > 0, any_why |= !r.why.empty();
+  std::vector<const PageRow*> table;
+  for (const PageRow& r : rows) table.push_back(&r);
+  if (table.size() > kTableRowsUpTo) {
+    std::nth_element(table.begin(), table.begin() + kTableRowsUpTo, table.end(), [](const PageRow* a, const PageRow* b) {
+      const bool ad = a->outcome == Outcome::done, bd = b->outcome == Outcome::done;
+      return ad != bd ? bd : a->wall > b->wall;
+    });
+    table.resize(kTableRowsUpTo);
+    std::sort(table.begin(), table.end(), [](const PageRow* a, const PageRow* b) { return a->line < b->line; });
+  }
+  std::string html = "<h2>All cases</h2><p><a href=\"" + html_text(study.csv_link) + "\">" +
+                     html_text(study.csv_link) + "</a>: the table as CSV";
+  if (table.size() < rows.size())
+    html += "; below, " + std::to_string(table.size()) + " of the " + std::to_string(rows.size()) +
+            " cases (those not done, then the longest)";
+  html += ".</p><table id=\"all\"><thead><tr><th class=\"num\">line<th>folder<th>runid";
+  for (const std::string& p : parameters) html += "<th>" + html_text(p);
+  html += "<th>outcome";
+  if (any_attempts) html += "<th class=\"num\">attempts";
+  html += "<th class=\"num\">code<th>start<th class=\"num\">wall<th>host";
+  for (const std::string& v : values) html += "<th class=\"num\">" + html_text(v);
+  if (any_why) html += "<th>why";
+  html += "<tbody>";
+  for (const PageRow* r : table) {
+    html += "<tr>";
+    cell(html, std::to_string(r->line), "num");
+    cell(html, r->folder);
+    cell(html, r->runid);
+    for (const std::string& p : parameters) {
+      const std::string* value = find_named(r->parameters, p);
+      cell(html, value ? *value : "");
+    }
+    cell(html, shown_outcome(*r), outcome_class(r->outcome).c_str());
+    if (any_attempts) cell(html, r->attempts ? std::to_string(r->attempts) : "", "num");
+    cell(html, r->code, "num");
+    cell(html, started(*r) ? time_text(r->start) : "");
+    cell(html, started(*r) ? number(r->wall) : "", "num");
+    cell(html, r->host);
+    for (const std::string& v : values) {
+      const std::string* value = find_named(r->values, v);
+      cell(html, value ? *value : "", "num");
+    }
+    if (any_why) cell(html, r->why, "why");
+    html += "</tr>\n";
+  }
+  return html + "</table>\n";
+}
+
+}  // namespace
+
+std::string html_text(const std::string& text) {
+  std::string html;
+  html.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': html += "&amp;"; break;
+      case '<': html += "&lt;"; break;
+      case '>': html += "&gt;"; break;
+      case '"': html += "&quot;"; break;
+      case '\'': html += "&#39;"; break;
+      default: html += c;
+    }
+  }
+  return html;
+}
+
+std::string url_part(const std::string& name) {
+  std::string url;
+  for (const unsigned char c : name) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      url += char(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      url += hex;
+    }
+  }
+  return url;
+}
+
+std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) {
+  Tally tally;
+  tally.total = rows.size();
+  for (const PageRow& r : rows) count(tally, r.outcome);
+  const Span span = span_of(rows);
+  std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
+  if (study.refresh > 0) html += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(study.refresh) + "\">";
+  html += "<meta name=\"viewport\" content=\"width=device-width\"><title>ksweep: " + html_text(study.case_file) +
+          "</title><style>" + kStyle + colour_rules() + "</style></head><body>\n";
+  html += facts_html(study, rows, span) + outcomes_html(tally);
+  if (std::any_of(rows.begin(), rows.end(), started)) {
+    html += "<h2>Timeline</h2><div id=\"timeline\">";
+    html += std::size_t(std::count_if(rows.begin(), rows.end(), started)) <= kTimelineBarsUpTo
+                ? timeline_bars(rows, span)
+                : timeline_running(rows, span);
+    html += "</div>\n<h2>Wall times</h2><div id=\"walls\">" + wall_histogram(rows) + "</div>\n";
+  }
+  html += not_done_html(study, rows, tally.total - count_of(tally, Outcome::done));
+  const std::vector<std::string> parameters = names_of(rows, &PageRow::parameters);
+  const std::vector<std::string> values = names_of(rows, &PageRow::values);
+  if (!parameters.empty() && !values.empty()) {
+    html += "<h2>Values against parameters</h2><div id=\"values\">";
+    for (const std::string& v : values)
+      for (const std::string& p : parameters) html += value_plot(rows, p, v);
+    html += "</div>\n";
+  }
+  html += cases_html(study, rows, parameters, values);
+  html += "<script>" + std::string(kScript) + "</script>\n</body></html>\n";
+  return html;
+}
+
+namespace {
+
+void csv_field(std::string& line, const std::string& text, bool first = false) {
+  if (!first) line += ',';
+  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    line += text;
+    return;
+  }
+  line += '"';
+  for (const char c : text) line += c == '"' ? std::string("\"\"") : std::string(1, c);
+  line += '"';
+}
+
+}  // namespace
+
+std::string table_csv(const std::vector<PageRow>& rows) {
+  const std::vector<std::string> parameters = names_of(rows, &PageRow::parameters);
+  const std::vector<std::string> values = names_of(rows, &PageRow::values);
+  std::string csv;
+  csv_field(csv, "line", true);
+  csv_field(csv, "folder");
+  csv_field(csv, "runid");
+  for (const std::string& p : parameters) csv_field(csv, p);
+  for (const char* name : {"outcome", "attempts", "code", "runtype", "wall", "host"}) csv_field(csv, name);
+  for (const std::string& v : values) csv_field(csv, v);
+  csv += "\r\n";
+  for (const PageRow& r : rows) {
+    csv_field(csv, std::to_string(r.line), true);
+    csv_field(csv, r.folder);
+    csv_field(csv, r.runid);
+    for (const std::string& p : parameters) {
+      const std::string* value = find_named(r.parameters, p);
+      csv_field(csv, value ? *value : "");
+    }
+    csv_field(csv, shown_outcome(r));
+    csv_field(csv, r.attempts ? std::to_string(r.attempts) : "");
+    csv_field(csv, r.code);
+    csv_field(csv, r.run_type);
+    csv_field(csv, started(r) ? number(r.wall) : "");
+    csv_field(csv, r.host);
+    for (const std::string& v : values) {
+      const std::string* value = find_named(r.values, v);
+      csv_field(csv, value ? *value : "");
+    }
+    csv += "\r\n";
+  }
+  return csv;
+}
+
+}  // namespace sweep

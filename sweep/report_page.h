@@ -1,0 +1,66 @@
+// The page of a sweep: one self-contained HTML file (its styles, inline SVG
+// pictures and a small sorting script inside) drawn from plain rows, one per
+// case, and the CSV of the same rows that the page links to.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sweep/outcome.h"
+
+namespace sweep {
+
+using NamedValues = std::vector<std::pair<std::string, std::string>>;
+
+// What the page shows of one case; a field the records do not keep stays
+// empty (0, -1 or "").
+struct PageRow {
+  std::string folder;
+  std::string runid;
+  int line = 0;
+  Outcome outcome = Outcome::not_run;
+  std::string scheduler;  // Slurm's state of a lost case's task
+  std::string code;       // completion code
+  std::string run_type;
+  long long start = 0;  // seconds since 1970; 0 when it never started
+  double wall = 0;      // seconds
+  std::string host;
+  int slot = -1;       // the pool's slot or the array task; -1 when unknown
+  std::string out;     // output file names in the sweep folder
+  std::string err;
+  std::string why;     // why the case is not done
+  int attempts = 0;    // 0 when not counted
+  NamedValues parameters;  // name, value: the case's parameters
+  NamedValues values;      // name, value: what was read from the run's files
+};
+
+struct PageStudy {
+  std::string case_file;  // as given
+  long long written = 0;  // seconds since 1970
+  int refresh = 0;        // seconds between reloads; 0 for none
+  std::string out_link;   // relative URL of the sweep folder from the page's, "" or ending in "/"
+  std::string csv_link;   // relative URL of the CSV of the table
+};
+
+// Studies of more cases draw the number running over time instead of a bar
+// per case, and longer lists are cut short on the page (never in the CSV).
+constexpr std::size_t kTimelineBarsUpTo = 2000;
+constexpr std::size_t kNotDoneRowsUpTo = 1000;
+constexpr std::size_t kTableRowsUpTo = 10000;
+constexpr std::size_t kPointsUpTo = 2000;
+
+// Text with &, <, >, " and ' as character references, for text and quoted
+// attribute values alike.
+std::string html_text(const std::string& text);
+// A file or folder name as a part of a URL path: all but letters, digits,
+// "-", "_", "." and "~" percent-encoded.
+std::string url_part(const std::string& name);
+
+std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows);
+
+// RFC 4180 lines with a header: line, folder, runid, the parameters,
+// outcome, attempts, code, runtype, wall, host, the values.
+std::string table_csv(const std::vector<PageRow>& rows);
+
+}  // namespace sweep

@@ -1,0 +1,345 @@
+// The page of a sweep, ksweep report. These tests write the pages, and
+// what a browser must render of each, into the build's pages folder; the
+// test page_in_chromium (tests/page/check_pages.sh) then opens them in
+// headless Chromium. What needs no browser (the command, the links, the
+// rewriting during a run) is checked here.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "sweep/report_page.h"
+#include "tests/harness/site.h"
+#include "tests/harness/sweep_study.h"
+
+namespace {
+
+using harness::join;
+using sweep::NamedValues;
+using sweep::Outcome;
+using sweep::PageRow;
+using sweep::PageStudy;
+using sweep::kOutcomeCount;
+using sweep::outcome_name;
+using sweep::page_html;
+using sweep_study::Row;
+
+std::string pages_dir() {
+  const std::string dir = join(harness::binary_dir(), "pages");
+  harness::make_dir(dir);
+  return dir;
+}
+
+// Text as the browser gives it back in its document: &, < and > escaped.
+std::string dom_text(const std::string& text) {
+  std::string dom;
+  for (const char c : text) dom += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+  return dom;
+}
+
+// The lines of a page's .expect file (see check_pages.sh).
+struct Expect {
+  std::string text;
+  explicit Expect(const std::string& page) : text("page " + page + "\n") {}
+  void has(const std::string& t) { text += "has " + t + "\n"; }
+  void lacks(const std::string& t) { text += "lacks " + t + "\n"; }
+  void count(std::size_t n, const std::string& t) { text += "count " + std::to_string(n) + " " + t + "\n"; }
+  void order(const std::string& first, const std::string& later) { text += "order " + first + "\t" + later + "\n"; }
+  void shot(const std::string& png) { text += "shot " + png + "\n"; }
+  void write(const std::string& name) const { harness::write_file(join(pages_dir(), name + ".expect"), text); }
+};
+
+// A row of the table of cases not done, as the browser holds it.
+std::string not_done_row(int line, const std::string& folder, const std::string& runid, const std::string& outcome) {
+  std::string slug = outcome.substr(0, outcome.find(" ("));
+  for (char& c : slug) c = c == ' ' ? '-' : c;
+  return "<tr class=\"nd\"><td class=\"num\">" + std::to_string(line) + "</td><td>" + dom_text(folder) + "</td><td>" +
+         dom_text(runid) + "</td><td class=\"o-" + slug + "\">" + dom_text(outcome) + "</td>";
+}
+
+std::string count_item(std::size_t n, const std::string& outcome) {
+  std::string slug = outcome;
+  for (char& c : slug) c = c == ' ' ? '-' : c;
+  return "<li class=\"o-" + slug + "\"><b>" + std::to_string(n) + "</b> " + outcome + "</li>";
+}
+
+// The targets of the page's links to files, percent-decoded.
+std::vector<std::string> file_links(const std::string& html) {
+  std::vector<std::string> links;
+  for (std::size_t at = html.find("<a href=\""); at != std::string::npos; at = html.find("<a href=\"", at + 1)) {
+    const std::size_t from = at + 9, end = html.find('"', from);
+    std::string link;
+    for (std::size_t i = from; i < end; ++i) {
+      if (html[i] == '%' && i + 2 < end) {
+        link += char(std::stoi(html.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        link += html[i];
+      }
+    }
+    links.push_back(link);
+  }
+  return links;
+}
+
+using ReportPage = sweep_study::SweepSite;
+
+// Names a command interpreter or a page would act on. Windows keeps <, >
+// and " out of file names, so only posix has them in a runid.
+#ifdef _WIN32
+const std::string kOddRunid = "r&'x' %y%";
+#else
+const std::string kOddRunid = "r<i>&'y'";
+#endif
+const std::string kOddFolder = "odd & 'dir'";
+
+// A study that ran with each outcome the stand-in can give, on both builds:
+// the page shows the counts, the cases not done, one mark per case on the
+// timeline, the odd names as text, and links that reach the output files.
+TEST_F(ReportPage, StudyWithEachOutcome) {
+  inputs(".", {{"failed", {"sleep 300", "cod KORCOD=8\\n"}},
+               {"nostatus", {"cod KORCOD=5\\n"}},
+               {"noresult", {"remove noresult.cod"}},
+               {"crash", {"sleep 200", "crash"}},
+               {"slow", {"sleep 60000"}},
+               {"busy", {harness::kFinished}}});
+  put("busy.lck", sweep_study::live_lock_line());
+  std::string text = "korva failed\nkorva nostatus\nkorva noresult\nkorva crash\nkorva missing\nkorva slow\nkorva busy\n";
+  for (int i = 0; i < 16; ++i) {
+    const std::string runid = "d" + std::to_string(i);
+    inputs(".", {{runid, {"sleep " + std::to_string(600 + 250 * (i % 5)), harness::kFinished}}});
+    text += "korva " + runid + "\n";
+  }
+  inputs(kOddFolder, {{kOddRunid, {harness::kFinished}}});
+  text += "cd \"" + kOddFolder + "\"\nkorva \"" + kOddRunid + "\"\n";
+  put("study.txt", text);
+  const int total = 7 + 16 + 1;
+  ksweep({"run", "study.txt", "/jobs=4", "/timeout=5"});
+
+  // The default page, and one elsewhere that reloads itself.
+  const harness::ProcessResult plain = ksweep({"report", "study.txt"});
+  EXPECT_EQ(plain.status, 1) << plain.err;
+  EXPECT_EQ(plain.out + plain.err, "");
+  EXPECT_TRUE(has(join("study.txt.sweep", "report.html")));
+  EXPECT_TRUE(has(join("study.txt.sweep", "report.csv")));
+  const std::string page = join(pages_dir(), "study.html");
+  const harness::ProcessResult r = ksweep({"report", "study.txt", "/out=" + page, "/refresh=30"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string html = harness::read_file(page);
+
+  // Every link reaches a file: the CSV beside the page, the output files in
+  // the sweep folder.
+  const std::vector<std::string> links = file_links(html);
+  EXPECT_EQ(links.size(), 1u + 2u * 7u) << html;  // the CSV, out and err of each case not done
+  for (std::string link : links) {
+    for (char& c : link) c = c == '/' ? platform::kNativeSeparator : c;
+    EXPECT_TRUE(harness::exists(join(pages_dir(), link))) << link;
+  }
+  const std::vector<std::string> csv = harness::lines_of(harness::read_file(join(pages_dir(), "study.csv")));
+  ASSERT_EQ(csv.size(), std::size_t(total) + 1);
+  EXPECT_EQ(csv[0], "line,folder,runid,outcome,attempts,code,runtype,wall,host");
+
+  Expect expect("study.html");
+  expect.has("<meta http-equiv=\"refresh\" content=\"30\">");
+  std::map<std::string, std::size_t> counts;
+  const std::map<std::string, Row> rows = sweep_study::tsv_rows(ksweep({"status", "study.txt", "/tsv"}).out);
+  ASSERT_EQ(rows.size(), std::size_t(total));
+  for (const auto& [name, row] : rows) {
+    ++counts[row.at("outcome")];
+    if (row.at("outcome") != "done")
+      expect.has(not_done_row(std::stoi(row.at("line")), row.at("folder"), row.at("runid"), row.at("outcome")));
+  }
+  const std::map<std::string, std::size_t> expected{{"done", 17},     {"failed", 2},  {"no status", 1},
+                                                    {"no result", 1}, {"refused", 1}, {"timed out", 1},
+                                                    {"busy", 1}};
+  EXPECT_EQ(counts, expected);
+  for (const auto& [outcome, n] : counts) expect.has(count_item(n, outcome));
+  expect.count(std::size_t(total) - 17, "<tr class=\"nd\">");
+  expect.count(std::size_t(total), "<rect class=\"mark ");
+  expect.has("<td>" + dom_text(kOddRunid) + "</td>");
+  expect.has("<td>" + dom_text(kOddFolder) + "</td>");
+  expect.lacks("<i>");
+  expect.has("<table id=\"all\" class=\"sortable\">");
+  expect.shot("report-sample.png");
+  expect.write("study");
+}
+
+TEST_F(ReportPage, CommandLine) {
+  inputs(".", {{"a", {harness::kFinished}}});
+  put("one.txt", "korva a\n");
+  EXPECT_EQ(ksweep({"report", "one.txt"}).status, 1);  // not run yet
+  ASSERT_EQ(ksweep({"run", "one.txt"}).status, 0);
+  const harness::ProcessResult done = ksweep({"report", "one.txt", "/out=page.htm"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_TRUE(has("page.htm"));
+  EXPECT_TRUE(has("page.csv"));
+  EXPECT_EQ(harness::read_file(in_run("page.htm")).find("http-equiv"), std::string::npos);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"report", "one.txt", "/refresh=0"},
+           {"report", "one.txt", "/refresh=x"},
+           {"report", "one.txt", "/out="},
+           {"report", "one.txt", "/report"},
+           {"status", "one.txt", "/out=x.html"},
+           {"run", "one.txt", "/out=x.html"},
+           {"report"},
+           {"report", "none.txt"},
+           {"report", "one.txt", "/out=" + join("no such folder", "page.html")}}) {
+    const harness::ProcessResult r = ksweep(args);
+    EXPECT_EQ(r.status, 1) << args.back();
+    EXPECT_EQ(harness::lines_of(r.err).size(), 1u) << args.back() << ": " << r.err;
+  }
+}
+
+// run /report: the page is there while the cases run, rewritten as they
+// end and reloading itself; the last one, after the run, reloads no more.
+TEST_F(ReportPage, RunRewritesThePageAsCasesEnd) {
+  std::string text;
+  for (int i = 0; i < 4; ++i) {
+    inputs(".", {{"q" + std::to_string(i), {harness::kFinished}}});
+    text += "korva q" + std::to_string(i) + "\n";
+  }
+  inputs(".", {{"slow", {"await go", harness::kFinished}}});
+  text += "korva slow\n";
+  put("study.txt", text);
+  const std::string page = in_run(join("study.txt.sweep", "report.html"));
+  sweep_study::Background sweep;
+  ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=5", "/report"}));
+  bool seen = false;
+  for (int waited = 0; waited < 600 && !seen; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    seen = harness::read_file(page).find(count_item(4, "done")) != std::string::npos;
+  }
+  EXPECT_TRUE(seen) << harness::read_file(page);
+  const std::string live = harness::read_file(page);
+  EXPECT_NE(live.find("<meta http-equiv=\"refresh\" content=\"10\">"), std::string::npos);
+  EXPECT_NE(live.find(count_item(1, "not run")), std::string::npos);
+  put("go", "");
+  ASSERT_TRUE(sweep.wait(60));
+  EXPECT_EQ(sweep.end.exit_status, 0) << read("ksweep.err");
+  const std::string last = harness::read_file(page);
+  EXPECT_NE(last.find(count_item(5, "done")), std::string::npos) << last;
+  EXPECT_EQ(last.find("http-equiv"), std::string::npos);
+}
+
+// Rows as the records will have them with retries, reasons and parameters,
+// every outcome and hostile text: drawn by the page as the browser shows
+// them, on both builds.
+PageRow row_of(int line, Outcome outcome, const std::string& runid, long long start, double wall) {
+  PageRow r;
+  r.folder = "f";
+  r.runid = runid;
+  r.line = line;
+  r.outcome = outcome;
+  r.start = start;
+  r.wall = wall;
+  r.host = line % 2 ? "node<1>" : "node2";
+  r.out = runid + ".out";
+  r.err = runid + ".err";
+  return r;
+}
+
+const std::string kHostileWhy = "korva: cannot start <script>alert(1)</script> & \"x\" 'y'";
+
+TEST(ReportPageRows, LaterFieldsAndEveryOutcome) {
+  std::vector<PageRow> rows;
+  const long long t0 = 1800000000;
+  int line = 0;
+  for (const int t : {300, 325, 350, 375, 400}) {
+    for (const int p : {1, 2, 5}) {
+      ++line;
+      PageRow r = row_of(line, Outcome::done, "t" + std::to_string(t) + "_p" + std::to_string(p), t0 + line, 10 + line);
+      r.parameters = {{"T", std::to_string(t)}, {"P", std::to_string(p)}};
+      r.values = {{"duty", std::to_string(t * p)}};
+      r.attempts = 1 + line % 2;
+      rows.push_back(r);
+    }
+  }
+  for (int o = 0; o < kOutcomeCount; ++o) {
+    if (Outcome(o) == Outcome::done) continue;
+    const bool ran = Outcome(o) != Outcome::not_run && Outcome(o) != Outcome::pending && Outcome(o) != Outcome::running;
+    ++line;
+    PageRow r = row_of(line, Outcome(o), std::string("x<b>") + outcome_name(Outcome(o)), ran ? t0 + line : 0, 3);
+    r.why = kHostileWhy;
+    r.attempts = 3;
+    r.parameters = {{"T", "450"}, {"P", "9"}};
+    if (Outcome(o) == Outcome::lost) r.scheduler = "TIMEOUT";
+    rows.push_back(r);
+  }
+  rows.back().wall = 500;  // the longest case comes last in the file
+  const std::string longest = rows.back().runid;
+  PageStudy study;
+  study.case_file = "grid & <study>.txt";
+  study.written = t0 + 600;
+  study.csv_link = "fields.csv";
+  harness::write_file(join(pages_dir(), "fields.html"), page_html(study, rows));
+
+  Expect expect("fields.html");
+  expect.has(count_item(15, "done"));
+  expect.count(std::size_t(kOutcomeCount) - 1, "<tr class=\"nd\">");
+  for (int o = 0; o < kOutcomeCount; ++o) {
+    if (Outcome(o) == Outcome::done) continue;
+    const std::string shown = Outcome(o) == Outcome::lost ? "lost (TIMEOUT)" : outcome_name(Outcome(o));
+    expect.has(count_item(1, outcome_name(Outcome(o))));
+    expect.has(not_done_row(15 + o + (o == 0), "f", std::string("x<b>") + outcome_name(Outcome(o)), shown) +
+               "<td class=\"why\">" + dom_text(kHostileWhy) + "</td><td class=\"num\">3</td>");
+  }
+  // A mark for each case that started: all but not run, pending, running.
+  expect.count(rows.size() - 3, "<rect class=\"mark ");
+  // duty against T and against P: a dot for each done case in each.
+  expect.count(2, "<figure>");
+  expect.count(30, "class=\"dot\"");
+  expect.has("<figcaption>duty against T (15 cases)</figcaption>");
+  expect.has("<th tabindex=\"0\">T</th><th tabindex=\"0\">P</th><th tabindex=\"0\">outcome</th>"
+             "<th class=\"num\" tabindex=\"0\">attempts</th>");
+  expect.has(dom_text("grid & <study>.txt"));
+  expect.has(dom_text("node<1>") + " (");
+  expect.lacks("<script>alert");
+  expect.lacks("<b>x");
+  expect.write("fields");
+
+  // Sorted by wall time, longest first, from the page's address.
+  Expect sorted("fields.html#sort=wall-");
+  sorted.order("<td>" + dom_text(longest) + "</td>", "<td>t300_p1</td>");
+  sorted.has("<th class=\"num\" tabindex=\"0\" aria-sort=\"descending\">wall</th>");
+  sorted.write("fields-sorted");
+}
+
+// A study too large for a bar per case: the timeline and the value plots
+// aggregate, and the lists are cut short on the page, with a note.
+TEST(ReportPageRows, LargeStudyAggregates) {
+  std::vector<PageRow> rows;
+  const long long t0 = 1800000000;
+  for (int i = 0; i < 12000; ++i) {
+    PageRow r = row_of(i + 1, i % 10 == 3 ? Outcome::failed : Outcome::done, "c" + std::to_string(i), t0 + i / 8,
+                       5 + i % 7);
+    r.parameters = {{"T", std::to_string(300 + i % 100)}};
+    r.values = {{"duty", std::to_string(i % 37)}};
+    rows.push_back(r);
+  }
+  PageStudy study;
+  study.case_file = "large.txt";
+  study.written = t0 + 2000;
+  study.csv_link = "large.csv";
+  const std::string html = page_html(study, rows);
+  EXPECT_LT(html.size(), std::size_t(4) << 20);
+  harness::write_file(join(pages_dir(), "large.html"), html);
+
+  Expect expect("large.html");
+  expect.has(count_item(10800, "done"));
+  expect.has(count_item(1200, "failed"));
+  expect.count(0, "<rect class=\"mark ");
+  expect.has("<path class=\"area o-done\"");
+  expect.has("<path class=\"area o-failed\"");
+  expect.count(sweep::kNotDoneRowsUpTo, "<tr class=\"nd\">");
+  expect.has("1000 of 1200 shown");
+  expect.count(sweep::kTableRowsUpTo, "<tr><td class=\"num\">");
+  expect.has("10000 of the 12000 cases");
+  expect.has("class=\"range\"");
+  expect.write("large");
+}
+
+}  // namespace
