@@ -131,6 +131,20 @@ void read_pipe(HANDLE pipe, std::string& text, bool& truncated) {
   }
 }
 
+// CreateProcessA, tried again when the system fails it with an internal
+// error: Wine does so now and then under load, and the same start then
+// goes through; a case should not end "not started" by it.
+bool create_process(const ChildSpec& spec, std::string& line, DWORD flags, STARTUPINFOEXA& startup,
+                    PROCESS_INFORMATION& process) {
+  for (int attempt = 0;; ++attempt) {
+    if (CreateProcessA(spec.program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                       spec.directory.empty() ? nullptr : spec.directory.c_str(), &startup.StartupInfo, &process))
+      return true;
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 4) return false;
+    Sleep(100);
+  }
+}
+
 }  // namespace
 
 bool start_child(const ChildSpec& spec, Child& child, int* error) {
@@ -188,9 +202,7 @@ bool start_child(const ChildSpec& spec, Child& child, int* error) {
     // Said before CreateProcess, which not every system refuses it by.
     ok = false;
     errno = E2BIG;
-  } else if (ok && !CreateProcessA(spec.program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                                   spec.directory.empty() ? nullptr : spec.directory.c_str(), &startup.StartupInfo,
-                                   &process)) {
+  } else if (ok && !create_process(spec, line, flags, startup, process)) {
     ok = false;
     set_errno_from_last_error();
   }
