@@ -66,12 +66,12 @@ std::string wall_text(const Record& r) {
   return text;
 }
 
-// How many times the case ran, by its record.
-int attempts_of(const Record& r) {
-  return r.outcome == Outcome::not_run || r.outcome == Outcome::pending || r.outcome == Outcome::running ? 0 : 1;
+// A case whose run left files to read values from: not one still queued,
+// running or lost on Slurm.
+bool ran(const Record& r) {
+  return attempt_count(r) > 0 && r.outcome != Outcome::pending && r.outcome != Outcome::running &&
+         r.outcome != Outcome::lost;
 }
-
-bool ran(const Record& r) { return attempts_of(r) > 0 && r.outcome != Outcome::lost; }
 
 struct Columns {
   std::vector<std::string> params;
@@ -97,7 +97,7 @@ std::string joined_line(const std::vector<std::string>& fields, Format format) {
 
 std::string row_text(const Columns& columns, const Case& c, const Record& r, const std::vector<std::string>& values,
                      Format format) {
-  const std::string attempts = std::to_string(attempts_of(r));
+  const std::string attempts = std::to_string(attempt_count(r));
   const std::string outcome = outcome_text(r.outcome, outcome_note(r));
   if (format == Format::json) {
     std::string line = "{\"line\":" + std::to_string(c.line) + ",\"folder\":" + json_string(r.folder) +

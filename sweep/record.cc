@@ -62,6 +62,11 @@ std::string key_of(const std::string& folder_shown, const std::string& runid, bo
 
 }  // namespace
 
+std::size_t attempt_count(const Record& r) {
+  if (!r.attempts.empty()) return r.attempts.size();
+  return r.outcome == Outcome::not_run ? 0 : 1;
+}
+
 std::string sweep_folder(const std::string& case_file_path) { return case_file_path + ".sweep"; }
 
 std::string case_key(const std::string& folder_shown, const std::string& runid) {
@@ -120,6 +125,9 @@ std::string record_text(const Record& r) {
   if (r.job) add(text, "job", std::to_string(r.job));
   if (!r.digest.empty()) add(text, "digest", r.digest);
   if (!r.why.empty()) add(text, "why", r.why);
+  // One line per attempt: its start, outcome and why, tab-separated.
+  for (const Attempt& a : r.attempts)
+    add(text, "attempt", std::to_string(a.start) + '\t' + outcome_name(a.outcome) + '\t' + a.why);
   return text;
 }
 
@@ -147,6 +155,14 @@ bool parse_record(const std::string& text, Record& r) {
     else if (key == "job") r.job = std::atoll(value.c_str());
     else if (key == "digest") r.digest = value;
     else if (key == "why") r.why = value;
+    else if (key == "attempt") {
+      Attempt a;
+      const std::size_t t1 = value.find('\t'), t2 = t1 == std::string::npos ? t1 : value.find('\t', t1 + 1);
+      if (t2 == std::string::npos || !outcome_from_name(value.substr(t1 + 1, t2 - t1 - 1), a.outcome)) return true;
+      a.start = std::atoll(value.c_str());
+      a.why = value.substr(t2 + 1);
+      r.attempts.push_back(std::move(a));
+    }
     return true;
   });
   return read && has_outcome;

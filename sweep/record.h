@@ -13,6 +13,13 @@
 
 namespace sweep {
 
+// One run of a case: a case that is retried has several.
+struct Attempt {
+  long long start = 0;  // seconds since 1970
+  Outcome outcome = Outcome::not_run;
+  std::string why;
+};
+
 struct Record {
   std::string folder;  // as shown
   std::string runid;
@@ -30,9 +37,17 @@ struct Record {
   long long job = 0;      // the Slurm job whose array task ran the case; 0 for none
   std::string digest;     // of the files korva read for the case, as the case started
   std::string scheduler;  // Slurm's state of that task (shown, never written)
-  std::string why;        // why the case did not run: the system's message when korva could not be started
-  std::string params;     // the case's parameters, "T=300 P=1" (shown, never written)
+  // Why the case is not done, in a few lines: the system's message when
+  // korva could not be started, korva's own message, what the completion
+  // code means for the status line, a timeout, Slurm's state.
+  std::string why;
+  std::vector<Attempt> attempts;  // every run of the case, the last one's as above
+  std::string params;  // the case's parameters, "T=300 P=1" (shown, never written)
 };
+
+// The runs of the case the record tells of: its attempts, or 1 for a
+// record without them (0 for none).
+std::size_t attempt_count(const Record& record);
 
 // <casefile>.sweep
 std::string sweep_folder(const std::string& case_file_path);

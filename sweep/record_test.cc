@@ -25,11 +25,18 @@ TEST(Record, RoundTripsOddValues) {
   r.host = "node\n1";
   r.out = "x.out";
   r.err = "x.err";
+  r.why = "Error: a\tb\nstatus 3";
+  r.attempts = {{1700000000, Outcome::busy, "Error: runid r is in use"},
+                {1700000010, Outcome::not_started, "korva: cannot start x\ty\nz"},
+                {1700000030, Outcome::timed_out, ""}};
   const std::string key = case_key(r.folder, r.runid);
   ASSERT_TRUE(write_record(dir, key, r));
   Record back;
   ASSERT_TRUE(read_record(dir, key, back));
   EXPECT_EQ(record_text(back), record_text(r));
+  ASSERT_EQ(back.attempts.size(), 3u);
+  EXPECT_EQ(back.attempts[1].why, r.attempts[1].why);
+  EXPECT_EQ(back.attempts[2].outcome, Outcome::timed_out);
   // Only the record is left: nothing aside.
   EXPECT_EQ(harness::list_dir(dir), std::vector<std::string>{key + ".rec"});
 }

@@ -75,6 +75,7 @@ PageRow page_row(const Record& r) {
   row.out = r.out;
   row.err = r.err;
   row.why = r.why;
+  row.attempts = int(attempt_count(r));
   return row;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "sweep/input_digest.h"
+#include "sweep/why.h"
 
 namespace sweep {
 
@@ -16,12 +17,20 @@ constexpr double kTickSeconds = 0.25;
 struct Slot {
   std::size_t id = 0;     // the runner's
   std::size_t index = 0;  // in file.cases
-  std::string digest;     // of its input files as it started
+  std::string digest;     // of its input files as this attempt started
   double started = 0;     // monotonic
   long long start_time = 0;
   double kill_at = 0;  // 0 until an interrupt was passed on
   bool interrupted = false;
   bool timed_out = false;
+  std::vector<Attempt> earlier;  // the case's attempts before this one
+};
+
+// A case between two attempts.
+struct Waiting {
+  double due = 0;  // monotonic
+  std::size_t index = 0;
+  Record record;   // of its last attempt, with every attempt so far
 };
 
 std::string in_dir(const std::string& dir, const std::string& name) {
@@ -37,12 +46,13 @@ void interrupt(CaseRunner& runner, Slot& slot, bool terminate, double now, doubl
 
 }  // namespace
 
-int run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const RunSettings& settings,
-              CaseRunner& runner, const CaseEnded& on_end, const RunTick& on_tick) {
+RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const RunSettings& settings,
+                 CaseRunner& runner, const CaseEnded& on_end, const RunTick& on_tick) {
   RunProgress progress;
   progress.tally.total = plan.size();
   progress.started = runner.now();
   std::vector<Slot> slots;
+  std::vector<Waiting> waiting;
   const unsigned jobs = std::max(1u, settings.jobs);
   slots.reserve(jobs);
   std::size_t next = 0;
@@ -51,42 +61,89 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const 
   // reached from outside, as a scheduler ends a whole process tree, its
   // deepest processes first: ksweep's own interrupt may still be on its way.
   // No case starts after it, as after an interrupt of ksweep; the running
-  // ones go on.
+  // ones go on. (A case retried after such an interrupt waits instead.)
   int outside = 0;
+  HaltWatch halt = halt_watch(settings.halt, settings.file_cases);
+  const auto stopping = [&] { return stopped_by || outside || !halt.stopped.empty(); };
 
-  auto finish = [&](const Slot& slot, CaseEnd end, double wall, const std::string& why) {
-    const Case& c = file.cases[slot.index];
-    end.interrupted = slot.interrupted;
-    end.timed_out = slot.timed_out;
-    Record record = ended_record(file, c, classify_case(file.folders[c.folder].path, c.runid, end),
-                                 slot.start_time, wall, settings.job);
-    record.why = why;
-    record.digest = slot.digest;
+  // The case's last attempt is over: its record, with every attempt.
+  const auto close = [&](const Case& c, Record& record) {
     const bool written = write_record(settings.sweep_dir, case_key(file, c), record);
     ++progress.finished;
     count(progress.tally, record.outcome);
     progress.running = slots.size();
+    note_case_end(halt, record.outcome);
     on_end(c, record, written, progress);
   };
 
-  while ((!stopped_by && !outside && next < plan.size()) || !slots.empty()) {
-    while (!stopped_by && !outside && slots.size() < jobs && next < plan.size()) {
-      Slot slot;
-      slot.index = plan[next++];
-      const Case& c = file.cases[slot.index];
-      const std::string key = case_key(file, c);
-      slot.digest = input_digest(file.folders[c.folder].path, c.words);
-      slot.started = runner.now();
-      slot.start_time = runner.time_now();
-      std::string why;
-      if (!runner.start(c, file.folders[c.folder].path, in_dir(settings.sweep_dir, key + ".out"),
-                        in_dir(settings.sweep_dir, key + ".err"), slot.id, &why)) {
-        finish(slot, CaseEnd{}, 0, why);
-        continue;
-      }
-      slots.push_back(slot);
+  // start_error: the system's message when korva could not be started.
+  const auto finish = [&](Slot& slot, CaseEnd end, double wall, double now, const std::string& start_error) {
+    const Case& c = file.cases[slot.index];
+    end.interrupted = slot.interrupted;
+    end.timed_out = slot.timed_out;
+    const std::string key = case_key(file, c);
+    Record record = ended_record(file, c, classify_case(file.folders[c.folder].path, c.runid, end),
+                                 slot.start_time, wall, settings.job);
+    record.digest = slot.digest;
+    const int from_outside = end.started && !slot.interrupted ? platform::interrupt_of(end.end) : 0;
+    WhyFacts facts;
+    facts.outcome = record.outcome;
+    facts.code = record.code;
+    facts.run_type = record.run_type;
+    facts.from_outside = from_outside != 0;
+    facts.timeout = settings.timeout;
+    if (end.started) {
+      facts.err_text = head_and_tail(in_dir(settings.sweep_dir, key + ".err"), kErrHeadAndTail, kErrHeadAndTail);
+      facts.korva_end = platform::abnormal_end_text(end.end);
     }
-    if (slots.empty()) continue;
+    record.why = end.started ? why_of(facts) : start_error;
+    record.attempts = std::move(slot.earlier);
+    record.attempts.push_back({slot.start_time, record.outcome, record.why});
+    note_attempt(halt, record.outcome, record.why);
+    if (!stopping() && runs_again(settings.retry, record.outcome, from_outside != 0, record.attempts.size())) {
+      const double wait = retry_wait(settings.retry, record.attempts.size());
+      waiting.push_back({now + wait, slot.index, std::move(record)});
+      return;
+    }
+    if (!outside) outside = from_outside;
+    close(c, record);
+  };
+
+  const auto start = [&](std::size_t index, std::vector<Attempt> earlier) {
+    Slot slot;
+    slot.index = index;
+    slot.earlier = std::move(earlier);
+    const Case& c = file.cases[index];
+    const std::string key = case_key(file, c);
+    slot.digest = input_digest(file.folders[c.folder].path, c.words);
+    slot.started = runner.now();
+    slot.start_time = runner.time_now();
+    std::string why;
+    if (!runner.start(c, file.folders[c.folder].path, in_dir(settings.sweep_dir, key + ".out"),
+                      in_dir(settings.sweep_dir, key + ".err"), slot.id, &why)) {
+      finish(slot, CaseEnd{}, 0, slot.started, why);
+      return;
+    }
+    slots.push_back(std::move(slot));
+  };
+
+  while ((!stopping() && (next < plan.size() || !waiting.empty())) || !slots.empty()) {
+    // A retry that is due first, then the next case of the plan.
+    while (!stopping() && slots.size() < jobs) {
+      const double now = runner.now();
+      const auto due = std::min_element(waiting.begin(), waiting.end(),
+                                        [](const Waiting& a, const Waiting& b) { return a.due < b.due; });
+      if (due != waiting.end() && due->due <= now) {
+        const std::size_t index = due->index;
+        std::vector<Attempt> earlier = std::move(due->record.attempts);
+        waiting.erase(due);
+        start(index, std::move(earlier));
+      } else if (next < plan.size()) {
+        start(plan[next++], {});
+      } else {
+        break;
+      }
+    }
     progress.running = slots.size();
 
     double now = runner.now();
@@ -95,6 +152,8 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const 
       if (slot.kill_at > 0) wait = std::min(wait, slot.kill_at - now);
       if (settings.timeout > 0 && !slot.interrupted) wait = std::min(wait, slot.started + settings.timeout - now);
     }
+    if (!stopping())
+      for (const Waiting& w : waiting) wait = std::min(wait, w.due - now);
     std::size_t id = 0;
     CaseEnd end;
     const CaseRunner::Waited waited = runner.wait(std::max(0.0, wait), id, end);
@@ -102,11 +161,10 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const 
 
     if (waited == CaseRunner::Waited::ended) {
       const auto at = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.id == id; });
-      const Slot slot = *at;
+      Slot slot = std::move(*at);
       slots.erase(at);
       runner.release(id, slot.interrupted);
-      if (!slot.interrupted && !outside) outside = platform::interrupt_of(end.end);
-      finish(slot, end, now - slot.started, "");
+      finish(slot, end, now - slot.started, now, "");
     } else if (waited == CaseRunner::Waited::interrupt) {
       // The first interrupt asks every case to stop; another ends them.
       const bool again = stopped_by != 0;
@@ -128,9 +186,15 @@ int run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const 
         slot.kill_at = now + settings.grace;
       }
     }
+    // A sweep that stops runs no more attempts: the waiting cases keep
+    // the outcome of their last one.
+    if (stopping()) {
+      for (Waiting& w : waiting) close(file.cases[w.index], w.record);
+      waiting.clear();
+    }
     if (on_tick) on_tick(progress);
   }
-  return stopped_by ? stopped_by : outside;
+  return RunEnd{stopped_by ? stopped_by : outside, halt.stopped};
 }
 
 }  // namespace sweep

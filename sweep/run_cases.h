@@ -13,6 +13,7 @@
 #include "sweep/case_file.h"
 #include "sweep/outcome.h"
 #include "sweep/record.h"
+#include "sweep/retry.h"
 
 namespace sweep {
 
@@ -53,6 +54,9 @@ struct RunSettings {
   double timeout = 0;  // seconds a case may run; 0 for no limit
   double grace = 30;   // seconds an interrupted case has to stop before it is killed
   long long job = 0;   // the Slurm job the cases run in, for their records; 0 for none
+  RetryPolicy retry = default_retry_policy();  // no retries unless retry.retries says so
+  HaltRule halt;
+  std::size_t file_cases = 0;  // the cases of the whole case file, for /halt=P%
 };
 
 struct RunProgress {
@@ -62,16 +66,24 @@ struct RunProgress {
   double started = 0;  // monotonic seconds
 };
 
-// Called as each case ends (its record written, or not when written is
-// false), and now and then while cases run.
+// Called as each case ends after its last attempt (its record written, or
+// not when written is false), and now and then while cases run.
 using CaseEnded = std::function<void(const Case&, const Record&, bool written, const RunProgress&)>;
 using RunTick = std::function<void(const RunProgress&)>;
 
-// Runs file.cases[i] for each i of plan. Returns the interrupt that stopped
-// the sweep (SIGINT or SIGTERM; no case starts after it), or 0: one that
-// ksweep received, or one that ended a case's korva without ksweep passing
-// it on.
-int run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const RunSettings& settings,
+struct RunEnd {
+  // The interrupt that stopped the sweep (SIGINT or SIGTERM; no case starts
+  // after it), or 0: one that ksweep received, or one that ended a case's
+  // korva without ksweep passing it on (and that is not retried).
+  int interrupt = 0;
+  std::string halted;  // why the halt rule stopped the sweep, or empty
+};
+
+// Runs file.cases[i] for each i of plan, each again after a wait while its
+// outcome is one that settings.retry retries; the halt rule watches the
+// attempts and the cases as they end. A case waiting for its next attempt
+// holds no slot: other cases run meanwhile.
+RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const RunSettings& settings,
               CaseRunner& runner, const CaseEnded& on_end, const RunTick& on_tick);
 
 }  // namespace sweep

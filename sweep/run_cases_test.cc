@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 
+#include "platform/child.h"
 #include "tests/harness/harness.h"
 
 namespace sweep {
@@ -24,7 +25,25 @@ struct Script {
   int exit_status = 0;
   double stops_after = 1;
   bool starts = true;
+  // The exit status of each attempt after the first, the last one for any
+  // later; kFromOutside for an end by an interrupt that came from outside,
+  // kNoStart for an attempt that cannot be started.
+  std::vector<int> later = {};
 };
+constexpr int kFromOutside = -1000;
+constexpr int kNoStart = -1001;
+
+// How a child ended by an interrupt that the sweep did not pass on looks.
+platform::ChildEnd ended_from_outside() {
+  platform::ChildEnd end;
+  end.started = true;
+#ifdef _WIN32
+  end.exit_status = int(0xC000013A);
+#else
+  end.signal = SIGTERM;
+#endif
+  return end;
+}
 
 class FakeRunner : public CaseRunner {
  public:
@@ -37,12 +56,15 @@ class FakeRunner : public CaseRunner {
   bool start(const Case& c, const std::string&, const std::string&, const std::string&, std::size_t& id,
              std::string* why) override {
     const Script script = scripts.count(c.line) ? scripts[c.line] : Script{};
-    if (!script.starts) {
+    const std::size_t attempt = attempts_[c.line]++;
+    const int status =
+        attempt == 0 || script.later.empty() ? script.exit_status : script.later[std::min(attempt, script.later.size()) - 1];
+    if (attempt == 0 ? !script.starts : status == kNoStart) {
       *why = "no such program";
       return false;
     }
     id = next_id_++;
-    running_[id] = Child{c.line, clock_ + script.runs, script.exit_status, script.stops_after};
+    running_[id] = Child{c.line, clock_ + script.runs, status, script.stops_after};
     most_at_once = std::max(most_at_once, running_.size());
     note("start", c.line);
     return true;
@@ -69,7 +91,8 @@ class FakeRunner : public CaseRunner {
     end.started = true;
     end.end.started = true;
     end.end.exit_status = first->second.exit_status;
-    end.shown_status = first->second.exit_status;
+    if (first->second.exit_status == kFromOutside) end.end = ended_from_outside();
+    end.shown_status = platform::shown_status(end.end);
     note("end", first->second.line);
     ended_.push_back(id);
     return Waited::ended;
@@ -126,6 +149,7 @@ class FakeRunner : public CaseRunner {
   }
 
   double clock_ = 0;
+  std::map<int, std::size_t> attempts_;  // starts by line
   std::map<std::size_t, Child> running_;
   std::vector<std::size_t> ended_;
   std::size_t next_id_ = 0;
@@ -158,8 +182,10 @@ Study study(int n, unsigned jobs) {
 // Runs the study; the outcome of each line, which must be told once.
 struct Ran {
   int interrupt = 0;
+  std::string halted;
   std::map<int, Outcome> outcomes;
   std::map<int, double> walls;
+  std::map<int, Record> records;
 };
 
 Ran run(Study& s, FakeRunner& runner, bool ticks = false) {
@@ -172,8 +198,12 @@ Ran run(Study& s, FakeRunner& runner, bool ticks = false) {
     EXPECT_EQ(progress.finished, ++last_finished);
     ran.outcomes[c.line] = record.outcome;
     ran.walls[c.line] = record.wall;
+    ran.records[c.line] = record;
   };
-  ran.interrupt = run_cases(s.file, s.plan, s.settings, runner, on_end, ticks ? RunTick([](const RunProgress&) {}) : RunTick());
+  const RunEnd ended =
+      run_cases(s.file, s.plan, s.settings, runner, on_end, ticks ? RunTick([](const RunProgress&) {}) : RunTick());
+  ran.interrupt = ended.interrupt;
+  ran.halted = ended.halted;
   return ran;
 }
 
@@ -197,8 +227,8 @@ TEST(RunCases, AtMostJobsAtOnceAndEveryCaseToldOnce) {
     for (const Case& c : s.file.cases) {
       Record r;
       EXPECT_TRUE(read_record(s.settings.sweep_dir, case_key(s.file, c), r)) << c.line;
-      // The runner's reason for a case it could not start.
-      EXPECT_EQ(r.why, c.line == 5 ? "no such program" : "") << c.line;
+      // The runner's reason for a case it could not start, korva's for the others.
+      EXPECT_EQ(r.why == "no such program", c.line == 5) << c.line << ": " << r.why;
     }
   }
 }
@@ -241,6 +271,140 @@ TEST(RunCases, TimeLimitTerminatesThenKillsAfterTheGrace) {
   EXPECT_EQ(runner.time_of("kill 3"), 14);
   EXPECT_DOUBLE_EQ(ran.walls.at(2), 12);
   EXPECT_DOUBLE_EQ(ran.walls.at(3), 14);
+}
+
+
+// Each outcome against a retry list: how many attempts, and the outcome the
+// case keeps. A case whose status line is F is done when korva ends with 0.
+TEST(RunCases, RetriesByOutcome) {
+  const struct {
+    const char* name;
+    Script script;
+    const char* retry_on;  // nullptr: the default list
+    bool finished;         // its status line is F
+    std::size_t attempts;
+    Outcome outcome;
+  } rows[] = {
+      {"busy once", {1, 2, 1, true, {0}}, nullptr, true, 2, Outcome::done},
+      {"busy always", {1, 2, 1, true, {2}}, nullptr, false, 3, Outcome::busy},
+      {"not started twice", {1, 3, 1, true, {3, 0}}, nullptr, true, 3, Outcome::done},
+      {"korva not started once", {1, 0, 1, false, {0}}, nullptr, true, 2, Outcome::done},
+      {"interrupted from outside", {1, kFromOutside, 1, true, {0}}, nullptr, true, 2, Outcome::done},
+      {"refused", {1, 1, 1, true, {0}}, nullptr, true, 1, Outcome::refused},
+      {"no status", {1, 0, 1, true, {0}}, nullptr, false, 1, Outcome::no_status},
+      {"fatal", {1, 255, 1, true, {0}}, nullptr, false, 1, Outcome::fatal},
+      {"timed out", {100, 0, 1, true, {}}, nullptr, false, 1, Outcome::timed_out},
+      {"timed out, named", {100, 0, 1, true, {}}, "timed out", false, 3, Outcome::timed_out},
+      {"refused, named", {1, 1, 1, true, {1, 0}}, "refused,failed", true, 3, Outcome::done},
+      {"busy, not named", {1, 2, 1, true, {0}}, "failed", true, 1, Outcome::busy},
+  };
+  for (const auto& row : rows) {
+    Study s = study(1, 1);
+    s.settings.retry.retries = 2;
+    s.settings.retry.first_wait = 5;
+    s.settings.timeout = 10;
+    std::string bad;
+    if (row.retry_on) {
+      ASSERT_TRUE(parse_retry_on(row.retry_on, s.settings.retry, bad)) << row.name;
+    }
+    if (row.finished) harness::write_file(harness::join(s.settings.sweep_dir, "r1.sta"), "F - korinp=r1\n");
+    FakeRunner runner;
+    runner.scripts[1] = row.script;
+    const Ran ran = run(s, runner);
+    EXPECT_EQ(ran.interrupt, 0) << row.name;
+    ASSERT_EQ(ran.records.count(1), 1u) << row.name;
+    const Record& r = ran.records.at(1);
+    EXPECT_EQ(r.outcome, row.outcome) << row.name;
+    ASSERT_EQ(r.attempts.size(), row.attempts) << row.name;
+    EXPECT_EQ(r.attempts.back().outcome, row.outcome) << row.name;
+    // The record as written says the same.
+    Record written;
+    ASSERT_TRUE(read_record(s.settings.sweep_dir, case_key(s.file, s.file.cases[0]), written));
+    EXPECT_EQ(written.attempts.size(), row.attempts) << row.name;
+  }
+}
+
+// The waits double from the first, and a waiting case leaves its slot to
+// the others: the attempts' starts as recorded.
+TEST(RunCases, RetryWaitsDoubleAndHoldNoSlot) {
+  Study s = study(2, 1);
+  s.settings.retry.retries = 3;
+  s.settings.retry.first_wait = 10;
+  FakeRunner runner;
+  runner.scripts[1] = Script{1, 2, 1, true, {2}};  // busy every time
+  runner.scripts[2] = Script{4, 0};
+  const Ran ran = run(s, runner);
+  const Record& r = ran.records.at(1);
+  ASSERT_EQ(r.attempts.size(), 4u);
+  std::vector<long long> starts;
+  for (const Attempt& a : r.attempts) starts.push_back(a.start - 1700000000);
+  // Each ends 1 s after its start, then waits 10, 20, 40 s; line 2 ran
+  // in the first wait.
+  EXPECT_EQ(starts, (std::vector<long long>{0, 11, 32, 73}));
+  EXPECT_EQ(runner.time_of("start 2"), 1);
+  EXPECT_EQ(r.start - 1700000000, 73);
+  for (const Attempt& a : r.attempts) EXPECT_EQ(a.why, "the runid was in use (exit status 2)");
+}
+
+// The first ten attempts all not started for one reason stop the sweep,
+// retries or not; /halt=none runs everything; /halt=K stops after K cases.
+TEST(RunCases, HaltRules) {
+  const struct {
+    const char* name;
+    const char* halt;  // nullptr: none given
+    std::size_t retries;
+    int exit_status;
+    std::size_t starts;
+    bool halted;
+  } rows[] = {
+      {"automatic", nullptr, 0, 3, 10, true},
+      {"automatic, counting attempts", nullptr, 3, 3, 10, true},
+      {"automatic, not for failures", nullptr, 0, 1, 30, false},
+      {"none", "none", 0, 3, 30, false},
+      {"cases", "4", 0, 1, 4, true},
+      {"percent", "10%", 1, 1, 3, true},
+  };
+  for (const auto& row : rows) {
+    Study s = study(30, 1);
+    s.settings.file_cases = 30;
+    s.settings.retry.retries = row.retries;
+    s.settings.retry.first_wait = 0;
+    if (row.halt) {
+      ASSERT_TRUE(parse_halt(row.halt, s.settings.halt)) << row.name;
+    }
+    FakeRunner runner;
+    for (int line = 1; line <= 30; ++line) runner.scripts[line] = Script{1, row.exit_status};
+    const Ran ran = run(s, runner);
+    EXPECT_EQ(runner.count_of_kind("start"), row.starts) << row.name;
+    EXPECT_EQ(!ran.halted.empty(), row.halted) << row.name << ": " << ran.halted;
+    // Every case that started is told, a waiting one with its last outcome.
+    std::size_t attempts = 0;
+    for (const auto& [line, record] : ran.records) attempts += record.attempts.size();
+    EXPECT_EQ(attempts, row.starts) << row.name;
+  }
+  Study s = study(12, 1);
+  FakeRunner runner;
+  for (int line = 1; line <= 12; ++line) runner.scripts[line] = Script{1, 3};
+  EXPECT_EQ(run(s, runner).halted,
+            "Stopped: the first 10 attempts to end all ended not started: korva could not start the engine (exit "
+            "status 3)");
+}
+
+// An interrupt while a case waits for its next attempt: it keeps its last
+// outcome, and nothing starts again.
+TEST(RunCases, AnInterruptEndsTheWaits) {
+  Study s = study(2, 2);
+  s.settings.retry.retries = 5;
+  FakeRunner runner;
+  runner.scripts[1] = Script{1, 2, 1, true, {2}};
+  runner.scripts[2] = Script{20, 0};
+  runner.interrupts = {{5, SIGINT}};
+  const Ran ran = run(s, runner);
+  EXPECT_EQ(ran.interrupt, SIGINT);
+  EXPECT_EQ(runner.count_of_kind("start"), 2u);
+  EXPECT_EQ(ran.records.at(1).outcome, Outcome::busy);
+  EXPECT_EQ(ran.records.at(1).attempts.size(), 1u);
+  EXPECT_EQ(ran.outcomes.at(2), Outcome::interrupted);
 }
 
 }  // namespace

@@ -80,7 +80,9 @@ bool job_script_text(const JobScript& job, std::string& text) {
   text += "# that submitted them (the nodes see it at the same paths).\n";
   text += "exec " + bash_quote(job.ksweep) + " task " + bash_quote(job.case_file) + " " +
           bash_quote(job.share_file) + " \"$SLURM_ARRAY_JOB_ID\" \"$SLURM_ARRAY_TASK_ID\" /tasks=" + std::to_string(job.tasks) +
-          " /jobs=" + std::to_string(job.jobs) + " " + bash_quote("/korva=" + job.korva) + "\n";
+          " /jobs=" + std::to_string(job.jobs) + " " + bash_quote("/korva=" + job.korva);
+  for (const std::string& word : job.task_words) text += " " + bash_quote(word);
+  text += "\n";
   return true;
 }
 

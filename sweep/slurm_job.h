@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace sweep {
 
@@ -41,11 +42,12 @@ struct JobScript {
   std::size_t tasks = 1;     // the array's size M
   std::size_t limit = 0;     // at most this many tasks at once; 0: no limit
   std::size_t jobs = 1;      // cases at once within a task
+  std::vector<std::string> task_words;  // more options of each task: its retries and halt rule
 };
 
 // The bash script of the job array. Each task runs
-//   ksweep task CASEFILE SHAREFILE JOBID TASKINDEX /tasks=M /jobs=J /korva=KORVA
-// which runs task_share(cases, M, TASKINDEX) of the share file's cases and
+//   ksweep task CASEFILE SHAREFILE JOBID TASKINDEX /tasks=M /jobs=J /korva=KORVA WORDS...
+// (WORDS: task_words) which runs task_share(cases, M, TASKINDEX) of the share file's cases and
 // names JOBID in their records. False
 // when the sweep folder cannot be named to Slurm in an output file pattern:
 // one holding a backslash (Slurm then drops every backslash and expands none

@@ -26,6 +26,7 @@ bool submit_cases(const CaseFile& file, const std::vector<std::size_t>& cases, c
   job.korva = settings.korva;
   job.limit = settings.limit;
   job.jobs = settings.jobs;
+  job.task_words = settings.task_words;
   const std::string jobs_dir = jobs_folder(job.sweep_folder);
   // The names of this submission, before Slurm gives the job its id.
   const std::string stamp = std::to_string(platform::time_now()) + "-" + std::to_string(platform::process_id());

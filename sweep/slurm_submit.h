@@ -20,6 +20,7 @@ struct SubmitSettings {
   std::size_t limit = 0;  // at most this many tasks at once; 0: no limit
   std::size_t jobs = 1;   // cases at once within a task
   std::vector<std::string> sbatch_words;
+  std::vector<std::string> task_words;  // more options of each task: its retries and halt rule
 };
 
 // Submits file.cases[i] for each i of cases as one job array. False with

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "sweep/file_text.h"
+#include "sweep/why.h"
 #include "xeq/child_args.h"
 
 namespace sweep {
@@ -22,7 +24,11 @@ std::string shown_field(const std::string& text) {
   return text.find_first_of("\t\n\r") == std::string::npos ? text : escape_value(text);
 }
 
-std::string outcome_note(const Record& r) { return r.outcome == Outcome::lost ? r.scheduler : r.why; }
+std::string outcome_note(const Record& r) {
+  if (r.outcome == Outcome::lost) return r.scheduler;
+  // korva itself could not be started: the system's message is short.
+  return r.outcome == Outcome::not_started && r.exit_status.empty() ? r.why : "";
+}
 
 std::string outcome_text(Outcome outcome, const std::string& note) {
   std::string text = outcome_name(outcome);
@@ -51,34 +57,34 @@ std::string totals_line(const Tally& tally) {
   return line;
 }
 
+// The why has a column of its own.
 TableRow table_row(const Record& r) {
-  return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, outcome_note(r), r.params};
+  return TableRow{r.line, r.folder, r.runid, r.outcome, r.code, r.outcome == Outcome::lost ? r.scheduler : "",
+                  attempt_count(r), why_line(r.why)};
 }
 
 void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
-  constexpr int kMostColumns = 6;
-  using Cells = std::array<std::string, kMostColumns>;
-  const Cells header{"line", "folder", "runid", "outcome", "code", "parameters"};
-  // The parameters only for a table that has any.
-  const int columns =
-      std::any_of(rows.begin(), rows.end(), [](const TableRow& r) { return !r.params.empty(); }) ? 6 : 5;
+  constexpr int kColumns = 7;
+  using Cells = std::array<std::string, kColumns>;
+  const Cells header{"line", "folder", "runid", "outcome", "code", "attempts", "why"};
   // Made again for the printing rather than kept: a table of every case of
   // a large study would hold all its cells at once.
   const auto cells = [](const TableRow& r) {
     return Cells{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
-                 outcome_text(r.outcome, r.note), r.code.empty() ? "-" : r.code, shown_field(r.params)};
+                 outcome_text(r.outcome, r.note), r.code.empty() ? "-" : r.code,
+                 r.attempts == 0 ? "-" : std::to_string(r.attempts), r.why.empty() ? "-" : r.why};
   };
-  std::size_t width[kMostColumns] = {};
+  std::size_t width[kColumns] = {};
   const auto measure = [&](const Cells& row) {
-    for (int i = 0; i < columns; ++i) width[i] = std::max(width[i], row[std::size_t(i)].size());
+    for (int i = 0; i < kColumns; ++i) width[i] = std::max(width[i], row[std::size_t(i)].size());
   };
   const auto print_row = [&](const Cells& row) {
     std::string line;
-    for (int i = 0; i < columns; ++i) {
+    for (int i = 0; i < kColumns; ++i) {
       const std::string& cell = row[std::size_t(i)];
       // Numbers to the right, words to the left; no blanks after the last.
       if (i == 0) line += std::string(width[0] - cell.size(), ' ') + cell;
-      else if (i == columns - 1) line += "  " + cell;
+      else if (i == kColumns - 1) line += "  " + cell;
       else line += "  " + cell + std::string(width[i] - cell.size(), ' ');
     }
     std::fprintf(out, "%s\n", line.c_str());
@@ -89,25 +95,39 @@ void print_table(std::FILE* out, const std::vector<TableRow>& rows) {
   for (const TableRow& r : rows) print_row(cells(r));
 }
 
-void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally& tally) {
-  if (!not_done.empty()) {
-    std::sort(not_done.begin(), not_done.end(), [](const TableRow& a, const TableRow& b) { return a.line < b.line; });
-    print_table(out, not_done);
+void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally& tally, const std::string& halted) {
+  std::map<std::string, std::size_t> sharing;
+  for (const TableRow& r : not_done) ++sharing[r.why];
+  const auto grouped = [&](const TableRow& r) { return !r.why.empty() && sharing[r.why] > kGroupedWhy; };
+  std::vector<TableRow> rows;
+  for (TableRow& r : not_done)
+    if (!grouped(r)) rows.push_back(std::move(r));
+  if (!rows.empty()) {
+    std::sort(rows.begin(), rows.end(), [](const TableRow& a, const TableRow& b) { return a.line < b.line; });
+    print_table(out, rows);
   }
+  // The reasons many share, the most shared first.
+  std::vector<std::pair<std::size_t, std::string>> groups;
+  for (const auto& [why, n] : sharing)
+    if (!why.empty() && n > kGroupedWhy) groups.push_back({n, why});
+  std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [n, why] : groups) std::fprintf(out, "%zu cases: %s\n", n, why.c_str());
   std::fprintf(out, "%s\n", totals_line(tally).c_str());
+  if (!halted.empty()) std::fprintf(out, "%s\n", halted.c_str());
 }
 
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records) {
   std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\twhy\t"
-             "params\n",
+             "attempts\tparams\n",
              out);
   for (const Record* r : records) {
-    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r->line, escape_value(r->folder).c_str(),
+    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%zu\t%s\n", r->line, escape_value(r->folder).c_str(),
                  escape_value(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
                  r->run_type.c_str(), r->start ? std::to_string(r->start).c_str() : "",
                  r->start ? wall_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
                  escape_value(r->err).c_str(), escape_value(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
-                 escape_value(r->scheduler).c_str(), escape_value(r->why).c_str(), escape_value(r->params).c_str());
+                 escape_value(r->scheduler).c_str(), escape_value(r->why).c_str(), attempt_count(*r),
+                 escape_value(r->params).c_str());
   }
 }
 

@@ -25,8 +25,9 @@ struct TableRow {
   std::string runid;
   Outcome outcome = Outcome::not_run;
   std::string code;
-  std::string note;  // see outcome_note
-  std::string params;
+  std::string note;  // Slurm's state of a lost case's task, beside its outcome
+  std::size_t attempts = 0;
+  std::string why;  // in one line
 };
 
 // What is said of a record's outcome beside its name: Slurm's state of the
@@ -40,12 +41,16 @@ std::string outcome_text(Outcome outcome, const std::string& note);
 std::string shown_field(const std::string& text);
 TableRow table_row(const Record& record);
 
-// A table with a header: line, folder, runid, outcome, code, and the
-// parameters when a row has any.
+// A table with a header: line, folder, runid, outcome, code, attempts, why.
 void print_table(std::FILE* out, const std::vector<TableRow>& rows);
-// The table of the cases that did not end done, by line (none when all
-// did), and the totals of the whole file.
-void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally& tally);
+// More cases than this with one why are told as one line of the summary.
+constexpr std::size_t kGroupedWhy = 5;
+// The cases that did not end done: a table by line of those whose why few
+// share, and a line for each why that many share ("412 cases: korva: cannot
+// start ..."); then the totals of the whole file, and why the sweep stopped
+// early when it did (halted).
+void print_summary(std::FILE* out, std::vector<TableRow>& not_done, const Tally& tally,
+                   const std::string& halted = "");
 // Tab-separated lines with a header: every field of the records.
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records);
 // A case file that runs these records' cases again, from the case file's

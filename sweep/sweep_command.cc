@@ -19,9 +19,11 @@
 #include "sweep/list_inputs.h"
 #include "sweep/plan.h"
 #include "sweep/progress.h"
+#include "sweep/retry.h"
 #include "sweep/record.h"
 #include "sweep/report_file.h"
 #include "sweep/run_cases.h"
+#include "sweep/show_case.h"
 #include "sweep/slurm_files.h"
 #include "sweep/slurm_job.h"
 #include "sweep/slurm_submit.h"
@@ -40,14 +42,17 @@ constexpr int kExitNotAllDone = 1;
 void print_usage(std::FILE* out) {
   std::fprintf(out,
                "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all] [/report[=FILE]]\n"
-               "                  [/refresh=SECONDS]\n"
+               "                  [/refresh=SECONDS] [retries] [/halt=...]\n"
                "       ksweep status CASEFILE [/failed] [/tsv] [/casefile]\n"
+               "       ksweep show CASEFILE LINE|RUNID\n"
                "       ksweep report CASEFILE [/out=FILE] [/refresh=SECONDS]\n"
                "       ksweep list PATTERN... [korva words]\n"
-               "       ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [korva words]\n"
+               "       ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN]\n"
+               "                   [korva words]\n"
                "       ksweep table CASEFILE [/csv] [/tsv] [/json]\n"
                "       ksweep submit CASEFILE [/tasks=M] [/limit=K] [/jobs=J] [/all] [/wait]\n"
-               "                     [/report[=FILE]] [/refresh=SECONDS] [-- sbatch words...]\n"
+               "                     [/report[=FILE]] [/refresh=SECONDS] [retries] [/halt=...]\n"
+               "                     [-- sbatch words...]\n"
                "       ksweep cancel CASEFILE\n"
                "\n"
                "A case file holds korva lines, one case each (the words after korva, as\n"
@@ -62,13 +67,26 @@ void print_usage(std::FILE* out) {
                "  /jobs=N            at most N cases at once (default: the processors, %u)\n"
                "  /timeout=SECONDS   interrupts a case still running after SECONDS\n"
                "  /all               runs every case again\n"
+               "  /retries=N         runs a case whose outcome is transient up to N times more\n"
+               "  /retry-wait=SECONDS  the wait before its second attempt (default 10),\n"
+               "                     doubling for each one after\n"
+               "  /retry-on=OUTCOME,...  the outcomes that run again (default: busy,\n"
+               "                     not started, interrupted from outside, and lost on Slurm)\n"
+               "  /halt=K, /halt=P%%  starts no case once K cases (P %% of the file's) ended\n"
+               "                     not done; without it a sweep whose first 10 attempts\n"
+               "                     all end fatal or not started for one reason stops;\n"
+               "                     /halt=none never stops\n"
                "  /report[=FILE]     rewrites the page of report as cases end\n"
-               "status  prints every case with its outcome, and the totals; the cases of a\n"
-               "        submitted sweep that have no record yet show as pending or running,\n"
-               "        or lost (with Slurm's state) when their task ended without one\n"
+               "status  prints every case with its outcome, attempts and why, and the\n"
+               "        totals; the cases of a submitted sweep that have no record yet show\n"
+               "        as pending or running, or lost (with Slurm's state) when their task\n"
+               "        ended without one\n"
                "  /failed            only the cases that are not done\n"
                "  /tsv               tab-separated lines, for scripts and spreadsheets\n"
                "  /casefile          a case file of the cases that are not done\n"
+               "show    prints one case, by its line number or runid: its line, folder and\n"
+               "        record with every attempt, korva's output and error, and the end of\n"
+               "        the run's status and log files\n"
                "report  writes the sweep as one web page: its outcomes, a timeline, the wall\n"
                "        times, the cases not done and a table of all (and that table as CSV\n"
                "        beside it)\n"
@@ -98,7 +116,9 @@ void print_usage(std::FILE* out) {
                "  /limit=K           at most K tasks at once\n"
                "  /jobs=J            cases at once within a task (default 1)\n"
                "  /all               submits every case again\n"
-               "  /wait              waits until the array ends, with the progress of run\n"
+               "  /wait              waits until the array ends, with the progress of run;\n"
+               "                     with /retries=N, submits the cases that end lost again\n"
+               "  retries, /halt     as for run, within each task\n"
                "  /report[=FILE]     writes the page of report, and rewrites it while waiting\n"
                "  -- sbatch words    passed to sbatch unchanged (--partition=..., --time=...)\n"
                "cancel  cancels the submitted jobs of the sweep that are queued or running\n"
@@ -130,8 +150,9 @@ bool whole_number(const std::string& text, long long low, long long high, long l
 }
 
 // Every option name of ksweep's commands.
-constexpr const char* kOptionNames[] = {"/jobs",  "/timeout", "/all",    "/failed", "/tsv",    "/casefile",
-                                        "/tasks", "/limit",   "/wait",   "/report", "/refresh", "/out"};
+constexpr const char* kOptionNames[] = {"/jobs",   "/timeout",    "/all",     "/failed", "/tsv",     "/casefile",
+                                        "/tasks",  "/limit",      "/wait",    "/report", "/refresh", "/out",
+                                        "/retries", "/retry-wait", "/retry-on", "/halt"};
 
 bool is_sweep_option(const std::string& word) {
   std::string value;
@@ -153,11 +174,15 @@ struct SweepArgs {
   std::size_t limit = 0;
   bool wait = false;
   std::vector<std::string> sbatch_words;  // after "--"
-  bool report = false;  // run and submit rewrite the page as cases end
+  RetryPolicy retry = default_retry_policy();
+  HaltRule halt;
+  std::vector<std::string> task_words;  // the retry and halt options, as the tasks take them
+  std::string which;                    // show: the line or runid
+  bool report = false;                  // run and submit rewrite the page as cases end
   PageSettings page;
 };
 
-enum class Command { run, status, submit, cancel, report };
+enum class Command { run, status, submit, cancel, show, report };
 
 // A whole number option and the message for a bad value.
 struct NumberRule {
@@ -170,6 +195,8 @@ constexpr NumberRule kJobsRule{"/jobs", 1, 100000, "/jobs needs a whole number f
 constexpr NumberRule kTimeoutRule{"/timeout", 1, 100000000, "/timeout needs a whole number of seconds, at least 1"};
 constexpr NumberRule kTasksRule{"/tasks", 1, 100000000, "/tasks needs a whole number, at least 1"};
 constexpr NumberRule kLimitRule{"/limit", 1, 100000000, "/limit needs a whole number, at least 1"};
+constexpr NumberRule kRetriesRule{"/retries", 0, 100, "/retries needs a whole number from 0 to 100"};
+constexpr NumberRule kRetryWaitRule{"/retry-wait", 0, 86400, "/retry-wait needs a whole number of seconds from 0 to 86400"};
 constexpr NumberRule kRefreshRule{"/refresh", 1, 86400, "/refresh needs a whole number of seconds from 1 to 86400"};
 
 // True when argument names the option; its value is then in number, or ok
@@ -183,9 +210,36 @@ bool take_number(const std::string& argument, const NumberRule& rule, long long&
   return true;
 }
 
+// True when argument is one of the options of retries and the halt, for
+// run, submit and a task; ok false after its message.
+bool take_retry_option(const std::string& a, SweepArgs& args, bool& ok) {
+  long long number = 0;
+  std::string value;
+  bool has_value = false;
+  if (take_number(a, kRetriesRule, number, ok)) {
+    args.retry.retries = std::size_t(number);
+  } else if (take_number(a, kRetryWaitRule, number, ok)) {
+    args.retry.first_wait = double(number);
+  } else if (take_option(a, "/retry-on", value, has_value)) {
+    std::string bad;
+    ok = has_value && parse_retry_on(value, args.retry, bad);
+    if (!ok)
+      std::fprintf(stderr, "Error: /retry-on needs outcomes a case can end with, separated by commas: %s\n",
+                   a.c_str());
+  } else if (take_option(a, "/halt", value, has_value)) {
+    ok = has_value && parse_halt(value, args.halt);
+    if (!ok) std::fprintf(stderr, "Error: /halt needs a number of cases, a percentage (10%%) or none: %s\n", a.c_str());
+  } else {
+    return false;
+  }
+  if (ok) args.task_words.push_back(a);
+  return true;
+}
+
 // The case file and the options the command allows. False after a message.
 bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& args) {
   const bool run = command == Command::run, status = command == Command::status, submit = command == Command::submit;
+  const bool show = command == Command::show;
   const bool report = command == Command::report;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -197,7 +251,9 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
       args.sbatch_words.assign(argv + i + 1, argv + argc);
       break;
     }
-    if (!is_option_word(a, is_sweep_option)) {
+    if (show && !args.case_file.empty() && args.which.empty() && !is_option_word(a, is_sweep_option)) {
+      args.which = a;
+    } else if (!is_option_word(a, is_sweep_option)) {
       if (!args.case_file.empty()) {
         std::fprintf(stderr, "Error: one case file only: %s\n", a.c_str());
         return false;
@@ -215,6 +271,8 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
     } else if (submit && take_number(a, kLimitRule, number, ok)) {
       if (!ok) return false;
       args.limit = std::size_t(number);
+    } else if ((run || submit) && take_retry_option(a, args, ok)) {
+      if (!ok) return false;
     } else if ((run || submit) && equal_ignoring_case(a, "/all")) {
       args.all = true;
     } else if (submit && equal_ignoring_case(a, "/wait")) {
@@ -240,6 +298,10 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
   }
   if (args.case_file.empty()) {
     std::fprintf(stderr, "Error: no case file given\n");
+    return false;
+  }
+  if (show && args.which.empty()) {
+    std::fprintf(stderr, "Error: no case given: a line number or a runid\n");
     return false;
   }
   return true;
@@ -292,6 +354,21 @@ int status_command(int argc, const char* const* argv) {
     std::printf("%s\n", totals_line(tally).c_str());
   }
   return exit_status_of(tally);
+}
+
+int show_command(int argc, const char* const* argv) {
+  SweepArgs args;
+  CaseFile file;
+  SweepState state;
+  if (!read_sweep(argc, argv, Command::show, args, file, state)) return kExitNotAllDone;
+  std::size_t index = 0;
+  std::string err;
+  if (!find_case(file, args.which, index, err)) {
+    say(err);
+    return kExitNotAllDone;
+  }
+  print_case(stdout, file, file.cases[index], state.records[index]);
+  return kExitAllDone;
 }
 
 int report_command(int argc, const char* const* argv) {
@@ -350,12 +427,13 @@ bool korva_beside(std::string& korva) {
 }
 
 // Runs the plan's cases with the display of run or of a task, and the
-// page when it is on; returns the interrupt that stopped it, or 0. Each
-// case's end is counted in tally and the ones not done kept in not_done;
-// all_written false when a record could not be written.
-int run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, const std::string& korva,
-             const RunSettings& settings, bool lines_only, Tally& tally, std::vector<TableRow>& not_done,
-             bool& all_written, LivePage& page) {
+// page when it is on; returns the interrupt that stopped it (or 0) and why
+// the halt rule did. Each case's end is counted in tally and the ones not
+// done kept in not_done; all_written false when a record could not be
+// written.
+RunEnd run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, const std::string& korva,
+                const RunSettings& settings, bool lines_only, Tally& tally, std::vector<TableRow>& not_done,
+                bool& all_written, LivePage& page) {
   const std::unique_ptr<CaseRunner> runner = korva_runner(korva);
   ProgressDisplay display = progress_display(lines_only);
   const auto records = [&] { return read_case_records(file); };
@@ -371,10 +449,10 @@ int run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, const s
     show_progress(display, progress);
     update_page(page, display, file, false, records);
   };
-  const int interrupt =
+  const RunEnd ended =
       run_cases(file, plan, settings, *runner, on_end, display.terminal || page.on ? on_tick : RunTick());
   clear_progress(display);
-  return interrupt;
+  return ended;
 }
 
 int run_command(int argc, const char* const* argv) {
@@ -397,9 +475,12 @@ int run_command(int argc, const char* const* argv) {
   }
   settings.jobs = args.jobs ? args.jobs : platform::processor_count();
   settings.timeout = args.timeout;
+  settings.retry = args.retry;
+  settings.halt = args.halt;
+  settings.file_cases = file.cases.size();
 
-  // What is done stays done, unless its input changed: only the rest runs,
-  // unless /all.
+  // What is done stays done: only the rest runs, unless /all.
+  // A done case whose input changed since runs again.
   std::vector<Record> before = read_case_records(file);
   forget_changed_inputs(file, before);
   const Plan plan = plan_cases(file.cases.size(), before, args.all ? Keep::none : Keep::done);
@@ -411,27 +492,30 @@ int run_command(int argc, const char* const* argv) {
   std::vector<TableRow> not_done;
   bool all_written = true;
   LivePage page = live_page(args);
-  const int interrupt = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written, page);
+  const RunEnd ended = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written, page);
   count_rest_as_not_run(tally);
-  print_summary(stdout, not_done, tally);
+  print_summary(stdout, not_done, tally, ended.halted);
   ProgressDisplay display = progress_display(false);
   update_page(page, display, file, true, [&] { return read_case_records(file); });
-  if (interrupt) platform::end_by_interrupt(interrupt);
+  if (ended.interrupt) platform::end_by_interrupt(ended.interrupt);
   return all_written && !page.failed && all_done(tally) ? kExitAllDone : kExitNotAllDone;
 }
 
 // One array task of a submitted sweep, as its job script runs it:
-//   ksweep task CASEFILE SHAREFILE JOBID TASKID /tasks=M /jobs=J /korva=KORVA
-// It runs its share of the share file's cases and records them as run does.
+//   ksweep task CASEFILE SHAREFILE JOBID TASKID /tasks=M /jobs=J /korva=KORVA [retry and halt options]
+// It runs its share of the share file's cases and records them as run does,
+// with the retries and the halt rule of submit within the task.
 int task_command(int argc, const char* const* argv) {
   std::vector<std::string> positional;
   long long tasks = 0, jobs = 1, job = 0, task = 0;
   std::string korva;
+  SweepArgs args;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     std::string value;
     bool has_value = false, ok = true;
-    if (take_number(a, kTasksRule, tasks, ok) || take_number(a, kJobsRule, jobs, ok)) {
+    if (take_number(a, kTasksRule, tasks, ok) || take_number(a, kJobsRule, jobs, ok) ||
+        take_retry_option(a, args, ok)) {
       if (!ok) return kExitNotAllDone;
     } else if (take_option(a, "/korva", value, has_value) && has_value) {
       korva = value;
@@ -458,6 +542,9 @@ int task_command(int argc, const char* const* argv) {
   settings.sweep_dir = sweep_folder(positional[0]);
   settings.jobs = unsigned(jobs);
   settings.job = job;
+  settings.retry = args.retry;
+  settings.halt = args.halt;
+  settings.file_cases = plan.cases.size();
   std::string err;
   if (!records_writable(settings.sweep_dir, &err)) {
     say(err);
@@ -468,8 +555,9 @@ int task_command(int argc, const char* const* argv) {
   std::vector<TableRow> not_done;
   bool all_written = true;
   LivePage no_page;
-  const int interrupt = run_plan(share, plan.cases, korva, settings, true, tally, not_done, all_written, no_page);
-  if (interrupt) platform::end_by_interrupt(interrupt);
+  const RunEnd ended = run_plan(share, plan.cases, korva, settings, true, tally, not_done, all_written, no_page);
+  if (!ended.halted.empty()) std::printf("%s\n", ended.halted.c_str());
+  if (ended.interrupt) platform::end_by_interrupt(ended.interrupt);
   return all_written && all_done(tally) ? kExitAllDone : kExitNotAllDone;
 }
 
@@ -482,17 +570,17 @@ bool refused_without_slurm(const char* command) {
 }
 
 // /wait: until every submitted case is recorded or lost, with the progress
-// of run; then its summary and exit status.
-int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, double started, LivePage& page) {
+// of run, and the page when it is on; false after a message. state then
+// holds every case's.
+bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, double started, LivePage& page,
+                    SweepState& state) {
   ProgressDisplay display = progress_display(false);
   std::vector<char> told(file.cases.size(), 0);
-  SweepState state;
   for (;;) {
     std::string err;
     if (!read_sweep_state(file, state, &err)) {
       clear_progress(display);
-      say(err);
-      return kExitNotAllDone;
+      return say(err);
     }
     RunProgress progress;
     progress.tally.total = plan.size();
@@ -516,75 +604,98 @@ int wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, d
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   clear_progress(display);
-  std::vector<TableRow> not_done;
-  for (const std::size_t i : plan)
-    if (state.records[i].outcome != Outcome::done) not_done.push_back(table_row(state.records[i]));
-  const Tally tally = tally_of(state.records);
-  print_summary(stdout, not_done, tally);
-  update_page(page, display, file, true, [&] { return std::move(state.records); });
-  return page.failed ? kExitNotAllDone : exit_status_of(tally);
+  return true;
+}
+
+// What every array of a submission shares.
+struct Submission {
+  CaseFile file;
+  SweepArgs args;
+  SubmitSettings settings;
+};
+
+// Submits these cases as one job array and records the job; false after a
+// message.
+bool submit_array(const Submission& s, const std::vector<std::size_t>& cases) {
+  SubmittedJob submitted;
+  std::string err;
+  if (!submit_cases(s.file, cases, s.settings, submitted, &err)) return say(err);
+  std::printf("Submitted job %lld: %zu cases in %zu tasks\n", submitted.id, cases.size(), submitted.tasks);
+  std::fflush(stdout);
+  const std::string sweep_dir = sweep_folder(s.settings.case_file);
+  if (!write_job(sweep_dir, submitted))
+    return say("Error: cannot record job " + std::to_string(submitted.id) + " in " + jobs_folder(sweep_dir));
+  return true;
 }
 
 int submit_command(int argc, const char* const* argv) {
   if (refused_without_slurm("submit")) return kExitNotAllDone;
   const double started = platform::monotonic_seconds();
-  SweepArgs args;
-  CaseFile file;
+  Submission s;
   SweepState state;
-  if (!parse_args(argc, argv, Command::submit, args) || !case_file_read(args.case_file, file)) return kExitNotAllDone;
-  std::string korva;
-  if (!korva_beside(korva)) return kExitNotAllDone;
-  const std::string ksweep = platform::own_program_file();
+  const SweepArgs& args = s.args;
+  if (!parse_args(argc, argv, Command::submit, s.args) || !case_file_read(args.case_file, s.file))
+    return kExitNotAllDone;
+  SubmitSettings& settings = s.settings;
+  if (!korva_beside(settings.korva)) return kExitNotAllDone;
+  settings.ksweep = platform::own_program_file();
   // The job script names everything by absolute path: the tasks start
   // wherever Slurm puts them.
-  std::string case_file;
-  if (!platform::absolute_path(file.path, case_file)) {
-    std::fprintf(stderr, "Error: cannot read the case file %s\n", file.path.c_str());
+  if (!platform::absolute_path(s.file.path, settings.case_file)) {
+    std::fprintf(stderr, "Error: cannot read the case file %s\n", s.file.path.c_str());
     return kExitNotAllDone;
   }
-  if (!sweep_state(file, state)) return kExitNotAllDone;
-  forget_changed_inputs(file, state.records);
+  if (!sweep_state(s.file, state)) return kExitNotAllDone;
+  forget_changed_inputs(s.file, state.records);
 
-  // What is done (and its input unchanged), or queued already, is not submitted again unless /all.
-  const Plan plan = plan_cases(file.cases.size(), state.records, args.all ? Keep::none : Keep::done_or_queued);
+  // What is done, or queued already, is not submitted again unless /all.
+  const Plan plan = plan_cases(s.file.cases.size(), state.records, args.all ? Keep::none : Keep::done_or_queued);
   if (plan.cases.empty()) {
     const Tally tally = tally_of(state.records);
     std::printf("Nothing to submit: %s\n", totals_line(tally).c_str());
     return exit_status_of(tally);
   }
-
-  SubmitSettings settings;
-  settings.case_file = case_file;
-  settings.ksweep = ksweep;
-  settings.korva = korva;
   settings.tasks = args.tasks;
   settings.limit = args.limit;
   settings.jobs = args.jobs ? args.jobs : 1;
   settings.sbatch_words = args.sbatch_words;
-  SubmittedJob submitted;
-  std::string err;
-  if (!submit_cases(file, plan.cases, settings, submitted, &err)) {
-    say(err);
-    return kExitNotAllDone;
-  }
-  std::printf("Submitted job %lld: %zu cases in %zu tasks\n", submitted.id, plan.cases.size(), submitted.tasks);
-  std::fflush(stdout);
-  const std::string sweep_dir = sweep_folder(case_file);
-  if (!write_job(sweep_dir, submitted)) {
-    std::fprintf(stderr, "Error: cannot record job %lld in %s\n", submitted.id, jobs_folder(sweep_dir).c_str());
-    return kExitNotAllDone;
-  }
+  settings.task_words = args.task_words;
+  if (!submit_array(s, plan.cases)) return kExitNotAllDone;
   LivePage page = live_page(args);
-  if (args.wait) return wait_for_cases(file, plan.cases, started, page);
-  // Without /wait, the page as the submission leaves the cases.
+  if (!args.wait) {
+    // Without /wait, the page as the submission leaves the cases.
+    ProgressDisplay display = progress_display(false);
+    update_page(page, display, s.file, true, [&] {
+      SweepState now;
+      std::string ignored;
+      read_sweep_state(s.file, now, &ignored);
+      return std::move(now.records);
+    });
+    return page.failed ? kExitNotAllDone : kExitAllDone;
+  }
+
+  // /wait with retries: the cases that the cluster lost go again, as an
+  // array of just those.
+  std::vector<std::size_t> cases = plan.cases;
+  for (std::size_t round = 1;; ++round) {
+    if (!wait_for_cases(s.file, cases, started, page, state)) return kExitNotAllDone;
+    std::vector<std::size_t> lost;
+    for (const std::size_t i : cases)
+      if (state.records[i].outcome == Outcome::lost && lost_to_the_cluster(state.records[i].scheduler)) lost.push_back(i);
+    if (lost.empty() || !runs_again(args.retry, Outcome::lost, false, round)) break;
+    std::printf("%zu %s lost, submitted again (retry %zu of %zu)\n", lost.size(), lost.size() == 1 ? "case" : "cases",
+                round, args.retry.retries);
+    if (!submit_array(s, lost)) return kExitNotAllDone;
+    cases = lost;
+  }
+  std::vector<TableRow> not_done;
+  for (const std::size_t i : plan.cases)
+    if (state.records[i].outcome != Outcome::done) not_done.push_back(table_row(state.records[i]));
+  const Tally tally = tally_of(state.records);
+  print_summary(stdout, not_done, tally);
   ProgressDisplay display = progress_display(false);
-  update_page(page, display, file, true, [&] {
-    SweepState now;
-    std::string ignored;
-    read_sweep_state(file, now, &ignored);
-    return std::move(now.records);
-  });
-  return page.failed ? kExitNotAllDone : kExitAllDone;
+  update_page(page, display, s.file, true, [&] { return std::move(state.records); });
+  return page.failed ? kExitNotAllDone : exit_status_of(tally);
 }
 
 int cancel_command(int argc, const char* const* argv) {
@@ -638,6 +749,7 @@ int sweep_main(int argc, const char* const* argv) {
   }
   if (equal_ignoring_case(command, "run")) return run_command(argc, argv);
   if (equal_ignoring_case(command, "status")) return status_command(argc, argv);
+  if (equal_ignoring_case(command, "show")) return show_command(argc, argv);
   if (equal_ignoring_case(command, "report")) return report_command(argc, argv);
   if (equal_ignoring_case(command, "list")) return list_command(argc, argv);
   if (equal_ignoring_case(command, "submit")) return submit_command(argc, argv);
@@ -645,7 +757,8 @@ int sweep_main(int argc, const char* const* argv) {
   if (equal_ignoring_case(command, "grid")) return grid_command(argc, argv);
   if (equal_ignoring_case(command, "table")) return table_command(argc, argv);
   if (command == "task") return task_command(argc, argv);
-  std::fprintf(stderr, "Error: unknown command %s (run, status, report, list, grid, table, submit or cancel)\n",
+  std::fprintf(stderr, "Error: unknown command %s (run, status, show, report, list, grid, table, submit or "
+                       "cancel)\n",
                command.c_str());
   return kExitNotAllDone;
 }

@@ -100,6 +100,9 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
     const auto& states = ended[a.job];
     const auto s = states.find(a.task);
     scheduled(Outcome::lost, s == states.end() ? "" : s->second);
+    const std::string task = std::to_string(a.job) + "_" + std::to_string(a.task);
+    r.why = "Slurm task " + task + (r.scheduler.empty() ? " ended" : ": " + r.scheduler) +
+            ", no record written (its output: slurm-" + task + ".out)";
   }
   return true;
 }

@@ -208,16 +208,21 @@ TEST_F(Sweep, RefusedCaseFileRunsNothing) {
 TEST_F(Sweep, UsageAndBadOptions) {
   const harness::ProcessResult usage = ksweep({});
   EXPECT_EQ(usage.status, 1);
-  for (const char* word : {"ksweep run CASEFILE", "ksweep status CASEFILE", "ksweep list PATTERN",
-                           "ksweep grid TEMPLATE PARAMETERS", "ksweep table CASEFILE", "/jobs=N",
-                           "/timeout=SECONDS", "/all", "/failed", "/tsv", "/casefile"})
+  for (const char* word : {"ksweep run CASEFILE", "ksweep status CASEFILE", "ksweep show CASEFILE", "ksweep list PATTERN",
+                           "ksweep grid TEMPLATE PARAMETERS", "ksweep table CASEFILE",
+                           "/jobs=N", "/timeout=SECONDS", "/all", "/failed", "/tsv", "/casefile", "/retries=N",
+                           "/retry-wait=SECONDS", "/retry-on=OUTCOME", "/halt=K"})
     EXPECT_NE(usage.out.find(word), std::string::npos) << word;
   EXPECT_EQ(ksweep({"/?"}).out, usage.out);
   put("empty.txt", "");
   harness::make_dir(in_run("folder.txt"));  // opens on posix, but reads as no file
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"run", "empty.txt", "/jobs=0"}, {"run", "empty.txt", "/timeout=x"}, {"status", "empty.txt", "/all"},
-           {"run"}, {"walk", "empty.txt"}, {"run", "none.txt"}, {"run", "folder.txt"}, {"status", "folder.txt"}}) {
+           {"run"}, {"walk", "empty.txt"}, {"run", "none.txt"}, {"run", "folder.txt"}, {"status", "folder.txt"},
+           {"run", "empty.txt", "/retries=101"}, {"run", "empty.txt", "/retry-wait=-1"},
+           {"run", "empty.txt", "/retry-on=done"}, {"run", "empty.txt", "/retry-on=failed,,busy"},
+           {"run", "empty.txt", "/halt=0"}, {"run", "empty.txt", "/halt=101%"}, {"status", "empty.txt", "/retries=1"},
+           {"show", "empty.txt"}, {"show", "empty.txt", "1"}}) {
     const harness::ProcessResult r = ksweep(args);
     EXPECT_EQ(r.status, 1) << args[0] << " " << args.back();
     EXPECT_EQ(harness::lines_of(r.err).size(), 1u) << r.err;

@@ -50,7 +50,7 @@ const char* const kBaseKey = "SOFTWARE\\Korvalabs\\Korvabase\\38.0\\ksim";
 
 void clear_settings() {
   for (const char* name : {"KSIM_TOPS", "xsdf", "uslb", "ksini", "VS.NET", "VSNET", "ksdebug_exe",
-                           "ksdebug_project", "STANDIN_EXIT"})
+                           "ksdebug_project", "STANDIN_EXIT", "STANDIN_MEND", "STANDIN_MEND_AFTER"})
     set_env(name, std::nullopt);
 }
 

@@ -103,8 +103,8 @@ struct Background {
 // ksweep run in the site's run folder.
 class SweepSite : public SiteTest {
  protected:
-  harness::ProcessResult ksweep(const std::vector<std::string>& args) const {
-    return harness::run_program(harness::ksweep_exe(), args, site.run);
+  harness::ProcessResult ksweep(const std::vector<std::string>& args, const harness::EnvChanges& env = {}) const {
+    return harness::run_program(harness::ksweep_exe(), args, site.run, env);
   }
 
   // A folder of the study with one stand-in input per runid.

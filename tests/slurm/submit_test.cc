@@ -36,6 +36,17 @@ std::string& time_limit_study() {
   static std::string dir;
   return dir;
 }
+// The same, with /wait and a retry: the lost case is submitted again. Its
+// ksweep runs in the background from the start on.
+const char* const kResubmitTest = "LostCasesGoAgain";
+std::string& resubmit_study() {
+  static std::string dir;
+  return dir;
+}
+sweep_study::Background& resubmit_sweep() {
+  static sweep_study::Background sweep;
+  return sweep;
+}
 
 harness::ProcessResult ksweep_in(const std::string& dir, const std::vector<std::string>& args,
                                  const harness::EnvChanges& env = {}) {
@@ -99,6 +110,14 @@ struct Cluster : ::testing::Environment {
     harness::Registry registry;
     registry.product_top = installation_top();
     harness::set_registry(registry);
+    if (should_run(kResubmitTest)) {
+      resubmit_study() = harness::make_scratch_dir("SlurmResubmit");
+      write_study(resubmit_study(), "study.txt",
+                  {{".", "long", {"count long.n", "upto 1 sleep 600000", harness::kFinished}},
+                   {".", "after", {harness::kFinished}}});
+      ASSERT_TRUE(resubmit_sweep().start(resubmit_study(),
+                                         {"submit", "study.txt", "/tasks=1", "/wait", "/retries=1", "--", "--time=1"}));
+    }
     if (!should_run(kTimeLimitTest)) return;
     // One task of two cases: the first outlasts the limit, the second never
     // starts.
@@ -309,6 +328,54 @@ TEST_F(Submit, RefusedOrFailedSubmitsNothing) {
   EXPECT_NE(ksweep({"status", "study.txt"}).out.find("1 case: 1 not run"), std::string::npos);
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_FALSE(harness::exists(in_study("a.ran")));
+}
+
+// No engine that korva can start (KSIM_TOPS names a top whose engine is no
+// program): the task stops after its first ten attempts and says why; its
+// other cases are lost, and not submitted again, as the task ended them.
+TEST_F(Submit, ABrokenInstallationStopsTheTask) {
+  const std::string broken = in_study("broken");
+  harness::make_dir(broken);
+  harness::make_dir(join(broken, "xeq"));
+  harness::write_file(join(join(broken, "xeq"), "ksmain.exe"), "not a program\n");
+  std::vector<StudyCase> cases;
+  for (int i = 0; i < 30; ++i) cases.push_back({".", "b" + std::to_string(i), {harness::kFinished}});
+  write_study(dir, "study.txt", cases);
+  const harness::ProcessResult r =
+      ksweep({"submit", "study.txt", "/tasks=1", "/retries=1", "/retry-wait=0", "/wait"}, {{"KSIM_TOPS", broken}});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out.find("submitted again"), std::string::npos) << r.out;
+  const std::string job = r.out.substr(14, r.out.find(':') - 14);
+  const std::string task_out = harness::read_file(in_study("study.txt.sweep/slurm-" + job + "_0.out"));
+  EXPECT_NE(task_out.find("Stopped: the first 10 attempts to end all ended not started: korva: cannot start "),
+            std::string::npos)
+      << task_out;
+  std::size_t attempts = 0, lost = 0;
+  for (const auto& [name, row] : status_of(dir, "study.txt")) {
+    if (row.at("outcome") == "not started") attempts += std::stoul(row.at("attempts"));
+    if (row.at("outcome") != "lost") continue;
+    ++lost;
+    EXPECT_EQ(row.at("why"), "Slurm task " + job + "_0: FAILED, no record written (its output: slurm-" + job +
+                                 "_0.out)")
+        << name;
+  }
+  EXPECT_EQ(attempts, 10u);
+  EXPECT_EQ(lost, 25u);
+}
+
+// Declared after the others but TimeLimit: its job has run since the binary
+// started. The case that the time limit left lost ran again in a job of its
+// own, and is done.
+TEST_F(Submit, LostCasesGoAgain) {
+  ASSERT_FALSE(resubmit_study().empty());
+  ASSERT_TRUE(resubmit_sweep().wait(300));
+  const std::string out = harness::read_file(join(resubmit_study(), "ksweep.out"));
+  EXPECT_NE(out.find("\n1 case lost, submitted again (retry 1 of 1)\nSubmitted job "), std::string::npos) << out;
+  const std::map<std::string, Row> rows = status_of(resubmit_study(), "study.txt");
+  EXPECT_EQ(rows.at("./after").at("outcome"), "done") << out;
+  const std::size_t second = out.rfind("Submitted job ");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(rows.at("./after").at("job"), out.substr(second + 14, out.find(':', second) - second - 14));
 }
 
 // Declared last: its job has run since the binary started.

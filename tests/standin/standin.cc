@@ -5,6 +5,11 @@
 // Every role first writes <role>.args in its working directory: each
 // element of argv from argv[0] on, followed by "\n". The agent and a
 // debugger then end with the status named by STANDIN_EXIT (default 0).
+// The agent mends a broken engine when STANDIN_MEND names it: each run of
+// the agent adds a line to agent.tally in its working directory, and the
+// run that makes it STANDIN_MEND_AFTER lines (default 1) copies the stand-in
+// over that file, so that korva fails to start the engine that often and
+// then starts it.
 //
 // The engine takes the runid from argv[1], reads <runid>.def, takes the
 // "input: " line's value as its input file and carries out the input's
@@ -23,6 +28,11 @@
 //   tally NAME TEXT  append TEXT and a line end to the file NAME (one write,
 //                    so that runs at once each add their own line)
 //   demo             a readable report and a completion code of 1
+//   count NAME       add a line to the file NAME; its lines are this run's
+//                    number among the runs that counted there (a run on a
+//                    case's second attempt is its second)
+//   upto N DIRECTIVE ...  the directive only in the runs numbered N or less
+//                    by the last count (a crash once: count n, upto 1 crash)
 //   product TEXT A B...
 //                    append a line to <runid>.rep: TEXT, a blank and the
 //                    product of the numbers A, B... (as %.10g), so that a
@@ -41,6 +51,7 @@
 #include <windows.h>
 #else
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 #endif
@@ -303,6 +314,24 @@ void split_word(const std::string& text, std::string& word, std::string& rest) {
   rest = blank == std::string::npos ? "" : text.substr(blank + 1);
 }
 
+// The lines of the file NAME once one more is added.
+int count_in(const std::string& name) {
+  write_file(name, "run\n", "ab");
+  std::string text;
+  read_file(name, text);
+  return int(lines_of(text).size());
+}
+
+// The stand-in's own program file copied to path, executable.
+void copy_self(const std::string& self, const std::string& path) {
+  std::string bytes;
+  if (!read_file(self, bytes)) return;
+  write_file(path, bytes);
+#ifndef _WIN32
+  chmod(path.c_str(), 0755);
+#endif
+}
+
 int run_engine(int argc, char** argv) {
   if (argc < 2) return 0;
   const std::string runid = argv[1];
@@ -323,10 +352,17 @@ int run_engine(int argc, char** argv) {
   const std::vector<std::string> input_lines = lines_of(input);
 
   const std::string prefix = "standin: ";
+  int counted = 0;
   for (const std::string& line : input_lines) {
     if (line.compare(0, prefix.size(), prefix) != 0) continue;
     std::string directive, rest;
     split_word(line.substr(prefix.size()), directive, rest);
+    if (directive == "upto") {
+      std::string bound;
+      split_word(rest, bound, rest);
+      if (counted > std::atoi(bound.c_str())) continue;
+      split_word(rest, directive, rest);
+    }
     if (directive == "cod" || directive == "rep" || directive == "rp1" || directive == "rp2" ||
         directive == "ia1") {
       write_file(runid + "." + directive, unescape(rest));
@@ -350,6 +386,8 @@ int run_engine(int argc, char** argv) {
       std::string name, text;
       split_word(rest, name, text);
       write_file(unescape(name), unescape(text) + "\n", "ab");
+    } else if (directive == "count") {
+      counted = count_in(unescape(rest));
     } else if (directive == "remove") {
       std::remove(unescape(rest).c_str());
     } else if (directive == "crash") {
@@ -398,6 +436,12 @@ int main(int argc, char** argv) {
   write_file(role + ".args", args);
 
   if (role == "engine") return run_engine(argc, argv);
+  const char* mend = std::getenv("STANDIN_MEND");
+  if (role == "agent" && mend) {
+    const char* after = std::getenv("STANDIN_MEND_AFTER");
+    if (count_in("agent.tally") == (after ? std::atoi(after) : 1))
+      copy_self(own_program_file(argc > 0 ? argv[0] : nullptr), mend);
+  }
   const char* status = std::getenv("STANDIN_EXIT");
   return status ? std::atoi(status) : 0;
 }

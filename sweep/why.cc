@@ -1,0 +1,131 @@
+#include "sweep/why.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace sweep {
+
+namespace {
+
+// A few lines at most; the whole output stays in the case's files.
+constexpr std::size_t kKorvaLines = 3;
+constexpr std::size_t kLineLength = 240;
+
+bool korva_prefix(const std::string& line) {
+  return line.rfind("Error: ", 0) == 0 || line.rfind("korva: ", 0) == 0 || line.rfind("Fatal: ", 0) == 0;
+}
+
+// korva's own lines of its standard error, which the engine shares: its
+// refusals begin "Error: ", its fatal messages mostly "Fatal: ", its other
+// messages "korva: "; with any_line, where no engine ran, any line.
+std::vector<std::string> korva_lines(const std::string& text, bool any_line) {
+  std::vector<std::string> lines;
+  for (std::string line : split_lines(text)) {
+    if (lines.size() == kKorvaLines) break;
+    if (line.empty() || (!any_line && !korva_prefix(line))) continue;
+    if (line.size() > kLineLength) line = line.substr(0, kLineLength) + "...";
+    bool seen = false;
+    for (const std::string& l : lines) seen = seen || l == line;
+    if (!seen) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    from = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string code_meaning(const std::string& code_text, const std::string& run_type_text) {
+  if (code_text.empty()) return "";
+  const long long code = std::atoll(code_text.c_str());
+  const bool no_type = run_type_text.empty() || run_type_text == "-99";
+  const long long type = no_type ? -99 : std::atoll(run_type_text.c_str());
+  const std::string of = "completion code " + code_text;
+  const std::string given = no_type ? " (no run type given)" : " (run type " + run_type_text + ")";
+  if (type == 1)
+    return code > 12 ? "status 3: " + of + " is above 12" + given : "status F: " + of + " counts as finished" + given;
+  if (code >= 1 && code <= 4) return "status F: " + of + " counts as finished" + given;
+  if (code == 32 && no_type) return "status 3: " + of + given + " is korva's seed: the engine left no code of its own";
+  if (code == 8 || code == 12 || code == 16 || code == 32 || code == 33)
+    return "status 3: " + of + " is an error code" + given;
+  return "empty status: " + of + " is none that the status rule knows" + given;
+}
+
+std::string why_of(const WhyFacts& f) {
+  std::vector<std::string> lines = korva_lines(f.err_text, false);
+  const auto with = [&](const std::string& last) {
+    if (!last.empty()) lines.push_back(last);
+    return joined(lines);
+  };
+  // korva's own lines, which stand alone when no engine ran, or what its
+  // exit status says when it wrote none.
+  const auto korva_or = [&](const std::string& otherwise) {
+    if (lines.empty()) lines = korva_lines(f.err_text, true);
+    return lines.empty() ? otherwise : joined(lines);
+  };
+  const std::string ended = "korva ended with " + f.korva_end;
+  switch (f.outcome) {
+    case Outcome::failed:
+    case Outcome::no_status: return with(code_meaning(f.code, f.run_type));
+    case Outcome::no_result: return with("status B stayed: no completion code file after the run");
+    case Outcome::refused: return korva_or("korva refused the request (exit status 1)");
+    case Outcome::busy: return korva_or("the runid was in use (exit status 2)");
+    case Outcome::not_started: return korva_or("korva could not start the engine (exit status 3)");
+    case Outcome::fatal: return korva_or(f.korva_end.empty() ? "korva ended with a fatal condition" : ended);
+    case Outcome::interrupted:
+      return with(f.from_outside ? "interrupted from outside: " + ended : "interrupted by the sweep");
+    case Outcome::timed_out: {
+      char text[64];
+      std::snprintf(text, sizeof text, "timed out after %.0f s", f.timeout);
+      return text;
+    }
+    default: return "";
+  }
+}
+
+std::string head_and_tail(const std::string& path, std::size_t head, std::size_t tail) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "";
+  std::string text(head + tail, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), f));
+  // A longer file: its head, and its tail from where a line begins.
+  if (text.size() == head + tail && std::fgetc(f) != EOF && std::fseek(f, -long(tail), SEEK_END) == 0) {
+    std::string end(tail, '\0');
+    end.resize(std::fread(end.data(), 1, end.size(), f));
+    const std::size_t line = end.find('\n');
+    text.resize(head);
+    if (head > 0) text += "\n";
+    text += line == std::string::npos ? end : end.substr(line + 1);
+  }
+  std::fclose(f);
+  return text;
+}
+
+std::string why_line(const std::string& why) {
+  std::string line;
+  for (const char c : why) {
+    if (c == '\n') line += "; ";
+    else if (c != '\r') line += c == '\t' ? ' ' : c;
+  }
+  return line;
+}
+
+}  // namespace sweep
