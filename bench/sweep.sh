@@ -9,6 +9,8 @@
 #              sweep folder and the most entries of one of its folders
 #   report     the time ksweep report takes to write the page of the
 #              100 000 cases, and its size
+#   table      ksweep table on them, a value read from each run's report:
+#              its time and peak memory
 # "bench/sweep.sh --quick" runs tiny sizes once (the CI check).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -83,6 +85,15 @@ for n in "$many" "$huge"; do
     hyperfine -i --runs 3 --warmup 1 --export-csv "$dir/report.csv" -N -n report "$ksweep report study.txt" >/dev/null 2>&1
     page=$(( $(wc -c < study.txt.sweep/report.html) / 1024 ))
     echo "ksweep report   $(printf '%6.3f' "$(mean "$dir/report.csv" report)") s   page $page KiB   (target < 4096 KiB)"
+    echo "== $many cases: ksweep table, a value from each report"
+    # The reports come after the run, which removes a run's old report.
+    awk -v n="$many" 'BEGIN { for (i = 0; i < n; i++) { f = "f" int(i / 1000) "/c" i ".rep"
+      print "Stand-in report\nHeat duty   -" i ".25E+03 kW" > f; close(f) } }'
+    echo 'value duty rep "Heat duty"' >> study.txt
+    kib=$(/usr/bin/time -v "$ksweep" table study.txt 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }')
+    hyperfine -i --runs 3 --warmup 1 --export-csv "$dir/table.csv" -N -n table "$ksweep table study.txt" >/dev/null 2>&1
+    echo "ksweep table    $(printf '%6.3f' "$(mean "$dir/table.csv" table)") s   peak $kib KiB   (target < 5 s)"
+    "$ksweep" table study.txt | awk -F, 'NR > 1 && $NF != "" { n++ } END { print n + 0 " values read" }'
   fi
   "$ksweep" status study.txt | tail -1
   cd "$work"

@@ -78,3 +78,38 @@ page=$(cat "$study/study.txt.sweep/report.html" 2>/dev/null || true)
   echo "demo.sh: the study did not end as shown (exit statuses $first and $second; not done: $left)" >&2
   exit 1
 }
+
+# A parametric study: the sample as a template, its feed temperature and
+# pressure as placeholders; the stand-in's "product" line makes each report
+# end with a line "duty= T*P", the answer the table reads.
+grid="$study/grid"
+mkdir -p "$grid"
+sed -e 's/T=80C/T={T}K/' -e 's/P=2bar/P={P}bar/' "$root/demo/sample.inp" >"$grid/cooler.inp"
+echo 'standin: product duty= {T} {P}' >>"$grid/cooler.inp"
+in_grid() { (cd "$grid" && "$@"); }
+
+step "A parametric study from one template: its placeholders" grep "'{'" cooler.inp
+grep '{' "$grid/cooler.inp" | sed 's/^/  | /'
+step "Five temperatures and three pressures, fifteen cases" \
+  ksweep grid cooler.inp T=300:400:25 P=1,2,5 /batch "> study.txt"
+in_grid "$ksweep" grid cooler.inp T=300:400:25 P=1,2,5 /batch >"$grid/study.txt"
+head -n 4 "$grid/study.txt" | sed 's/^/  | /'
+echo "  | ..."
+echo 'value duty rep duty= /last' >>"$grid/study.txt"
+echo "   ... and a value line added by hand: what the table reads from each report:"
+tail -n 1 "$grid/study.txt" | sed 's/^/  | /'
+
+step "Running it" ksweep run study.txt /jobs=4
+in_grid "$ksweep" run study.txt /jobs=4 </dev/null | tail -n 1
+step "One table of the answers, for a spreadsheet" ksweep table study.txt "> answers.csv"
+in_grid "$ksweep" table study.txt >"$grid/answers.csv"
+head -n 4 "$grid/answers.csv" | sed 's/^/  | /'
+echo "  | ..."
+
+# Every case done, and each duty the product of its row's T and P.
+bad=$(tr -d '\r' <"$grid/answers.csv" | awk -F, 'NR > 1 && ($6 != "done" || $12 + 0 != $4 * $5) { n++ } END { print n + 0 }')
+rows=$(tail -n +2 "$grid/answers.csv" | wc -l)
+[ "$rows" -eq 15 ] && [ "$bad" -eq 0 ] || {
+  echo "demo.sh: the parametric study did not end as shown ($rows rows, $bad wrong)" >&2
+  exit 1
+}

@@ -6,7 +6,9 @@
 # runs "korva sample /log" on demo/sample.inp in a fresh run folder and
 # explains the files it left; then makes thirteen cases in two folders from
 # the same sample (two of them fail on purpose), runs them with ksweep,
-# shows why two failed, mends one and runs again.
+# shows why two failed, mends one and runs again; last, a parametric study:
+# fifteen cases from the sample made a template, run, and one table of
+# their answers.
 #
 #   scripts/demo.sh                    build, then run the demo
 #   scripts/demo.sh --use-build DIR    run it with an existing posix build

@@ -58,9 +58,25 @@ bool names_input(const std::vector<std::string>& words) {
   return !is_help_request(2, argv) && !is_option_name(words[0]);
 }
 
+// A value named as a parameter would give the table two columns of one name.
+void check_value_names(const CaseFile& file, std::vector<std::string>& errors) {
+  if (file.values.empty()) return;
+  std::unordered_map<std::string, int> params;  // name -> line of its case
+  for (const Case& c : file.cases)
+    for (const Parameter& p : c.params) params.emplace(p.name, c.line);
+  for (const ValueLine& value : file.values)
+    if (const auto at = params.find(value.name); at != params.end())
+      errors.push_back(line_error(value.line, "value " + value.name + " has the name of a parameter of line " +
+                                                  std::to_string(at->second)));
+}
+
 }  // namespace
 
 bool is_path_separator(char c) { return c == '/' || c == platform::kNativeSeparator; }
+
+bool is_option_word(const std::string& word, bool (*is_option_name)(const std::string&)) {
+  return !word.empty() && word[0] == '/' && (platform::kNativeSeparator != '/' || is_option_name(word));
+}
 
 namespace {
 
@@ -149,6 +165,7 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
                      std::vector<std::string>& errors) {
   file.folders.assign(1, CaseFolder{base, "."});
   file.cases.clear();
+  file.values.clear();
   // The cases by the hash of their lock key, the keys themselves compared
   // only when hashes meet: a million keys would take more room than their
   // cases.
@@ -158,6 +175,8 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   std::unordered_map<std::string, std::size_t> folder_index{{folder_identity(base), 0}};
   std::size_t folder = 0;
   std::size_t from = 0;
+  Parameters pending;  // for the next korva line
+  int pending_line = 0;
   for (int number = 1; from < text.size(); ++number) {
     std::size_t end = text.find('\n', from);
     if (end == std::string::npos) end = text.size();
@@ -199,6 +218,8 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       c.folder = folder;
       c.runid = runid_of_words(words);
       c.words = std::move(words);
+      c.params = std::move(pending);
+      pending.clear();
       const std::string key = lock_key(folder, c.runid);
       const std::size_t hash = std::hash<std::string>{}(key);
       const auto [same, end_of_same] = taken.equal_range(hash);
@@ -214,10 +235,32 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       }
       taken.emplace(hash, file.cases.size());
       file.cases.push_back(std::move(c));
+    } else if (equal_ignoring_case(command, "param")) {
+      std::string error;
+      if (!parse_parameter_words(words, pending, &error)) errors.push_back(line_error(number, error));
+      pending_line = number;
+    } else if (equal_ignoring_case(command, "value")) {
+      ValueLine value;
+      std::string error;
+      value.line = number;
+      if (!parse_value_words(words, value, &error)) {
+        errors.push_back(line_error(number, error));
+        continue;
+      }
+      for (const ValueLine& other : file.values)
+        if (other.name == value.name)
+          error = "value " + value.name + " is also the value of line " + std::to_string(other.line);
+      if (!error.empty()) {
+        errors.push_back(line_error(number, error));
+        continue;
+      }
+      file.values.push_back(std::move(value));
     } else {
-      errors.push_back(line_error(number, "not a korva line, a cd line, a comment or a blank line"));
+      errors.push_back(line_error(number, "not a korva, cd, param or value line, a comment or a blank line"));
     }
   }
+  if (!pending.empty()) errors.push_back(line_error(pending_line, "param with no korva line after it"));
+  check_value_names(file, errors);
 }
 
 bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {

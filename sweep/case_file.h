@@ -1,9 +1,14 @@
-// The case file of a sweep: korva lines, each one case, and cd lines that
-// set the folder of the lines after them.
+// The case file of a sweep: korva lines, each one case, cd lines that set
+// the folder of the lines after them, param lines that give the parameters
+// of the korva line after them, and value lines that say what the table of
+// answers reads from every run.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "sweep/case_parameters.h"
+#include "sweep/value_lines.h"
 
 namespace sweep {
 
@@ -20,12 +25,14 @@ struct Case {
   std::size_t folder = 0;  // index in CaseFile::folders
   std::string runid;       // the runid korva will use
   std::vector<std::string> words;  // the words after korva, as korva receives them
+  Parameters params = {};          // from the param lines before it
 };
 
 struct CaseFile {
   std::string path;                 // as given
   std::vector<CaseFolder> folders;  // folders[0] is the case file's own folder
   std::vector<Case> cases;          // in the order of the file
+  std::vector<ValueLine> values = {};  // what the table reads from each run
 };
 
 // Reads and checks a case file. False with one message per refused line
@@ -49,6 +56,12 @@ void split_case_line(const std::string& line, std::string& command, std::vector<
 // back again.
 std::string join_words(const std::vector<std::string>& words);
 std::vector<std::string> split_words(const std::string& joined);
+
+// A word of ksweep's command line that is an option. On Windows every word
+// that begins with "/" is one; on posix such a word is also an absolute
+// path, so only the option names (is_option_name) count, as korva takes
+// "/data/c1" for its input.
+bool is_option_word(const std::string& word, bool (*is_option_name)(const std::string&));
 
 // Paths of the platform's form: "/" separates, and on Windows "\\" too.
 bool is_path_separator(char c);

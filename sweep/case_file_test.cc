@@ -89,7 +89,7 @@ TEST(CaseFile, GrammarAndRefusals) {
        {{2, a, "x", "x"}, {4, bc, "y", "y"}, {6, ".", "z", "z"}},
        {}},
       {"cd a\nkorva x\ncd .\nkorva y", {{2, a, "x", "x"}, {4, a, "y", "y"}}, {}},
-      {"echo hi\nkorva\n", {}, {"line 1: not a korva line, a cd line, a comment or a blank line",
+      {"echo hi\nkorva\n", {}, {"line 1: not a korva, cd, param or value line, a comment or a blank line",
                                 "line 2: korva needs an input file"}},
       {"cd nowhere\ncd b c\n", {}, {"line 1: folder nowhere does not exist",
                                     "line 2: cd needs one folder (in double quotes when it holds a blank)"}},
@@ -110,6 +110,41 @@ TEST(CaseFile, GrammarAndRefusals) {
       EXPECT_EQ(got.runid, row.cases[i].runid) << row.text;
       EXPECT_EQ(join_words(got.words), row.cases[i].words) << row.text;
     }
+  }
+}
+
+// Param lines give the parameters of the korva line after them; value
+// lines stand for the whole file, wherever they are.
+TEST(CaseFile, ParamAndValueLines) {
+  const std::string base = harness::make_scratch_dir();
+  const struct {
+    const char* text;
+    std::vector<std::string> params;  // each case's, as a param line shows them
+    std::vector<std::string> values;  // name file text last
+    std::vector<std::string> errors;
+  } table[] = {
+      {"param T=300 \"F=crude oil\"\nkorva a\nkorva b\nPARAM E=\nparam \"Q=\\\"x\\\"\"\nkorva c\n",
+       {"T=300 \"F=crude oil\"", "", "E= \"Q=\\\"x\\\"\""}, {}, {}},
+      {"korva a\nvalue duty rep \"Duty:\"\nvalue n log \"it er\" /last\n", {""}, {"duty rep Duty: 0", "n log it er 1"}, {}},
+      {"param T=1\nparam T=2\nkorva a\nparam x\nkorva b\nparam P=1\n", {"T=1", ""}, {},
+       {"line 2: param T is given twice for one case", "line 4: param needs words NAME=VALUE, NAME of letters, digits and _: x",
+        "line 6: param with no korva line after it"}},
+      {"value a rep x\nvalue a log y\nvalue b rep\nparam a=1\nkorva c\n", {"a=1"}, {"a rep x 0"},
+       {"line 2: value a is also the value of line 1",
+        "line 3: value needs NAME FILE TEXT, and /last after them for the last line that holds TEXT",
+        "line 1: value a has the name of a parameter of line 5"}},
+  };
+  for (const auto& row : table) {
+    CaseFile file;
+    std::vector<std::string> errors;
+    parse_case_text(row.text, base, file, errors);
+    EXPECT_EQ(errors, row.errors) << row.text;
+    std::vector<std::string> params, values;
+    for (const Case& c : file.cases) params.push_back(parameters_text(c.params));
+    for (const ValueLine& v : file.values)
+      values.push_back(v.name + " " + v.file + " " + v.text + " " + (v.last ? "1" : "0"));
+    EXPECT_EQ(params, row.params) << row.text;
+    EXPECT_EQ(values, row.values) << row.text;
   }
 }
 

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
-#include "platform/child.h"
 #include "sweep/file_text.h"
+#include "sweep/parallel_reads.h"
+#include "sweep/stable_hash.h"
 
 namespace sweep {
 
@@ -20,16 +20,6 @@ namespace {
 
 constexpr const char* kFirstLine = "ksweep record\t1";
 constexpr std::size_t kShownRunid = 40;
-
-// FNV-1a, 64 bits: a stable hash that needs no table.
-std::uint64_t hash_of(const std::string& text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
 
 void add(std::string& text, const char* key, const std::string& value) {
   text += key;
@@ -66,7 +56,7 @@ std::string key_of(const std::string& folder_shown, const std::string& runid, bo
   }
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx",
-                static_cast<unsigned long long>(hash_of(fold_case ? lowered(hashed) : hashed)));
+                static_cast<unsigned long long>(stable_hash(fold_case ? lowered(hashed) : hashed)));
   return key + "-" + hash;
 }
 
@@ -154,6 +144,7 @@ std::string record_text(const Record& r) {
   add(text, "out", r.out);
   add(text, "err", r.err);
   if (r.job) add(text, "job", std::to_string(r.job));
+  if (!r.digest.empty()) add(text, "digest", r.digest);
   if (!r.why.empty()) add(text, "why", r.why);
   // One line per attempt: its start, outcome and why, tab-separated.
   for (const Attempt& a : r.attempts)
@@ -183,6 +174,7 @@ bool parse_record(const std::string& text, Record& r) {
     else if (key == "out") r.out = value;
     else if (key == "err") r.err = value;
     else if (key == "job") r.job = std::atoll(value.c_str());
+    else if (key == "digest") r.digest = value;
     else if (key == "why") r.why = value;
     else if (key == "attempt") {
       Attempt a;
@@ -235,19 +227,23 @@ bool read_record(const std::string& dir, const std::string& key, Record& record)
   return read_record_of(dir, key, true, record);
 }
 
-void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take) {
-  const std::string dir = sweep_folder(file.path);
-  // A sweep folder of the older layout holds records of its own: only then
-  // is a record that is not in its subfolder looked for there.
+namespace {
+
+// A sweep folder of the older layout holds records of its own: only then is
+// a record that is not in its subfolder looked for there.
+bool has_flat_records(const std::string& dir) {
   std::vector<std::string> names;
   platform::list_directory(dir, names);
-  const bool flat = std::any_of(names.begin(), names.end(), [](const std::string& name) {
+  return std::any_of(names.begin(), names.end(), [](const std::string& name) {
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".rec") == 0;
   });
-  names = {};
-  std::vector<Record> records;
+}
+
+std::vector<Record> read_range(const CaseFile& file, const std::string& dir, bool flat, std::size_t first,
+                               std::size_t end) {
+  std::vector<Record> records(end - first);
   // Runs on several threads: everything here keeps its own buffers.
-  const auto read_some = [&](std::size_t first, std::size_t from, std::size_t to) {
+  const auto read_some = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const Case& c = file.cases[first + i];
       Record& r = records[i];
@@ -264,32 +260,26 @@ void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take) 
       r.line = now.line;
     }
   };
-  // A large study's records are read by several threads at once: the time
-  // goes into opening one small file after another, which the system can
-  // do for several callers at the same time.
-  constexpr std::size_t kPerThread = 4096;
-  const std::size_t most_threads = std::min<std::size_t>(4, platform::processor_count());
-  for (std::size_t first = 0; first < file.cases.size(); first += kRecordBlock) {
-    const std::size_t count = std::min(kRecordBlock, file.cases.size() - first);
-    records.assign(count, Record{});
-    const std::size_t threads = std::min(most_threads, (count + kPerThread - 1) / kPerThread);
-    std::vector<std::thread> readers;
-    const std::size_t share = (count + std::max<std::size_t>(1, threads) - 1) / std::max<std::size_t>(1, threads);
-    for (std::size_t from = share; from < count; from += share)
-      readers.emplace_back(read_some, first, from, std::min(count, from + share));
-    read_some(first, 0, std::min(count, share));
-    for (std::thread& reader : readers) reader.join();
-    take(first, records);
-  }
+  read_in_parallel(records.size(), read_some);
+  return records;
 }
 
-std::vector<Record> read_case_records(const CaseFile& file) {
-  std::vector<Record> all;
-  all.reserve(file.cases.size());
-  read_case_records_in_blocks(file, [&](std::size_t, std::vector<Record>& block) {
-    for (Record& r : block) all.push_back(std::move(r));
-  });
-  return all;
+}  // namespace
+
+std::vector<Record> read_case_records(const CaseFile& file) { return read_case_records(file, 0, file.cases.size()); }
+
+std::vector<Record> read_case_records(const CaseFile& file, std::size_t first, std::size_t end) {
+  const std::string dir = sweep_folder(file.path);
+  return read_range(file, dir, has_flat_records(dir), first, end);
+}
+
+void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take) {
+  const std::string dir = sweep_folder(file.path);
+  const bool flat = has_flat_records(dir);
+  for (std::size_t first = 0; first < file.cases.size(); first += kRecordBlock) {
+    std::vector<Record> records = read_range(file, dir, flat, first, std::min(file.cases.size(), first + kRecordBlock));
+    take(first, records);
+  }
 }
 
 }  // namespace sweep

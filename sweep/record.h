@@ -39,12 +39,14 @@ struct Record {
   std::string out;  // file names within the sweep folder; empty when the case wrote nothing there
   std::string err;
   long long job = 0;      // the Slurm job whose array task ran the case; 0 for none
+  std::string digest;     // of the files korva read for the case, as the case started
   std::string scheduler;  // Slurm's state of that task (shown, never written)
   // Why the case is not done, in a few lines: the system's message when
   // korva could not be started, korva's own message, what the completion
   // code means for the status line, a timeout, Slurm's state.
   std::string why;
   std::vector<Attempt> attempts;  // every run of the case, the last one's as above
+  std::string params;  // the case's parameters, "T=300 P=1" (shown, never written)
 };
 
 // The runs of the case the record tells of: its attempts, or 1 for a
@@ -107,6 +109,8 @@ bool read_record(const std::string& dir, const std::string& key, Record& record)
 // the file has it now; a case without a record (or whose done record is of
 // other words) is not_run.
 std::vector<Record> read_case_records(const CaseFile& file);
+// The same for file.cases[from] to file.cases[to - 1] alone.
+std::vector<Record> read_case_records(const CaseFile& file, std::size_t from, std::size_t to);
 // The same a block at a time, in the order of the file, for a study too
 // large to hold every record at once: take(first, records) is given the
 // records of the cases from first on, kRecordBlock of them (fewer at the

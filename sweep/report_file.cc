@@ -4,6 +4,7 @@
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
+#include "sweep/answer_table.h"
 #include "sweep/file_text.h"
 
 namespace sweep {
@@ -74,8 +75,22 @@ PageRow page_row(const Record& r) {
   row.out = r.out;
   row.err = r.err;
   row.why = r.why;
+  row.attempts = int(attempt_count(r));
   return row;
 }
+
+namespace {
+
+// The case's parameters, and the values the case file's value lines read
+// from its run.
+void add_parameters_and_values(const CaseFile& file, const Case& c, const Record& r, PageRow& row) {
+  for (const Parameter& p : c.params) row.parameters.emplace_back(p.name, p.value);
+  if (file.values.empty()) return;
+  const std::vector<std::string> values = case_values(file, c, r);
+  for (std::size_t v = 0; v < file.values.size(); ++v) row.values.emplace_back(file.values[v].name, values[v]);
+}
+
+}  // namespace
 
 bool write_page(const CaseFile& file, std::vector<Record> records, const PageSettings& settings, std::string* err) {
   const std::string sweep = sweep_folder(file.path);
@@ -87,8 +102,11 @@ bool write_page(const CaseFile& file, std::vector<Record> records, const PageSet
   }
   std::vector<PageRow> rows;
   rows.reserve(records.size());
-  for (Record& r : records) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    Record& r = records[i];
     rows.push_back(page_row(r));
+    // The records are the file's cases', in its order.
+    if (i < file.cases.size()) add_parameters_and_values(file, file.cases[i], r, rows.back());
     r = Record();
   }
   PageStudy study;

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "platform/platform.h"
+#include "sweep/input_digest.h"
 #include "sweep/why.h"
 
 namespace sweep {
@@ -16,6 +17,7 @@ constexpr double kTickSeconds = 0.25;
 struct Slot {
   std::size_t id = 0;     // the runner's
   std::size_t index = 0;  // in file.cases
+  std::string digest;     // of its input files as this attempt started
   double started = 0;     // monotonic
   long long start_time = 0;
   double kill_at = 0;  // 0 until an interrupt was passed on
@@ -88,6 +90,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     const std::string key = case_key(file, c);
     Record record = ended_record(file, c, classify_case(file.folders[c.folder].path, c.runid, end),
                                  slot.start_time, wall, settings.job);
+    record.digest = slot.digest;
     const int from_outside = end.started && !slot.interrupted ? platform::interrupt_of(end.end) : 0;
     WhyFacts facts;
     facts.outcome = record.outcome;
@@ -121,6 +124,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     slot.earlier = std::move(earlier);
     const Case& c = file.cases[index];
     const std::string key = case_key(file, c);
+    slot.digest = input_digest(file.folders[c.folder].path, c.words);
     slot.started = runner.now();
     slot.start_time = runner.time_now();
     std::string why;

@@ -135,24 +135,32 @@ void print_summary(std::FILE* out, const CaseFile& file, ShownCases& not_done, c
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool header) {
   if (header)
     std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\twhy\t"
-               "attempts\n",
+               "attempts\tparams\n",
                out);
   for (const Record* r : records) {
-    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%zu\n", r->line, escape_value(r->folder).c_str(),
+    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%zu\t%s\n", r->line, escape_value(r->folder).c_str(),
                  escape_value(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
                  r->run_type.c_str(), r->start ? std::to_string(r->start).c_str() : "",
                  r->start ? wall_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
                  escape_value(r->err).c_str(), escape_value(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
-                 escape_value(r->scheduler).c_str(), escape_value(r->why).c_str(), attempt_count(*r));
+                 escape_value(r->scheduler).c_str(), escape_value(r->why).c_str(), attempt_count(*r),
+                 escape_value(r->params).c_str());
   }
 }
 
-void print_case_file(std::FILE* out, const std::vector<const Record*>& records, std::string& folder) {
+void print_case_file(std::FILE* out, const std::vector<const Record*>& records, const std::vector<ValueLine>& values,
+                     std::string& folder) {
+  for (const ValueLine& v : values) {
+    std::vector<std::string> words{v.name, v.file, v.text};
+    if (v.last) words.push_back("/last");
+    std::fprintf(out, "value %s\n", join_words(words).c_str());
+  }
   for (const Record* r : records) {
     if (r->folder != folder) {
       std::fprintf(out, "cd %s\n", quote_argument(folder_step(folder, r->folder)).c_str());
       folder = r->folder;
     }
+    if (!r->params.empty()) std::fprintf(out, "param %s\n", r->params.c_str());
     std::fprintf(out, "korva %s\n", r->words.c_str());
   }
 }

@@ -81,9 +81,10 @@ void print_summary(std::FILE* out, const CaseFile& file, ShownCases& not_done, c
 // the records.
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool header = true);
 // A case file that runs these records' cases again, from the case file's
-// own folder. folder is the folder of the lines printed so far ("." before
-// the first), so that a large study's case file is printed a block at a
-// time.
-void print_case_file(std::FILE* out, const std::vector<const Record*>& records, std::string& folder);
+// own folder, with the value lines given (the file's, before the first
+// case). folder is the folder of the lines printed so far ("." before the
+// first), so that a large study's case file is printed a block at a time.
+void print_case_file(std::FILE* out, const std::vector<const Record*>& records, const std::vector<ValueLine>& values,
+                     std::string& folder);
 
 }  // namespace sweep

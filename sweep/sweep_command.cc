@@ -11,8 +11,11 @@
 #include "common/text_compare.h"
 #include "platform/child.h"
 #include "platform/platform.h"
+#include "sweep/answer_table.h"
 #include "sweep/case_file.h"
 #include "sweep/claim.h"
+#include "sweep/grid.h"
+#include "sweep/input_digest.h"
 #include "sweep/korva_runner.h"
 #include "sweep/list_inputs.h"
 #include "sweep/plan.h"
@@ -45,6 +48,9 @@ void print_usage(std::FILE* out) {
                "       ksweep show CASEFILE LINE|RUNID\n"
                "       ksweep report CASEFILE [/out=FILE] [/refresh=SECONDS]\n"
                "       ksweep list PATTERN... [korva words]\n"
+               "       ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN]\n"
+               "                   [korva words]\n"
+               "       ksweep table CASEFILE [/csv] [/tsv] [/json]\n"
                "       ksweep submit CASEFILE [/tasks=M] [/limit=K] [/jobs=J] [/all] [/wait]\n"
                "                     [/report[=FILE]] [/refresh=SECONDS] [retries] [/halt=...]\n"
                "                     [-- sbatch words...]\n"
@@ -54,6 +60,7 @@ void print_usage(std::FILE* out) {
                "typed in a command window), and cd lines (the folder of the lines after\n"
                "them, relative to the one before; the first lines run in the case file's\n"
                "folder). Blank lines and lines that begin with # are passed over.\n"
+               "\"param NAME=VALUE...\" gives the parameters of the korva line after it.\n"
                "\n"
                "run     runs each case that has no done record with the same words, as the\n"
                "        korva beside ksweep, in its folder, and keeps its record and its\n"
@@ -89,6 +96,20 @@ void print_usage(std::FILE* out) {
                "list    prints a case file for the input files that the patterns (* and ?)\n"
                "        match: a cd to each file's folder and a korva line with its name,\n"
                "        followed by the korva words (from the first korva option)\n"
+               "grid    writes one input per case from a template, its placeholders {NAME}\n"
+               "        filled ({{ and }} are braces), and prints a case file with each case's\n"
+               "        parameters on a param line before its korva line\n"
+               "  NAME=v1,v2,...     a list of values; NAME=FROM:TO:STEP a range (300:400:25)\n"
+               "  FILE.csv, FILE.tsv a table: a header line of names, then a case per row\n"
+               "                     (several lists and tables: every combination)\n"
+               "  /into=FOLDER       where the inputs go (default: the template's folder)\n"
+               "  /runid=PATTERN     the runids, with placeholders (default: the template's\n"
+               "                     name and the case number)\n"
+               "table   prints a row per case: line, folder, runid, the parameters, outcome,\n"
+               "        attempts, code, runtype, wall, host, and the values that the case\n"
+               "        file's lines \"value NAME FILE TEXT [/last]\" read: the number after\n"
+               "        TEXT on the first (or last) line holding it in the run's <runid>.FILE\n"
+               "  /csv /tsv /json    CSV (the default), tab-separated, or a JSON object a line\n"
                "submit  puts the cases that are not done (or queued) on Slurm as one job\n"
                "        array (posix only); prints the job id and records it in CASEFILE.sweep\n"
                "  /tasks=M           at most M array tasks, each running its block of the\n"
@@ -141,13 +162,6 @@ bool is_sweep_option(const std::string& word) {
   for (const char* name : kOptionNames)
     if (take_option(word, name, value, has_value)) return true;
   return false;
-}
-
-// On Windows every word that begins with "/" is an option; on posix such a
-// word is also an absolute path, so only the option names count, as korva
-// takes "/data/c1" for its input.
-bool is_option_word(const std::string& word, bool (*is_option_name)(const std::string&)) {
-  return !word.empty() && word[0] == '/' && (platform::kNativeSeparator != '/' || is_option_name(word));
 }
 
 struct SweepArgs {
@@ -332,13 +346,14 @@ int status_command(int argc, const char* const* argv) {
   const auto show = [&](std::size_t first, std::vector<Record>& records) {
     std::vector<const Record*> shown;
     for (std::size_t i = 0; i < records.size(); ++i) {
-      const Record& r = records[i];
+      Record& r = records[i];
+      r.params = parameters_text(file.cases[first + i].params);
       count(tally, r.outcome);
       if ((args.failed || args.case_list) && r.outcome == Outcome::done) continue;
       if (args.case_list || args.tsv) shown.push_back(&r);
       else add_shown(table, first + i, r);
     }
-    if (args.case_list) print_case_file(stdout, shown, folder);
+    if (args.case_list) print_case_file(stdout, shown, first == 0 ? file.values : std::vector<ValueLine>{}, folder);
     else if (args.tsv) print_tsv(stdout, shown, first == 0);
   };
   // A sweep that was never submitted is read a block of records at a time,
@@ -481,6 +496,7 @@ int run_command(int argc, const char* const* argv) {
   settings.file_cases = file.cases.size();
 
   // What is done stays done: only the rest runs, unless /all.
+  // A done case whose input changed since runs again.
   const Plan plan = plan_of_records(file, args.all ? Keep::none : Keep::done);
   const std::size_t skipped = count_of(plan.kept, Outcome::done);
   if (skipped > 0) std::printf("%zu of %zu cases done before, %zu to run\n", skipped, file.cases.size(), plan.cases.size());
@@ -666,6 +682,7 @@ int submit_command(int argc, const char* const* argv) {
     return kExitNotAllDone;
   }
   if (!sweep_state(s.file, state)) return kExitNotAllDone;
+  forget_changed_inputs(s.file, state.records);
 
   // What is done, or queued already, is not submitted again unless /all.
   const Plan plan = plan_cases(s.file.cases.size(), state.records, args.all ? Keep::none : Keep::done_or_queued);
@@ -773,8 +790,11 @@ int sweep_main(int argc, const char* const* argv) {
   if (equal_ignoring_case(command, "list")) return list_command(argc, argv);
   if (equal_ignoring_case(command, "submit")) return submit_command(argc, argv);
   if (equal_ignoring_case(command, "cancel")) return cancel_command(argc, argv);
+  if (equal_ignoring_case(command, "grid")) return grid_command(argc, argv);
+  if (equal_ignoring_case(command, "table")) return table_command(argc, argv);
   if (command == "task") return task_command(argc, argv);
-  std::fprintf(stderr, "Error: unknown command %s (run, status, show, report, list, submit or cancel)\n",
+  std::fprintf(stderr, "Error: unknown command %s (run, status, show, report, list, grid, table, submit or "
+                       "cancel)\n",
                command.c_str());
   return kExitNotAllDone;
 }

@@ -49,34 +49,6 @@ bool take_new_runid(const std::string& new_runid, CommandLine& command) {
   return true;
 }
 
-// The value of a value option whose name matched argv[index]: the text after
-// "=", or one of the next two arguments. Sets consumed to the number of
-// arguments used; none when the value lies beyond the last argument.
-std::optional<std::string> find_value(int argc, const char* const* argv, int index, int match_len,
-                                      int& consumed) {
-  const std::string argument = argv[index];
-  const std::size_t after = std::size_t(match_len);
-  if (after < argument.size() && argument[after] == '=') {
-    if (after + 1 < argument.size()) {  // /name=value
-      consumed = 1;
-      return argument.substr(after + 1);
-    }
-    if (index + 1 >= argc) return std::nullopt;  // /name= value
-    consumed = 2;
-    return std::string(argv[index + 1]);
-  }
-  if (index + 1 >= argc) return std::nullopt;
-  const std::string next = argv[index + 1];
-  if (next == "=") {  // /name = value
-    if (index + 2 >= argc) return std::nullopt;
-    consumed = 3;
-    return std::string(argv[index + 2]);
-  }
-  consumed = 2;
-  if (!next.empty() && next[0] == '=') return next.substr(1);  // /name =value
-  return next;                                                 // /name value
-}
-
 // A flag is named whole, a value option by its leading characters.
 bool names_option(const std::string& argument, const RunOption& option) {
   if (!option.takes_value) return equal_ignoring_case(argument, option.name);
@@ -146,6 +118,37 @@ bool ends_in_dat(const std::string& value) {
 
 }  // namespace
 
+std::optional<std::string> find_value(int argc, const char* const* argv, int index, int match_len,
+                                      int& consumed) {
+  const std::string argument = argv[index];
+  const std::size_t after = std::size_t(match_len);
+  if (after < argument.size() && argument[after] == '=') {
+    if (after + 1 < argument.size()) {  // /name=value
+      consumed = 1;
+      return argument.substr(after + 1);
+    }
+    if (index + 1 >= argc) return std::nullopt;  // /name= value
+    consumed = 2;
+    return std::string(argv[index + 1]);
+  }
+  if (index + 1 >= argc) return std::nullopt;
+  const std::string next = argv[index + 1];
+  if (next == "=") {  // /name = value
+    if (index + 2 >= argc) return std::nullopt;
+    consumed = 3;
+    return std::string(argv[index + 2]);
+  }
+  consumed = 2;
+  if (!next.empty() && next[0] == '=') return next.substr(1);  // /name =value
+  return next;                                                 // /name value
+}
+
+int matching_option(const RunOptions& options, const std::string& argument) {
+  for (std::size_t id = 0; id < options.size(); ++id)
+    if (names_option(argument, options[id])) return int(id);
+  return -1;
+}
+
 void split_input(const std::string& input, RunNames& names) {
   const std::string::size_type separator = last_path_separator(input);
   std::string::size_type dot = input.rfind('.');
@@ -174,12 +177,7 @@ void complete_data_file_names(RunOptions& options) {
   }
 }
 
-bool is_option_name(const std::string& word) {
-  const RunOptions options = make_run_options();
-  for (const RunOption& option : options)
-    if (names_option(word, option)) return true;
-  return false;
-}
+bool is_option_name(const std::string& word) { return matching_option(make_run_options(), word) >= 0; }
 
 bool is_help_request(int argc, const char* const* argv) {
   if (argc <= 1) return true;

@@ -2,6 +2,7 @@
 // positional words and the options.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "xeq/run_options.h"
@@ -34,6 +35,15 @@ void derive_runid(RunNames& names);
 // Gives each data-file value (/ucost to /pp2c) that does not end in ".dat"
 // that ending, as every later step reads it.
 void complete_data_file_names(RunOptions& options);
+
+// The id of the first entry of the table that argument names (a flag in
+// full, a value option by its first match_len characters), or -1.
+int matching_option(const RunOptions& options, const std::string& argument);
+
+// The value of a value option whose name matched argv[index]: the text after
+// "=", or one of the next two arguments. Sets consumed to the number of
+// arguments used; none when the value lies beyond the last argument.
+std::optional<std::string> find_value(int argc, const char* const* argv, int index, int match_len, int& consumed);
 
 // Parses arguments 2 onward (after split_input of argument 1). False after an
 // error, its message written and the help shown where that error asks for it.

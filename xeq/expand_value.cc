@@ -38,7 +38,7 @@ bool find_replacement(const std::string& name, std::string& replacement) {
 
 }  // namespace
 
-bool expand_value(const std::string& text, std::string& expanded, bool& cut) {
+bool expand_value(const std::string& text, std::string& expanded, bool& cut, bool quiet) {
   cut = false;
   std::string out;
   std::size_t p = 0;
@@ -55,19 +55,19 @@ bool expand_value(const std::string& text, std::string& expanded, bool& cut) {
       continue;
     }
     if (next != '{') {
-      report_not_enclosed(text);
+      if (!quiet) report_not_enclosed(text);
       return false;
     }
     const std::size_t name_start = p + 2;
     const std::size_t close = text.find('}', name_start);
     if (close == std::string::npos || close - name_start >= kNameSearch) {
-      report_not_enclosed(text);
+      if (!quiet) report_not_enclosed(text);
       return false;
     }
     const std::string name = text.substr(name_start, close - name_start);
     std::string replacement;
     if (!find_replacement(name, replacement)) {
-      report_missing(name, equal_ignoring_case(name, "kortop") || equal_ignoring_case(name, "korbase"));
+      if (!quiet) report_missing(name, equal_ignoring_case(name, "kortop") || equal_ignoring_case(name, "korbase"));
       return false;
     }
     if (replacement.size() < kValueRoom - out.size()) {

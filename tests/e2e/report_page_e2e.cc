@@ -5,6 +5,7 @@
 // rewriting during a run) is checked here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -106,9 +107,11 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
                {"noresult", {"remove noresult.cod"}},
                {"crash", {"sleep 200", "crash"}},
                {"slow", {"sleep 60000"}},
-               {"busy", {harness::kFinished}}});
+               {"busy", {harness::kFinished}},
+               {"retried", {"count retried.n", "upto 1 crash", harness::kFinished}}});
   put("busy.lck", sweep_study::live_lock_line());
-  std::string text = "korva failed\nkorva nostatus\nkorva noresult\nkorva crash\nkorva missing\nkorva slow\nkorva busy\n";
+  std::string text =
+      "korva failed\nkorva nostatus\nkorva noresult\nkorva crash\nkorva missing\nkorva slow\nkorva busy\nkorva retried\n";
   for (int i = 0; i < 16; ++i) {
     const std::string runid = "d" + std::to_string(i);
     inputs(".", {{runid, {"sleep " + std::to_string(600 + 250 * (i % 5)), harness::kFinished}}});
@@ -117,8 +120,8 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
   inputs(kOddFolder, {{kOddRunid, {harness::kFinished}}});
   text += "cd \"" + kOddFolder + "\"\nkorva \"" + kOddRunid + "\"\n";
   put("study.txt", text);
-  const int total = 7 + 16 + 1;
-  ksweep({"run", "study.txt", "/jobs=4", "/timeout=5"});
+  const int total = 8 + 16 + 1;
+  ksweep({"run", "study.txt", "/jobs=4", "/timeout=5", "/retries=1", "/retry-wait=0", "/retry-on=failed"});
 
   // The default page, and one elsewhere that reloads itself.
   const harness::ProcessResult plain = ksweep({"report", "study.txt"});
@@ -148,6 +151,11 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
   const std::vector<std::string> csv = harness::lines_of(harness::read_file(join(pages_dir(), "study.csv")));
   ASSERT_EQ(csv.size(), std::size_t(total) + 1);
   EXPECT_EQ(csv[0], "line,folder,runid,outcome,attempts,code,runtype,wall,host");
+  // The case that crashed once and then finished, with its two attempts.
+  const auto retried =
+      std::find_if(csv.begin(), csv.end(), [](const std::string& l) { return l.find(",retried,") != std::string::npos; });
+  ASSERT_NE(retried, csv.end());
+  EXPECT_NE(retried->find(",retried,done,2,"), std::string::npos) << *retried;
 
   Expect expect("study.html");
   expect.has("<meta http-equiv=\"refresh\" content=\"30\">");
@@ -159,12 +167,12 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
     if (row.at("outcome") != "done")
       expect.has(not_done_row(std::stoi(row.at("line")), row.at("folder"), row.at("runid"), row.at("outcome")));
   }
-  const std::map<std::string, std::size_t> expected{{"done", 17},     {"failed", 2},  {"no status", 1},
+  const std::map<std::string, std::size_t> expected{{"done", 18},     {"failed", 2},  {"no status", 1},
                                                     {"no result", 1}, {"refused", 1}, {"timed out", 1},
                                                     {"busy", 1}};
   EXPECT_EQ(counts, expected);
   for (const auto& [outcome, n] : counts) expect.has(count_item(n, outcome));
-  expect.count(std::size_t(total) - 17, "<tr class=\"nd\">");
+  expect.count(std::size_t(total) - 18, "<tr class=\"nd\">");
   expect.count(std::size_t(total), "<rect class=\"mark ");
   expect.has("<td>" + dom_text(kOddRunid) + "</td>");
   expect.has("<td>" + dom_text(kOddFolder) + "</td>");

@@ -290,7 +290,7 @@ TEST_F(Sweep, RefusedCaseFileRunsNothing) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(harness::lines_of(r.err),
             (std::vector<std::string>{
-                "Error: bad.txt line 2: not a korva line, a cd line, a comment or a blank line",
+                "Error: bad.txt line 2: not a korva, cd, param or value line, a comment or a blank line",
                 "Error: bad.txt line 3: folder nowhere does not exist",
                 "Error: bad.txt line 4: runid a is also the runid of line 1 in folder ."}));
   EXPECT_EQ(r.out, "");
@@ -302,6 +302,7 @@ TEST_F(Sweep, UsageAndBadOptions) {
   const harness::ProcessResult usage = ksweep({});
   EXPECT_EQ(usage.status, 1);
   for (const char* word : {"ksweep run CASEFILE", "ksweep status CASEFILE", "ksweep show CASEFILE", "ksweep list PATTERN",
+                           "ksweep grid TEMPLATE PARAMETERS", "ksweep table CASEFILE",
                            "/jobs=N", "/timeout=SECONDS", "/all", "/failed", "/tsv", "/casefile", "/retries=N",
                            "/retry-wait=SECONDS", "/retry-on=OUTCOME", "/halt=K"})
     EXPECT_NE(usage.out.find(word), std::string::npos) << word;

@@ -212,6 +212,19 @@ TEST_F(Submit, StudyOnTheClusterAndResubmittingTheFailed) {
   EXPECT_EQ(again, failing);
   EXPECT_EQ(ran.size(), failing.size());
 
+  // A done case whose input changed since is submitted again.
+  harness::write_input(join(in_study("a"), "c0.inp"), {"tally ../ran.txt c0", "print mended", harness::kFinished});
+  const harness::ProcessResult changed = ksweep({"submit", "study.txt", "/wait"});
+  EXPECT_EQ(changed.status, 0) << changed.out << changed.err;
+  EXPECT_NE(changed.out.find(": 1 cases in 1 tasks"), std::string::npos) << changed.out;
+  EXPECT_EQ(status_of(dir, "study.txt").at("a/c0").at("outcome"), "done");
+  // The table of a submitted sweep, Slurm's state merged in as status does.
+  const std::vector<std::string> table = harness::lines_of(ksweep({"table", "study.txt"}).out);
+  EXPECT_EQ(table.size(), 51u);
+  EXPECT_EQ(std::count_if(table.begin(), table.end(),
+                          [](const std::string& line) { return line.find(",done,1,1,") != std::string::npos; }),
+            50);
+
   // Nothing is left to do.
   const harness::ProcessResult third = ksweep({"submit", "study.txt"});
   EXPECT_EQ(third.status, 0);
@@ -364,7 +377,7 @@ TEST_F(Submit, RefusedOrFailedSubmitsNothing) {
     const char* message;  // the first line of the standard error stream
   } table[] = {
       {"refused case file", {"submit", "bad.txt", "/wait"}, {},
-       "Error: bad.txt line 2: not a korva line, a cd line, a comment or a blank line"},
+       "Error: bad.txt line 2: not a korva, cd, param or value line, a comment or a blank line"},
       {"sbatch refuses", {"submit", "study.txt", "/wait", "--", "--partition=nosuch"}, {},
        "sbatch: error: invalid partition specified: nosuch"},
       {"no Slurm client", {"submit", "study.txt"}, {{"PATH", in_study("no tools")}},

@@ -33,6 +33,10 @@
 //                    case's second attempt is its second)
 //   upto N DIRECTIVE ...  the directive only in the runs numbered N or less
 //                    by the last count (a crash once: count n, upto 1 crash)
+//   product TEXT A B...
+//                    append a line to <runid>.rep: TEXT, a blank and the
+//                    product of the numbers A, B... (as %.10g), so that a
+//                    report holds a result derived from the input
 // TEXT and NAME take the escapes \n \t \\ \0 \xHH. Files are written in
 // binary; the console streams are the C runtime's (text mode on Windows).
 #include <cerrno>
@@ -399,6 +403,17 @@ int run_engine(int argc, char** argv) {
     } else if (directive == "exit") {
       std::fflush(nullptr);
       std::exit(std::atoi(rest.c_str()));
+    } else if (directive == "product") {
+      std::string text, numbers;
+      split_word(rest, text, numbers);
+      double product = 1;
+      for (std::string number; !numbers.empty();) {
+        split_word(numbers, number, numbers);
+        product *= std::strtod(number.c_str(), nullptr);
+      }
+      char line[64];
+      std::snprintf(line, sizeof line, " %.10g\n", product);
+      write_file(runid + ".rep", unescape(text) + line, "ab");
     } else if (directive == "demo") {
       write_demo(runid, def_lines, input_path, input_lines);
     } else {

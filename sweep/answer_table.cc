@@ -1,0 +1,204 @@
+#include "sweep/answer_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+#include "common/text_compare.h"
+#include "platform/child.h"
+#include "platform/platform.h"
+#include "sweep/parallel_reads.h"
+#include "sweep/file_text.h"
+#include "sweep/slurm_files.h"
+#include "sweep/summary.h"
+#include "sweep/sweep_state.h"
+
+namespace sweep {
+
+namespace {
+
+enum class Format { csv, tsv, json };
+
+// The values of this many cases are read, printed and let go at a time.
+constexpr std::size_t kBlock = 16384;
+
+// RFC 4180 ends its lines with CR LF; the Windows build's standard output
+// adds the CR to each line feed itself.
+const char* const kCsvLineEnd = platform::kNativeSeparator == '\\' ? "\n" : "\r\n";
+
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::string json_string(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 32) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// A whole number (a completion code, a run type) or a value read as a
+// number: itself in JSON; null when empty.
+std::string json_number(const std::string& text) { return text.empty() ? "null" : text; }
+
+std::string wall_text(const Record& r) {
+  if (!r.start) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", r.wall);
+  return text;
+}
+
+// A case whose run left files to read values from: not one still queued,
+// running or lost on Slurm.
+bool ran(const Record& r) {
+  return attempt_count(r) > 0 && r.outcome != Outcome::pending && r.outcome != Outcome::running &&
+         r.outcome != Outcome::lost;
+}
+
+struct Columns {
+  std::vector<std::string> params;
+  std::vector<std::string> values;
+};
+
+std::vector<std::string> header_of(const Columns& columns) {
+  std::vector<std::string> header{"line", "folder", "runid"};
+  header.insert(header.end(), columns.params.begin(), columns.params.end());
+  for (const char* name : {"outcome", "attempts", "code", "runtype", "wall", "host"}) header.push_back(name);
+  header.insert(header.end(), columns.values.begin(), columns.values.end());
+  return header;
+}
+
+std::string joined_line(const std::vector<std::string>& fields, Format format) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) line += format == Format::csv ? "," : "\t";
+    line += format == Format::csv ? csv_field(fields[i]) : escape_value(fields[i]);
+  }
+  return line + (format == Format::csv ? kCsvLineEnd : "\n");
+}
+
+std::string row_text(const Columns& columns, const Case& c, const Record& r, const std::vector<std::string>& values,
+                     Format format) {
+  const std::string attempts = std::to_string(attempt_count(r));
+  const std::string outcome = outcome_text(r.outcome, outcome_note(r));
+  if (format == Format::json) {
+    std::string line = "{\"line\":" + std::to_string(c.line) + ",\"folder\":" + json_string(r.folder) +
+                       ",\"runid\":" + json_string(r.runid) + ",\"parameters\":{";
+    for (std::size_t i = 0; i < c.params.size(); ++i)
+      line += (i ? "," : "") + json_string(c.params[i].name) + ":" + json_string(c.params[i].value);
+    line += "},\"outcome\":" + json_string(outcome) + ",\"attempts\":" + attempts + ",\"code\":" + json_number(r.code) +
+            ",\"runtype\":" + json_number(r.run_type) + ",\"wall\":" + json_number(wall_text(r)) +
+            ",\"host\":" + json_string(r.host) + ",\"values\":{";
+    for (std::size_t i = 0; i < columns.values.size(); ++i)
+      line += (i ? "," : "") + json_string(columns.values[i]) + ":" + json_number(values[i]);
+    return line + "}}\n";
+  }
+  std::vector<std::string> fields{std::to_string(c.line), r.folder, r.runid};
+  for (const std::string& name : columns.params) {
+    const std::string* value = parameter_value(c.params, name);
+    fields.push_back(value ? *value : "");
+  }
+  for (const std::string* field : {&outcome, &attempts, &r.code, &r.run_type}) fields.push_back(*field);
+  fields.push_back(wall_text(r));
+  fields.push_back(r.host);
+  fields.insert(fields.end(), values.begin(), values.end());
+  return joined_line(fields, format);
+}
+
+bool is_table_option(const std::string& word) {
+  return equal_ignoring_case(word, "/csv") || equal_ignoring_case(word, "/tsv") || equal_ignoring_case(word, "/json");
+}
+
+}  // namespace
+
+std::vector<std::string> parameter_names(const CaseFile& file) {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  for (const Case& c : file.cases)
+    for (const Parameter& p : c.params)
+      if (seen.insert(p.name).second) names.push_back(p.name);
+  return names;
+}
+
+std::vector<std::string> case_values(const CaseFile& file, const Case& c, const Record& record) {
+  if (!ran(record)) return std::vector<std::string>(file.values.size());
+  return read_values(file.folders[c.folder].path, c.runid, file.values);
+}
+
+int table_command(int argc, const char* const* argv) {
+  std::string case_file;
+  Format format = Format::csv;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (equal_ignoring_case(a, "/csv")) format = Format::csv;
+    else if (equal_ignoring_case(a, "/tsv")) format = Format::tsv;
+    else if (equal_ignoring_case(a, "/json")) format = Format::json;
+    else if (is_option_word(a, is_table_option)) {
+      std::fprintf(stderr, "Error: unrecognized option: %s\n", a.c_str());
+      return 1;
+    } else if (!case_file.empty()) {
+      std::fprintf(stderr, "Error: one case file only: %s\n", a.c_str());
+      return 1;
+    } else {
+      case_file = a;
+    }
+  }
+  if (case_file.empty()) {
+    std::fprintf(stderr, "Error: no case file given\n");
+    return 1;
+  }
+  CaseFile file;
+  std::string error;
+  if (!read_case_file(case_file, file, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  // A submitted sweep's cases are shown as status shows them, Slurm's state
+  // merged in, which needs every record at once; otherwise the records too
+  // are read a block at a time.
+  const bool submitted = platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty();
+  SweepState state;
+  if (submitted && !read_sweep_state(file, state, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+
+  Columns columns;
+  columns.params = parameter_names(file);
+  for (const ValueLine& v : file.values) columns.values.push_back(v.name);
+  if (format != Format::json) std::fputs(joined_line(header_of(columns), format).c_str(), stdout);
+  std::vector<std::vector<std::string>> values(kBlock);
+  for (std::size_t from = 0; from < file.cases.size(); from += kBlock) {
+    const std::size_t to = std::min(file.cases.size(), from + kBlock);
+    const std::vector<Record> block = submitted ? std::vector<Record>() : read_case_records(file, from, to);
+    const Record* records = submitted ? &state.records[from] : block.data();
+    read_in_parallel(to - from, [&](std::size_t a, std::size_t b) {
+      for (std::size_t i = a; i < b; ++i) values[i] = case_values(file, file.cases[from + i], records[i]);
+    });
+    for (std::size_t i = from; i < to; ++i) {
+      const std::string row = row_text(columns, file.cases[i], records[i - from], values[i - from], format);
+      std::fwrite(row.data(), 1, row.size(), stdout);
+    }
+  }
+  return 0;
+}
+
+}  // namespace sweep

@@ -1,0 +1,15 @@
+// Reading the files of many cases at once: the time goes into opening one
+// small file after another, which the system can do for several callers at
+// the same time.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace sweep {
+
+// Calls read_some(from, to) on shares of 0..count that together cover it,
+// on a few threads when count is large; returns when all are done.
+void read_in_parallel(std::size_t count, const std::function<void(std::size_t, std::size_t)>& read_some);
+
+}  // namespace sweep

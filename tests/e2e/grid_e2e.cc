@@ -1,0 +1,239 @@
+// ksweep grid and table against the stand-in engine: a parametric study
+// from a template to a table of answers, its refusals, a grid made again
+// with more values, and a case whose input changed running again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/harness/site.h"
+#include "tests/harness/sweep_study.h"
+
+namespace {
+
+using harness::join;
+
+class Grid : public SiteTest {
+ protected:
+  harness::ProcessResult ksweep(const std::vector<std::string>& args) const {
+    return harness::run_program(harness::ksweep_exe(), args, site.run);
+  }
+};
+
+// The rows of a CSV whose fields hold no comma, quote or line end, by
+// column name.
+std::vector<sweep_study::Row> csv_rows(const std::string& text) {
+  std::vector<sweep_study::Row> rows;
+  std::vector<std::string> header;
+  for (std::string line : harness::lines_of(text)) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
+      fields.push_back(line.substr(from, comma - from));
+    fields.push_back(line.substr(from));
+    if (header.empty()) {
+      header = fields;
+      continue;
+    }
+    sweep_study::Row row;
+    for (std::size_t i = 0; i < header.size() && i < fields.size(); ++i) row[header[i]] = fields[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The template's stand-in lines: a finished run whose report holds
+// "Duty: T*P".
+const char* const kTemplate =
+    "title cooler at T={T} K and P={P} bar {{kept braces}}\r\n"
+    "standin: cod KORCOD=1\\nKORRTYP=2\\n\r\n"
+    "standin: product Duty: {T} {P}\r\n";
+
+// The done-when scenario: a 4 x 3 grid from one template, run with the
+// stand-in, and a table that holds the parameters, the outcome and the
+// report's value of every case.
+TEST_F(Grid, FromATemplateToATableOfAnswers) {
+  harness::make_dir(in_run("cases"));
+  put(join("cases", "cooler.inp"), kTemplate);
+  const harness::ProcessResult grid = ksweep({"grid", join("cases", "cooler.inp"), "T=300:375:25", "P=1,2.5,5", "/batch"});
+  ASSERT_EQ(grid.status, 0) << grid.err;
+  EXPECT_EQ(grid.err, "");
+  const std::vector<std::string> lines = harness::lines_of(grid.out);
+  ASSERT_EQ(lines.size(), 1u + 2 * 12) << grid.out;
+  EXPECT_EQ(lines[0], "cd cases");
+  EXPECT_EQ(lines[1], "param T=300 P=1");
+  EXPECT_EQ(lines[2], "korva cooler_001 /batch");
+  EXPECT_EQ(lines[23], "param T=375 P=5");
+  EXPECT_EQ(lines[24], "korva cooler_012 /batch");
+  // Each input is the template filled, byte for byte.
+  EXPECT_EQ(read(join("cases", "cooler_005.inp")),
+            "title cooler at T=325 K and P=2.5 bar {kept braces}\r\n"
+            "standin: cod KORCOD=1\\nKORRTYP=2\\n\r\n"
+            "standin: product Duty: 325 2.5\r\n");
+  put("study.txt", "value duty rep Duty:\n" + grid.out);
+  // The case file status makes of the cases not done is this one again.
+  EXPECT_EQ(ksweep({"status", "study.txt", "/casefile"}).out, harness::text_mode("value duty rep Duty:\n") + grid.out);
+
+  const harness::ProcessResult run = ksweep({"run", "study.txt", "/jobs=4"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const harness::ProcessResult table = ksweep({"table", "study.txt"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(harness::lines_of(table.out).at(0), "line,folder,runid,T,P,outcome,attempts,code,runtype,wall,host,duty");
+  EXPECT_NE(table.out.find("\r\n"), std::string::npos);  // RFC 4180 line ends
+  const std::vector<sweep_study::Row> rows = csv_rows(table.out);
+  ASSERT_EQ(rows.size(), 12u);
+  std::set<std::string> seen;
+  for (const sweep_study::Row& row : rows) {
+    seen.insert(row.at("T") + "/" + row.at("P"));
+    EXPECT_EQ(row.at("outcome"), "done") << row.at("runid");
+    EXPECT_EQ(row.at("code"), "1") << row.at("runid");
+    EXPECT_EQ(row.at("attempts"), "1") << row.at("runid");
+    ASSERT_FALSE(row.at("duty").empty()) << row.at("runid");
+    EXPECT_DOUBLE_EQ(std::strtod(row.at("duty").c_str(), nullptr),
+                     std::strtod(row.at("T").c_str(), nullptr) * std::strtod(row.at("P").c_str(), nullptr))
+        << row.at("runid");
+  }
+  EXPECT_EQ(seen.size(), 12u);
+
+  // One JSON object a line, the same values.
+  const std::vector<std::string> json = harness::lines_of(ksweep({"table", "study.txt", "/json"}).out);
+  ASSERT_EQ(json.size(), 12u);
+  EXPECT_NE(json[4].find("\"runid\":\"cooler_005\",\"parameters\":{\"T\":\"325\",\"P\":\"2.5\"},\"outcome\":\"done\","
+                         "\"attempts\":1,\"code\":1,\"runtype\":2,"),
+            std::string::npos)
+      << json[4];
+  EXPECT_NE(json[4].find("\"values\":{\"duty\":812.5}}"), std::string::npos) << json[4];
+  // The study's page has them too, in its CSV.
+  ASSERT_EQ(ksweep({"report", "study.txt"}).status, 0);
+  const std::vector<sweep_study::Row> page = csv_rows(read(join("study.txt.sweep", "report.csv")));
+  ASSERT_EQ(page.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (const char* column : {"runid", "T", "P", "duty"}) EXPECT_EQ(page[i].at(column), rows[i].at(column)) << i;
+  // status shows the parameters too.
+  const auto status = sweep_study::tsv_rows(ksweep({"status", "study.txt", "/tsv"}).out);
+  EXPECT_EQ(status.at("cases/cooler_005").at("params"), "T=325 P=2.5");
+}
+
+// Every refusal comes before anything is written, and says where.
+TEST_F(Grid, RefusalsWriteNothing) {
+  put("t.inp", "T={T}\nP={P}\n");
+  put("bad.inp", "a\nb {T\n");
+  put("rows.csv", "T,P\n1,2\n3\n");
+  put("quote.csv", "T,P\n1,x\"y\n");
+  put("lines.csv", "T\n1\n\"2\n3\"\n");
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> err;
+  } cases[] = {
+      {{"t.inp", "T=1,2"}, {"Error: t.inp line 2, column 3: no parameter gives {P}"}},
+      {{"t.inp", "T=1", "P=2", "Q=3"}, {"Error: parameter Q (Q=3) is in no placeholder of t.inp"}},
+      {{"bad.inp", "T=1"}, {"Error: bad.inp line 2, column 3: a { that no } closes on its line (write {{ for a brace)"}},
+      {{"t.inp", "T=1,2", "P=1,2", "/runid=c{T}"},
+       {"Error: /runid=c{T}: cases 1 (T=1 P=1) and 2 (T=1 P=2) both get the runid c1"}},
+      {{"t.inp", "T=0.5", "P=1", "/runid=t{T}"},
+       {"Error: /runid=t{T}: case 1 (T=0.5 P=1) gets the runid t0.5, which korva refuses: it holds \".\""}},
+      {{"t.inp", "T=1", "P=1", "/runid=t{X}"}, {"Error: /runid=t{X}: column 2: no parameter gives {X}"}},
+      {{"t.inp", "rows.csv"}, {"Error: rows.csv line 3, column 1: 1 field where the header has 2"}},
+      {{"t.inp", "quote.csv"}, {"Error: quote.csv line 2, column 4: a quote inside a field that does not begin with one"}},
+      {{"t.inp", "T=1:3:0", "P=1"}, {"Error: T=1:3:0: the step is 0"}},
+      {{"t.inp", "T=1", "P=1", "T=2"}, {"Error: parameter T is given twice: in T=1 and in T=2"}},
+      {{"t.inp", "missing.csv"}, {"Error: cannot read the table missing.csv"}},
+      {{"t.inp", "lines.csv", "P=1"},
+       {"Error: lines.csv: the value of T in row 2 holds a line end, which a param line cannot hold"}},
+      {{"t.inp", "T=1", "P=1", "/into"}, {"Error: /into needs a value: /into=..."}},
+      {{"t.inp"}, {"Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)"}},
+  };
+  const std::vector<std::string> before = harness::list_dir(site.run);
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"grid"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const harness::ProcessResult r = ksweep(args);
+    EXPECT_EQ(r.status, 1) << c.args[1];
+    EXPECT_EQ(r.out, "") << c.args[1];
+    EXPECT_EQ(harness::lines_of(r.err), c.err) << c.args[1];
+    EXPECT_EQ(harness::list_dir(site.run), before) << c.args[1];
+  }
+}
+
+// A table and a list make every combination; a second grid with more
+// values writes only what is new and leaves the unchanged inputs as they
+// were.
+TEST_F(Grid, TablesListsAndAGridMadeAgain) {
+  put("t.inp", "feed={FEED} T={T}\n");
+  put("feeds.csv", "FEED\n\"crude, light\"\n\"say \"\"x\"\"\"\n");
+  harness::ProcessResult r = ksweep({"grid", "t.inp", "feeds.csv", "T=1,2", "/runid=f_{T}_{T}x", "/into=out"});
+  EXPECT_EQ(r.status, 1);
+  r = ksweep({"grid", "t.inp", "feeds.csv", "T=1,2", "/into=out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, harness::text_mode("cd out\n"
+                                      "param \"FEED=crude, light\" T=1\nkorva t_001\n"
+                                      "param \"FEED=crude, light\" T=2\nkorva t_002\n"
+                                      "param \"FEED=say \\\"x\\\"\" T=1\nkorva t_003\n"
+                                      "param \"FEED=say \\\"x\\\"\" T=2\nkorva t_004\n"));
+  EXPECT_EQ(read(join("out", "t_003.inp")), "feed=say \"x\" T=1\n");
+  // Their table before any run: fields quoted for CSV, escaped for JSON.
+  put("feeds.txt", r.out);
+  const std::vector<std::string> csv = harness::lines_of(ksweep({"table", in_run("feeds.txt")}).out);
+  ASSERT_EQ(csv.size(), 5u);
+  EXPECT_EQ(csv[0], "line,folder,runid,FEED,T,outcome,attempts,code,runtype,wall,host");
+  EXPECT_EQ(csv[1], "3,out,t_001,\"crude, light\",1,not run,0,,,,");
+  EXPECT_EQ(csv[3], "7,out,t_003,\"say \"\"x\"\"\",1,not run,0,,,,");
+  const std::vector<std::string> json = harness::lines_of(ksweep({"table", "feeds.txt", "/json"}).out);
+  ASSERT_EQ(json.size(), 4u);
+  EXPECT_EQ(json[2], "{\"line\":7,\"folder\":\"out\",\"runid\":\"t_003\",\"parameters\":{\"FEED\":\"say \\\"x\\\"\",\"T\":\"1\"},"
+                     "\"outcome\":\"not run\",\"attempts\":0,\"code\":null,\"runtype\":null,\"wall\":null,\"host\":\"\","
+                     "\"values\":{}}");
+
+  put("u.inp", "T={T}\n");
+  // The template named by its absolute path (on posix it begins with "/").
+  ASSERT_EQ(ksweep({"grid", in_run("u.inp"), "T=1,2", "/runid=u{T}"}).status, 0);
+  const platform::FileStamp kept = platform::file_stamp(in_run("u1.inp"));
+  harness::write_file(in_run("u2.inp"), "changed by hand\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  r = ksweep({"grid", "u.inp", "T=1,2,3", "/runid=u{T}"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(harness::lines_of(r.out).size(), 6u);
+  EXPECT_EQ(platform::file_stamp(in_run("u1.inp")), kept);
+  EXPECT_EQ(read("u2.inp"), "T=2\n");
+  EXPECT_EQ(read("u3.inp"), "T=3\n");
+}
+
+// A done case runs again when its input or a data file its options name
+// changed since, in a hand-written case file too; table reads the first or
+// the last line, and gives an empty field where nothing matches.
+TEST_F(Grid, AChangedInputRunsAgain) {
+  harness::write_input(in_run("a.inp"), {"stamp a.ran", harness::kFinished, "product Duty: 2 3", "product Duty: 4 5"});
+  harness::write_input(in_run("b.inp"), {"stamp b.ran", harness::kFinished});
+  put("prices.dat", "1\n");
+  put("study.txt", "korva a /ucost=prices\nkorva b\nvalue first rep Duty:\nvalue last rep Duty: /last\nvalue none rep Heat:\n");
+  ASSERT_EQ(ksweep({"run", "study.txt"}).status, 0);
+  std::remove(in_run("a.ran").c_str());
+  std::remove(in_run("b.ran").c_str());
+  harness::ProcessResult r = ksweep({"run", "study.txt"});
+  EXPECT_NE(r.out.find("2 of 2 cases done before, 0 to run"), std::string::npos) << r.out;
+
+  put("prices.dat", "2\n");
+  r = ksweep({"run", "study.txt"});
+  EXPECT_NE(r.out.find("1 of 2 cases done before, 1 to run"), std::string::npos) << r.out;
+  EXPECT_TRUE(has("a.ran"));
+  EXPECT_FALSE(has("b.ran"));
+  std::remove(in_run("a.ran").c_str());
+  harness::write_input(in_run("b.inp"), {"stamp b.ran", harness::kFinished, "print changed"});
+  r = ksweep({"run", "study.txt"});
+  EXPECT_NE(r.out.find("1 of 2 cases done before, 1 to run"), std::string::npos) << r.out;
+  EXPECT_FALSE(has("a.ran"));
+  EXPECT_TRUE(has("b.ran"));
+
+  const std::vector<sweep_study::Row> rows = csv_rows(ksweep({"table", "study.txt"}).out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("first"), "6");
+  EXPECT_EQ(rows[0].at("last"), "20");
+  EXPECT_EQ(rows[0].at("none"), "");
+  EXPECT_EQ(rows[1].at("first"), "");
+}
+
+}  // namespace
