@@ -73,12 +73,7 @@ bool ran(const Record& r) {
          r.outcome != Outcome::lost;
 }
 
-struct Columns {
-  std::vector<std::string> params;
-  std::vector<std::string> values;
-};
-
-std::vector<std::string> header_of(const Columns& columns) {
+std::vector<std::string> header_of(const TableColumns& columns) {
   std::vector<std::string> header{"line", "folder", "runid"};
   header.insert(header.end(), columns.params.begin(), columns.params.end());
   for (const char* name : {"outcome", "attempts", "code", "runtype", "wall", "host"}) header.push_back(name);
@@ -86,20 +81,37 @@ std::vector<std::string> header_of(const Columns& columns) {
   return header;
 }
 
-std::string joined_line(const std::vector<std::string>& fields, Format format) {
+// The fields joined; a CSV line ends with csv_end.
+std::string joined_line(const std::vector<std::string>& fields, Format format, const char* csv_end = kCsvLineEnd) {
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) line += format == Format::csv ? "," : "\t";
     line += format == Format::csv ? csv_field(fields[i]) : escape_value(fields[i]);
   }
-  return line + (format == Format::csv ? kCsvLineEnd : "\n");
+  return line + (format == Format::csv ? csv_end : "\n");
 }
 
-std::string row_text(const Columns& columns, const Case& c, const Record& r, const std::vector<std::string>& values,
-                     Format format) {
+std::vector<std::string> row_fields(const TableColumns& columns, const Case& c, const Record& r,
+                                    const std::vector<std::string>& values) {
   const std::string attempts = std::to_string(attempt_count(r));
   const std::string outcome = outcome_text(r.outcome, outcome_note(r));
+  std::vector<std::string> fields{std::to_string(c.line), r.folder, r.runid};
+  for (const std::string& name : columns.params) {
+    const std::string* value = parameter_value(c.params, name);
+    fields.push_back(value ? *value : "");
+  }
+  for (const std::string* field : {&outcome, &attempts, &r.code, &r.run_type}) fields.push_back(*field);
+  fields.push_back(wall_text(r));
+  fields.push_back(r.host);
+  fields.insert(fields.end(), values.begin(), values.end());
+  return fields;
+}
+
+std::string row_text(const TableColumns& columns, const Case& c, const Record& r,
+                     const std::vector<std::string>& values, Format format) {
   if (format == Format::json) {
+    const std::string attempts = std::to_string(attempt_count(r));
+    const std::string outcome = outcome_text(r.outcome, outcome_note(r));
     std::string line = "{\"line\":" + std::to_string(c.line) + ",\"folder\":" + json_string(r.folder) +
                        ",\"runid\":" + json_string(r.runid) + ",\"parameters\":{";
     for (std::size_t i = 0; i < c.params.size(); ++i)
@@ -111,16 +123,7 @@ std::string row_text(const Columns& columns, const Case& c, const Record& r, con
       line += (i ? "," : "") + json_string(columns.values[i]) + ":" + json_number(values[i]);
     return line + "}}\n";
   }
-  std::vector<std::string> fields{std::to_string(c.line), r.folder, r.runid};
-  for (const std::string& name : columns.params) {
-    const std::string* value = parameter_value(c.params, name);
-    fields.push_back(value ? *value : "");
-  }
-  for (const std::string* field : {&outcome, &attempts, &r.code, &r.run_type}) fields.push_back(*field);
-  fields.push_back(wall_text(r));
-  fields.push_back(r.host);
-  fields.insert(fields.end(), values.begin(), values.end());
-  return joined_line(fields, format);
+  return joined_line(row_fields(columns, c, r, values), format);
 }
 
 bool is_table_option(const std::string& word) {
@@ -136,6 +139,19 @@ std::vector<std::string> parameter_names(const CaseFile& file) {
     for (const Parameter& p : c.params)
       if (seen.insert(p.name).second) names.push_back(p.name);
   return names;
+}
+
+TableColumns table_columns(const CaseFile& file) {
+  TableColumns columns;
+  columns.params = parameter_names(file);
+  for (const ValueLine& v : file.values) columns.values.push_back(v.name);
+  return columns;
+}
+
+std::string csv_header(const TableColumns& columns) { return joined_line(header_of(columns), Format::csv, "\r\n"); }
+
+std::string csv_row(const TableColumns& columns, const Case& c, const Record& r, const std::vector<std::string>& values) {
+  return joined_line(row_fields(columns, c, r, values), Format::csv, "\r\n");
 }
 
 std::vector<std::string> case_values(const CaseFile& file, const Case& c, const Record& record) {
@@ -181,9 +197,7 @@ int table_command(int argc, const char* const* argv) {
     return 1;
   }
 
-  Columns columns;
-  columns.params = parameter_names(file);
-  for (const ValueLine& v : file.values) columns.values.push_back(v.name);
+  const TableColumns columns = table_columns(file);
   if (format != Format::json) std::fputs(joined_line(header_of(columns), format).c_str(), stdout);
   std::vector<std::vector<std::string>> values(kBlock);
   for (std::size_t from = 0; from < file.cases.size(); from += kBlock) {

@@ -22,4 +22,17 @@ std::vector<std::string> case_values(const CaseFile& file, const Case& c, const 
 // they first appear.
 std::vector<std::string> parameter_names(const CaseFile& file);
 
+// The table's columns: line, folder, runid, the parameters, outcome,
+// attempts, code, runtype, wall, host, the values.
+struct TableColumns {
+  std::vector<std::string> params;
+  std::vector<std::string> values;
+};
+TableColumns table_columns(const CaseFile& file);
+
+// The table's header and a case's row in CSV, each line ended by CR LF, as
+// `ksweep table` prints them; the page of a study writes its CSV by them.
+std::string csv_header(const TableColumns& columns);
+std::string csv_row(const TableColumns& columns, const Case& c, const Record& r, const std::vector<std::string>& values);
+
 }  // namespace sweep

@@ -79,19 +79,6 @@ PageRow page_row(const Record& r) {
   return row;
 }
 
-namespace {
-
-// The case's parameters, and the values the case file's value lines read
-// from its run.
-void add_parameters_and_values(const CaseFile& file, const Case& c, const Record& r, PageRow& row) {
-  for (const Parameter& p : c.params) row.parameters.emplace_back(p.name, p.value);
-  if (file.values.empty()) return;
-  const std::vector<std::string> values = case_values(file, c, r);
-  for (std::size_t v = 0; v < file.values.size(); ++v) row.values.emplace_back(file.values[v].name, values[v]);
-}
-
-}  // namespace
-
 bool write_page(const CaseFile& file, std::vector<Record> records, const PageSettings& settings, std::string* err) {
   const std::string sweep = sweep_folder(file.path);
   const std::string page = settings.path.empty() ? sweep + platform::kNativeSeparator + "report.html" : settings.path;
@@ -100,13 +87,21 @@ bool write_page(const CaseFile& file, std::vector<Record> records, const PageSet
     *err = "Error: cannot write the page " + page;
     return false;
   }
+  // The records are the file's cases', in its order; each case's values
+  // are read once, for its row of the page and of the CSV.
+  const TableColumns columns = table_columns(file);
+  std::string table = csv_header(columns);
   std::vector<PageRow> rows;
   rows.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
+  for (std::size_t i = 0; i < records.size() && i < file.cases.size(); ++i) {
     Record& r = records[i];
+    const Case& c = file.cases[i];
     rows.push_back(page_row(r));
-    // The records are the file's cases', in its order.
-    if (i < file.cases.size()) add_parameters_and_values(file, file.cases[i], r, rows.back());
+    const std::vector<std::string> values = case_values(file, c, r);
+    table += csv_row(columns, c, r, values);
+    PageRow& row = rows.back();
+    for (const Parameter& p : c.params) row.parameters.emplace_back(p.name, p.value);
+    for (std::size_t v = 0; v < file.values.size(); ++v) row.values.emplace_back(file.values[v].name, values[v]);
     r = Record();
   }
   PageStudy study;
@@ -116,7 +111,7 @@ bool write_page(const CaseFile& file, std::vector<Record> records, const PageSet
   study.out_link = folder_url(without_trailing_separators(page_abs.substr(0, name_start(page_abs))), sweep_abs);
   const std::string csv = csv_path(page);
   study.csv_link = url_part(csv.substr(name_start(csv)));
-  if ((settings.path.empty() && !platform::make_directory(sweep)) || !write_aside(csv, table_csv(rows)) ||
+  if ((settings.path.empty() && !platform::make_directory(sweep)) || !write_aside(csv, table) ||
       !write_aside(page, page_html(study, rows))) {
     *err = "Error: cannot write the page " + page;
     return false;

@@ -59,8 +59,4 @@ std::string url_part(const std::string& name);
 
 std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows);
 
-// RFC 4180 lines with a header: line, folder, runid, the parameters,
-// outcome, attempts, code, runtype, wall, host, the values.
-std::string table_csv(const std::vector<PageRow>& rows);
-
 }  // namespace sweep

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "sweep/answer_table.h"
+#include "sweep/case_parameters.h"
 #include "sweep/summary.h"
 #include "sweep/why.h"
 
@@ -75,6 +77,10 @@ void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Recor
   };
   std::fprintf(out, "line %d: korva %s\n", c.line, join_words(c.words).c_str());
   std::fprintf(out, "folder: %s\n", folder.shown.c_str());
+  if (!c.params.empty()) std::fprintf(out, "parameters: %s\n", parameters_text(c.params).c_str());
+  const std::vector<std::string> values = case_values(file, c, r);
+  for (std::size_t v = 0; v < values.size(); ++v)
+    std::fprintf(out, "value %s: %s\n", file.values[v].name.c_str(), values[v].c_str());
   const std::size_t attempts = attempt_count(r);
   std::fprintf(out, "outcome: %s", outcome_text(r.outcome, outcome_note(r)).c_str());
   if (attempts > 1) std::fprintf(out, ", after %zu attempts", attempts);

@@ -107,15 +107,15 @@ TEST_F(Grid, FromATemplateToATableOfAnswers) {
             std::string::npos)
       << json[4];
   EXPECT_NE(json[4].find("\"values\":{\"duty\":812.5}}"), std::string::npos) << json[4];
-  // The study's page has them too, in its CSV.
+  // The study's page has them too: its CSV is the table.
   ASSERT_EQ(ksweep({"report", "study.txt"}).status, 0);
-  const std::vector<sweep_study::Row> page = csv_rows(read(join("study.txt.sweep", "report.csv")));
-  ASSERT_EQ(page.size(), rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    for (const char* column : {"runid", "T", "P", "duty"}) EXPECT_EQ(page[i].at(column), rows[i].at(column)) << i;
-  // status shows the parameters too.
+  EXPECT_EQ(read(join("study.txt.sweep", "report.csv")), table.out);
+  // status and show give the parameters too, show the values read.
   const auto status = sweep_study::tsv_rows(ksweep({"status", "study.txt", "/tsv"}).out);
   EXPECT_EQ(status.at("cases/cooler_005").at("params"), "T=325 P=2.5");
+  const harness::ProcessResult show = ksweep({"show", "study.txt", "cooler_005"});
+  EXPECT_NE(show.out.find(harness::text_mode("parameters: T=325 P=2.5\nvalue duty: 812.5\n")), std::string::npos)
+      << show.out;
 }
 
 // Every refusal comes before anything is written, and says where.
