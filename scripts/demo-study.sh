@@ -48,14 +48,19 @@ cp "$root/demo/sample.inp" "$study/heaters/h204.inp"
 second=0
 in_study "$ksweep" run study.txt /jobs=4 </dev/null || second=$?
 
-step "The records of the study" ls study.txt.sweep
-(cd "$study/study.txt.sweep" && ls | head -n 6 | sed 's/^/  /' && echo "  ... ($(ls | wc -l) files)")
+step "The records of the study" "find study.txt.sweep -type f"
+(cd "$study" && find study.txt.sweep -type f -name '*.*' ! -name 'report.*' | sort | head -n 6 | sed 's/^/  /' &&
+  echo "  ... ($(find study.txt.sweep -type f -name '*.rec' | wc -l) records)")
 cat <<'TEXT'
    study.txt.sweep/ holds a record of each case (<key>.rec: its folder,
-   runid, words, outcome, exit status, completion code, start, wall time,
-   host) and what korva printed (<key>.out, <key>.err). A second run reads
-   them and starts only the cases that are not done; the run's own files
-   (.sta, .cod, .rep, .log) stay in the case's folder, as for a single run.
+   runid, words, every attempt's outcome and start, exit status,
+   completion code, wall time, host and why), and what korva printed
+   (<key>.out, <key>.err) when it printed anything; they are spread over
+   subfolders by the key, so that no folder grows past a few thousand
+   entries. A second run reads them and starts only the cases that are not
+   done; the run's own files (.sta, .cod, .rep, .log) stay in the case's
+   folder, as for a single run. "ksweep show study.txt e103" prints one
+   case whole.
 TEXT
 
 step "The study as one web page, to open in a browser" ksweep report study.txt
