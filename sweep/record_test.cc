@@ -120,6 +120,35 @@ TEST(Record, LargeStudyReadABlockAtATime) {
   EXPECT_EQ(found, recorded);
 }
 
+// Records read on several threads at once: every done record of a large
+// study reads back done. The words a record is checked against were once
+// quoted in one buffer of the process, so threads read each other's words
+// and found a few thousand of a million cases "not run", differently each
+// time.
+TEST(Record, DoneRecordsReadOnSeveralThreadsStayDone) {
+  const std::string base = harness::make_scratch_dir();
+  CaseFile file;
+  file.path = harness::join(base, "study.txt");
+  file.folders = {CaseFolder{base, "."}};
+  const std::size_t cases = 20000;
+  for (std::size_t i = 0; i < cases; ++i) {
+    const std::string runid = "c" + std::to_string(i);
+    file.cases.push_back(Case{int(i) + 1, 0, runid, {runid, "/batch", "title " + runid}});
+  }
+  const std::string dir = sweep_folder(file.path);
+  ASSERT_TRUE(platform::make_directory(dir));
+  for (const Case& c : file.cases) {
+    Record r = case_record(file, c);
+    r.outcome = Outcome::done;
+    ASSERT_TRUE(write_record(dir, case_key(file, c), r));
+  }
+  const std::vector<Record> records = read_case_records(file);
+  ASSERT_EQ(records.size(), cases);
+  std::size_t done = 0;
+  for (const Record& r : records) done += r.outcome == Outcome::done ? 1 : 0;
+  EXPECT_EQ(done, cases);
+}
+
 TEST(Record, RefusesWhatIsNoRecord) {
   Record r;
   EXPECT_FALSE(parse_record("", r));

@@ -1,7 +1,6 @@
 #include "xeq/child_args.h"
 
 #include "platform/ms_cmdline.h"
-#include "xeq/paths.h"
 
 namespace {
 
@@ -10,18 +9,25 @@ bool needs_escape(const std::string& text) {
   return text.find(' ') != std::string::npos && text.back() == '\\';
 }
 
+// The text in quotes when it holds a blank, as quote_if_spaced gives it,
+// but in a string of its own: ksweep quotes case words on several threads
+// at once, and quote_if_spaced answers in one buffer of the process.
+std::string in_quotes_if_spaced(const std::string& text) {
+  return text.find(' ') == std::string::npos ? text : "\"" + text + "\"";
+}
+
 }  // namespace
 
 std::string quote_program(const std::string& path) {
   if (path.find('\t') != std::string::npos && path.find(' ') == std::string::npos)
     return "\"" + path + "\"";
-  return quote_if_spaced(path);
+  return in_quotes_if_spaced(path);
 }
 
 std::string quote_argument(const std::string& text) {
   if (text.empty()) return "\"\"";
   if (needs_escape(text)) return platform::ms_quote_always(text);
-  return quote_if_spaced(text);
+  return in_quotes_if_spaced(text);
 }
 
 std::string quote_always(const std::string& text) {
