@@ -170,7 +170,9 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   // only when hashes meet: a million keys would take more room than their
   // cases.
   std::unordered_multimap<std::size_t, std::size_t> taken;  // hash -> index in file.cases
-  file.cases.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+  const std::size_t lines = std::size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+  file.cases.reserve(lines);
+  taken.reserve(lines);
   // By the folder itself, however it is spelt (a link, a letter case).
   std::unordered_map<std::string, std::size_t> folder_index{{folder_identity(base), 0}};
   std::size_t folder = 0;
