@@ -555,6 +555,9 @@ int task_command(int argc, const char* const* argv) {
   }
   RunSettings settings;
   Plan plan;
+  // The task's block of the share: the cases it runs, or when it claims
+  // them as it goes the number it may expect, which /halt=P% is taken of.
+  const Share block = task_share(share.cases.size(), std::size_t(tasks), std::size_t(task));
   Claimer claimer{claims_folder(positional[1]), std::size_t(task), share.cases.size()};
   bool claims_failed = false;
   std::size_t claimed = 0;
@@ -566,8 +569,6 @@ int task_command(int argc, const char* const* argv) {
       return result == Claim::claimed;
     };
   } else {
-    // The task runs the whole of its block of the share.
-    const Share block = task_share(share.cases.size(), std::size_t(tasks), std::size_t(task));
     plan = plan_cases(share.cases.size(), {}, Keep::none, block.first, block.count);
   }
   settings.sweep_dir = sweep_folder(positional[0]);
@@ -575,7 +576,7 @@ int task_command(int argc, const char* const* argv) {
   settings.job = job;
   settings.retry = args.retry;
   settings.halt = args.halt;
-  settings.file_cases = plan.cases.size();
+  settings.file_cases = block.count;
   std::string err;
   if (!records_writable(settings.sweep_dir, &err)) {
     say(err);

@@ -432,6 +432,22 @@ TEST_F(Submit, ABrokenInstallationStopsTheTask) {
   EXPECT_EQ(lost, 25u);
 }
 
+// /halt=P% in a task that claims its cases as it goes (the default): P % of
+// the cases the task may expect, not of none. Ten failing cases in one task
+// with /halt=50% end five failed before the task stops.
+TEST_F(Submit, HaltByPercentInATaskThatClaims) {
+  std::vector<StudyCase> cases;
+  for (int i = 0; i < 10; ++i) cases.push_back({".", "f" + std::to_string(i), {kFailing}});
+  write_study(dir, "study.txt", cases);
+  const harness::ProcessResult r =
+      ksweep({"submit", "study.txt", "/halt=50%", "/wait", "--", "-p", "small", "-c", "6"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find(": 10 cases in 1 tasks"), std::string::npos) << r.out;
+  std::size_t failed = 0;
+  for (const auto& [name, row] : status_of(dir, "study.txt")) failed += row.at("outcome") == "failed" ? 1 : 0;
+  EXPECT_EQ(failed, 5u);
+}
+
 // Declared after the others but TimeLimit: its job has run since the binary
 // started. The case that the time limit left lost ran again in a job of its
 // own, and is done.
