@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 
 #include "sweep/summary.h"
@@ -72,13 +71,6 @@ std::string duration_text(double seconds) {
     std::snprintf(text, sizeof text, "%lld min %lld s", s / 60, s % 60);
   else
     std::snprintf(text, sizeof text, "%lld h %02lld min", s / 3600, s / 60 % 60);
-  return text;
-}
-
-std::string time_text(long long seconds) {
-  const std::time_t t = std::time_t(seconds);
-  char text[32] = "";
-  if (const std::tm* local = std::localtime(&t)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local);
   return text;
 }
 
@@ -454,8 +446,8 @@ std::string facts_html(const PageStudy& study, const std::vector<PageRow>& rows,
     first = false;
   }
   if (span.from > 0)
-    html += "<dt>Started<dd>" + time_text((long long)span.from) + "<dt>Elapsed<dd>" + duration_text(span.length);
-  return html + "<dt>Written<dd>" + time_text(study.written) + "</dl>\n";
+    html += "<dt>Started<dd>" + clock_text((long long)span.from) + "<dt>Elapsed<dd>" + duration_text(span.length);
+  return html + "<dt>Written<dd>" + clock_text(study.written) + "</dl>\n";
 }
 
 // The counts per outcome: a bar, and the numbers under it.
@@ -547,7 +539,7 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows,
     cell(html, shown_outcome(*r), outcome_class(r->outcome).c_str());
     if (any_attempts) cell(html, r->attempts ? std::to_string(r->attempts) : "", "num");
     cell(html, r->code, "num");
-    cell(html, started(*r) ? time_text(r->start) : "");
+    cell(html, started(*r) ? clock_text(r->start) : "");
     cell(html, started(*r) ? number(r->wall) : "", "num");
     cell(html, r->host);
     for (const std::string& v : values) {

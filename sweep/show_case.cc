@@ -1,7 +1,6 @@
 #include "sweep/show_case.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "platform/platform.h"
@@ -18,12 +17,10 @@ namespace {
 constexpr std::size_t kTailLines = 20;
 constexpr std::size_t kTailBytes = 65536;
 
-std::string local_time(long long seconds) {
-  const std::time_t t = std::time_t(seconds);
-  const std::tm* tm = std::localtime(&t);
-  char text[32];
-  if (!tm || !std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", tm)) return std::to_string(seconds);
-  return text;
+// The start of an attempt; its number of seconds when it has no local time.
+std::string start_text(long long seconds) {
+  const std::string text = clock_text(seconds);
+  return text.empty() ? std::to_string(seconds) : text;
 }
 
 void print_indented(std::FILE* out, const std::string& text) {
@@ -92,10 +89,10 @@ void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Recor
   }
   for (std::size_t i = 0; i < r.attempts.size(); ++i) {
     const Attempt& a = r.attempts[i];
-    std::fprintf(out, "attempt %zu: %s, started %s\n", i + 1, outcome_name(a.outcome), local_time(a.start).c_str());
+    std::fprintf(out, "attempt %zu: %s, started %s\n", i + 1, outcome_name(a.outcome), start_text(a.start).c_str());
     print_indented(out, a.why);
   }
-  if (r.attempts.empty() && r.start) std::fprintf(out, "started %s\n", local_time(r.start).c_str());
+  if (r.attempts.empty() && r.start) std::fprintf(out, "started %s\n", start_text(r.start).c_str());
   if (!r.why.empty()) {
     std::fprintf(out, "why:\n");
     print_indented(out, r.why);

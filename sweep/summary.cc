@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 
+#include "platform/platform.h"
 #include "sweep/file_text.h"
 #include "sweep/why.h"
 #include "xeq/child_args.h"
@@ -21,6 +23,13 @@ std::string wall_text(double seconds) {
 
 std::string shown_field(const std::string& text) {
   return text.find_first_of("\t\n\r") == std::string::npos ? text : escape_value(text);
+}
+
+std::string clock_text(long long seconds) {
+  std::tm local{};
+  char text[32];
+  if (!platform::local_time(seconds, local) || !std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local)) return "";
+  return text;
 }
 
 std::string outcome_note(const Record& r) {

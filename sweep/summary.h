@@ -43,6 +43,9 @@ std::string outcome_text(Outcome outcome, const std::string& note);
 // Tabs and line ends in a field would break a line of the table or of the
 // tab-separated output; such a field is shown escaped as in the records.
 std::string shown_field(const std::string& text);
+// A time as the tables, show and the page give it: "2026-12-24 09:05:12" in
+// local time; empty when it cannot be converted.
+std::string clock_text(long long seconds);
 
 // The cases a table shows, each kept small, as a large study has a million:
 // its index in the case file, its outcome and attempts, and its code, note
