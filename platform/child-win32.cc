@@ -96,7 +96,15 @@ bool start_by_runtime(const ChildSpec& spec, Child& child, int* error) {
   // exited with -1 from one that never started. Reopening stdout (korva's
   // log) also makes the runtime repoint the process's standard output
   // handle, which the child inherits.
-  const intptr_t process = _spawnvp(_P_NOWAIT, spec.program.c_str(), args.data());
+  // Wine now and then fails a start under load with an internal error, which
+  // the runtime gives as EINVAL (its arguments here are never invalid), and
+  // the same start then goes through: it is tried again, as CreateProcess is.
+  intptr_t process = -1;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    process = _spawnvp(_P_NOWAIT, spec.program.c_str(), args.data());
+    if (process != -1 || errno != EINVAL) break;
+    Sleep(100);
+  }
   if (process == -1) {
     *error = errno;
     return false;
