@@ -2,6 +2,8 @@
 // them to the command line that _spawnvp builds.
 #include "platform/ms_cmdline.h"
 
+#include <string_view>
+
 namespace platform {
 namespace {
 
@@ -40,30 +42,23 @@ std::string ms_quote(const std::string& text) {
   return ms_quote_always(text);
 }
 
-std::vector<std::string> split_command_line(const std::string& text) {
-  // The runtime sees the command line as a C string: a NUL ends it.
-  const std::string line = text.substr(0, text.find('\0'));
+namespace {
+
+// The arguments of line from i on, each by the rule of an argument after the
+// program name, added to args.
+void split_arguments_from(std::string_view line, std::size_t i, std::vector<std::string>& args) {
   const std::size_t size = line.size();
-  std::vector<std::string> args;
-  std::size_t i = 0;
-
-  // The program name: quotes only group, and are dropped.
-  std::string program;
-  bool quoted = false;
-  for (; i < size && (quoted || !is_blank(line[i])); ++i) {
-    if (line[i] == '"')
-      quoted = !quoted;
-    else
-      program += line[i];
-  }
-  args.push_back(program);
-
   for (;;) {
     while (i < size && is_blank(line[i])) ++i;
     if (i >= size) break;
     std::string arg;
-    quoted = false;
+    bool quoted = false;
     while (i < size) {
+      // A run of plain characters is taken at once.
+      const std::size_t plain = i;
+      while (i < size && line[i] != '\\' && line[i] != '"' && (quoted || !is_blank(line[i]))) ++i;
+      arg.append(line.data() + plain, i - plain);
+      if (i >= size || (!quoted && is_blank(line[i]))) break;
       std::size_t backslashes = 0;
       while (i < size && line[i] == '\\') {
         ++backslashes;
@@ -85,11 +80,38 @@ std::vector<std::string> split_command_line(const std::string& text) {
         continue;
       }
       arg.append(backslashes, '\\');
-      if (i >= size || (!quoted && is_blank(line[i]))) break;
-      arg += line[i++];
     }
-    args.push_back(arg);
+    args.push_back(std::move(arg));
   }
+}
+
+// The runtime sees the command line as a C string: a NUL ends it.
+std::string_view up_to_nul(const std::string& text) { return std::string_view(text).substr(0, text.find('\0')); }
+
+}  // namespace
+
+std::vector<std::string> split_command_line(const std::string& text) {
+  const std::string_view line = up_to_nul(text);
+  std::vector<std::string> args;
+  std::size_t i = 0;
+
+  // The program name: quotes only group, and are dropped.
+  std::string program;
+  bool quoted = false;
+  for (; i < line.size() && (quoted || !is_blank(line[i])); ++i) {
+    if (line[i] == '"')
+      quoted = !quoted;
+    else
+      program += line[i];
+  }
+  args.push_back(program);
+  split_arguments_from(line, i, args);
+  return args;
+}
+
+std::vector<std::string> split_arguments(const std::string& text) {
+  std::vector<std::string> args;
+  split_arguments_from(up_to_nul(text), 0, args);
   return args;
 }
 

@@ -15,6 +15,9 @@ std::string join_command_line(const std::vector<std::string>& argv);
 // The arguments a Windows C runtime parses from a command line, the first
 // (the program name) by its own rule.
 std::vector<std::string> split_command_line(const std::string& line);
+// The same for a line of arguments alone, each split by the rule of the
+// arguments after the program name.
+std::vector<std::string> split_arguments(const std::string& line);
 
 // The inverse of the split for an argument after the program name: text in
 // double quotes, each double quote and the backslashes before a double quote

@@ -48,7 +48,13 @@ TEST(MsCmdline, SplitsByTheMicrosoftRules) {
       // The runtime reads the line as a C string.
       {std::string("p a\0b c", 7), {"p", "a"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::split_command_line(c.line), c.args) << "line: [" << c.line << "]";
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::split_command_line(c.line), c.args) << "line: [" << c.line << "]";
+    // Without the program name, the arguments after it split alike.
+    if (c.line.rfind("p ", 0) == 0) {
+      EXPECT_EQ(platform::split_arguments(c.line.substr(2)), Args(c.args.begin() + 1, c.args.end())) << c.line;
+    }
+  }
 }
 
 TEST(MsCmdline, JoinsWithSingleBlanksAndNoQuoting) {

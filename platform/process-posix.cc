@@ -123,6 +123,12 @@ unsigned processor_count() {
   return online > 0 ? unsigned(online) : 1u;
 }
 
+void own_open_file_table() {
+#ifdef __linux__
+  ::unshare(CLONE_FILES);  // on failure the thread shares the table, as before
+#endif
+}
+
 std::string own_program_file() {
   std::vector<char> path(PATH_MAX);
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());

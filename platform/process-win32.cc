@@ -51,6 +51,8 @@ bool process_start_time(long long pid, std::int64_t& start) {
   return true;
 }
 
+void own_open_file_table() {}
+
 unsigned processor_count() {
   DWORD_PTR process_mask = 0, system_mask = 0;
   if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) && process_mask) {

@@ -1,12 +1,15 @@
 #include "sweep/case_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "common/text_compare.h"
 #include "platform/ms_cmdline.h"
 #include "platform/platform.h"
+#include "sweep/parallel_reads.h"
 #include "xeq/child_args.h"
 #include "xeq/command_line.h"
 
@@ -34,12 +37,54 @@ std::vector<std::string> components(const std::string& path) {
   return parts;
 }
 
+// Takes out the cases marked, the others keeping their order.
+void take_out(std::vector<Case>& cases, const std::vector<char>& marked) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (marked[i]) continue;
+    if (kept != i) cases[kept] = std::move(cases[i]);  // never onto itself
+    ++kept;
+  }
+  cases.resize(kept);
+}
+
 // Two cases share a run lock when their folder and runid match; runids match
 // without regard to case, as on the file systems of Windows.
-std::string lock_key(std::size_t folder, const std::string& runid) {
-  std::string key = std::to_string(folder) + '\n';
-  for (const char c : runid) key += ascii_lower(c);
-  return key;
+bool same_lock(const Case& a, const Case& b) { return a.folder == b.folder && equal_ignoring_case(a.runid, b.runid); }
+
+// A hash of what same_lock compares (FNV-1a), made without a string.
+std::uint64_t lock_hash(const Case& c) {
+  std::uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 1099511628211ull; };
+  for (std::size_t folder = c.folder, i = 0; i < sizeof folder; ++i, folder >>= 8) mix(static_cast<unsigned char>(folder));
+  for (const char ch : c.runid) mix(static_cast<unsigned char>(ascii_lower(ch)));
+  return hash;
+}
+
+// The cases that share a run lock with an earlier case of the file are
+// refused and taken out, each said of at its line. The cases are sorted by
+// their hash, so that a million of them need no table of keys: only cases
+// whose hashes meet are compared.
+void refuse_shared_runids(CaseFile& file, std::vector<std::pair<int, std::string>>& refused) {
+  std::vector<std::pair<std::uint64_t, std::size_t>> by_hash(file.cases.size());  // hash, index in file.cases
+  for (std::size_t i = 0; i < file.cases.size(); ++i) by_hash[i] = {lock_hash(file.cases[i]), i};
+  std::sort(by_hash.begin(), by_hash.end());
+  std::vector<char> shared(file.cases.size());
+  for (std::size_t group = 0, end = 0; group < by_hash.size(); group = end) {
+    for (end = group + 1; end < by_hash.size() && by_hash[end].first == by_hash[group].first;) ++end;
+    for (std::size_t j = group + 1; j < end; ++j) {
+      const Case& c = file.cases[by_hash[j].second];
+      for (std::size_t i = group; i < j; ++i) {
+        const Case& earlier = file.cases[by_hash[i].second];
+        if (shared[by_hash[i].second] || !same_lock(earlier, c)) continue;
+        refused.emplace_back(c.line, "runid " + c.runid + " is also the runid of line " + std::to_string(earlier.line) +
+                                         " in folder " + file.folders[c.folder].shown);
+        shared[by_hash[j].second] = true;
+        break;
+      }
+    }
+  }
+  take_out(file.cases, shared);
 }
 
 // Two spellings of one folder share its identity; a folder whose identity
@@ -101,9 +146,11 @@ std::string without_trailing_separators(std::string folder) {
 void split_case_line(const std::string& line, std::string& command, std::vector<std::string>& words) {
   // The first word is split by the rule of any other argument, not the
   // program name's: "cd" and "korva" are plain words.
-  std::vector<std::string> all = split_words(line);
-  command = all.empty() ? "" : all.front();
-  words.assign(all.begin() + (all.empty() ? 0 : 1), all.end());
+  words = split_words(line);
+  command.clear();
+  if (words.empty()) return;
+  command = std::move(words.front());
+  words.erase(words.begin());
 }
 
 std::string join_words(const std::vector<std::string>& words) {
@@ -115,11 +162,7 @@ std::string join_words(const std::vector<std::string>& words) {
   return joined;
 }
 
-std::vector<std::string> split_words(const std::string& joined) {
-  std::vector<std::string> words = platform::split_command_line("x " + joined);
-  words.erase(words.begin());
-  return words;
-}
+std::vector<std::string> split_words(const std::string& joined) { return platform::split_arguments(joined); }
 
 std::string runid_of_words(const std::vector<std::string>& words) {
   if (words.empty()) return "";
@@ -161,39 +204,92 @@ std::string folder_step(const std::string& from, const std::string& to) {
   return step.empty() ? "." : step;
 }
 
+namespace {
+
+// The line's first word when it is written plainly ("korva", "cd"); empty
+// when it holds a quote, whose word only the full split can tell.
+std::string_view plain_first_word(std::string_view line, std::size_t first) {
+  std::size_t end = first;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t') {
+    if (line[end] == '"') return {};
+    ++end;
+  }
+  return line.substr(first, end - first);
+}
+
+// The cases of the korva lines, file.cases[i] of lines[i] with its line,
+// folder and parameters already set: split on several threads at once. A
+// line that names no input is refused.
+void make_cases(const std::vector<std::string_view>& lines, CaseFile& file,
+                std::vector<std::pair<int, std::string>>& refused) {
+  std::vector<char> no_input(lines.size());  // not vector<bool>: threads write neighbours
+  read_in_parallel(lines.size(), [&](std::size_t from, std::size_t to) {
+    std::string line, command;  // each thread's own
+    std::vector<std::string> words;
+    for (std::size_t i = from; i < to; ++i) {
+      line.assign(lines[i]);
+      split_case_line(line, command, words);
+      no_input[i] = !names_input(words);
+      if (no_input[i]) continue;
+      Case& c = file.cases[i];
+      c.runid = runid_of_words(words);
+      c.words = join_words(words);
+    }
+  });
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (no_input[i]) refused.emplace_back(file.cases[i].line, "korva needs an input file");
+  take_out(file.cases, no_input);
+}
+
+}  // namespace
+
 void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
                      std::vector<std::string>& errors) {
   file.folders.assign(1, CaseFolder{base, "."});
   file.cases.clear();
   file.values.clear();
-  // The cases by the hash of their lock key, the keys themselves compared
-  // only when hashes meet: a million keys would take more room than their
-  // cases.
-  std::unordered_multimap<std::size_t, std::size_t> taken;  // hash -> index in file.cases
+  // The text of each case's korva line, file.cases[i] of korva_lines[i].
+  std::vector<std::string_view> korva_lines;
   const std::size_t lines = std::size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+  korva_lines.reserve(lines);
   file.cases.reserve(lines);
-  taken.reserve(lines);
+  std::vector<std::pair<int, std::string>> refused;  // line, message
+  const auto refuse = [&refused](int line, std::string message) { refused.emplace_back(line, std::move(message)); };
   // By the folder itself, however it is spelt (a link, a letter case).
   std::unordered_map<std::string, std::size_t> folder_index{{folder_identity(base), 0}};
   std::size_t folder = 0;
   std::size_t from = 0;
   Parameters pending;  // for the next korva line
   int pending_line = 0;
+  const auto add_korva_line = [&](int number, std::string_view line) {
+    Case c;
+    c.line = number;
+    c.folder = folder;
+    c.params = std::move(pending);
+    pending.clear();
+    file.cases.push_back(std::move(c));
+    korva_lines.push_back(line);
+  };
+  std::string command;
+  std::vector<std::string> words;
   for (int number = 1; from < text.size(); ++number) {
     std::size_t end = text.find('\n', from);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(from, end - from);
+    std::string_view line(text.data() + from, end - from);
     from = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
+    if (first == std::string_view::npos || line[first] == '#') continue;
 
-    std::string command;
-    std::vector<std::string> words;
-    split_case_line(line, command, words);
+    // Most lines are korva lines: they are split later, many at once.
+    if (equal_ignoring_case(plain_first_word(line, first), "korva")) {
+      add_korva_line(number, line);
+      continue;
+    }
+    split_case_line(std::string(line), command, words);
     if (equal_ignoring_case(command, "cd")) {
       if (words.size() != 1) {
-        errors.push_back(line_error(number, "cd needs one folder (in double quotes when it holds a blank)"));
+        refuse(number, "cd needs one folder (in double quotes when it holds a blank)");
         continue;
       }
       const std::string& current = file.folders[folder].path;
@@ -204,63 +300,44 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       // status for "a\".
       std::string path;
       if (!platform::absolute_path(joined, path) || !platform::is_directory(path = without_trailing_separators(path))) {
-        errors.push_back(line_error(number, "folder " + words[0] + " does not exist"));
+        refuse(number, "folder " + words[0] + " does not exist");
         continue;
       }
       const auto [at, added] = folder_index.emplace(folder_identity(path), file.folders.size());
       if (added) file.folders.push_back(CaseFolder{path, shown_folder(base, path)});
       folder = at->second;
     } else if (equal_ignoring_case(command, "korva")) {
-      if (!names_input(words)) {
-        errors.push_back(line_error(number, "korva needs an input file"));
-        continue;
-      }
-      Case c;
-      c.line = number;
-      c.folder = folder;
-      c.runid = runid_of_words(words);
-      c.words = std::move(words);
-      c.params = std::move(pending);
-      pending.clear();
-      const std::string key = lock_key(folder, c.runid);
-      const std::size_t hash = std::hash<std::string>{}(key);
-      const auto [same, end_of_same] = taken.equal_range(hash);
-      const auto earlier = std::find_if(same, end_of_same, [&](const auto& entry) {
-        const Case& other = file.cases[entry.second];
-        return lock_key(other.folder, other.runid) == key;
-      });
-      if (earlier != end_of_same) {
-        errors.push_back(line_error(number, "runid " + c.runid + " is also the runid of line " +
-                                                std::to_string(file.cases[earlier->second].line) + " in folder " +
-                                                file.folders[folder].shown));
-        continue;
-      }
-      taken.emplace(hash, file.cases.size());
-      file.cases.push_back(std::move(c));
+      add_korva_line(number, line);
     } else if (equal_ignoring_case(command, "param")) {
       std::string error;
-      if (!parse_parameter_words(words, pending, &error)) errors.push_back(line_error(number, error));
+      if (!parse_parameter_words(words, pending, &error)) refuse(number, error);
       pending_line = number;
     } else if (equal_ignoring_case(command, "value")) {
       ValueLine value;
       std::string error;
       value.line = number;
       if (!parse_value_words(words, value, &error)) {
-        errors.push_back(line_error(number, error));
+        refuse(number, error);
         continue;
       }
       for (const ValueLine& other : file.values)
         if (other.name == value.name)
           error = "value " + value.name + " is also the value of line " + std::to_string(other.line);
       if (!error.empty()) {
-        errors.push_back(line_error(number, error));
+        refuse(number, error);
         continue;
       }
       file.values.push_back(std::move(value));
     } else {
-      errors.push_back(line_error(number, "not a korva, cd, param or value line, a comment or a blank line"));
+      refuse(number, "not a korva, cd, param or value line, a comment or a blank line");
     }
   }
+  make_cases(korva_lines, file, refused);
+  refuse_shared_runids(file, refused);
+  // Told in the order of the lines.
+  std::stable_sort(refused.begin(), refused.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [number, message] : refused) errors.push_back(line_error(number, message));
   if (!pending.empty()) errors.push_back(line_error(pending_line, "param with no korva line after it"));
   check_value_names(file, errors);
 }

@@ -24,7 +24,10 @@ struct Case {
   int line = 0;            // line number in the case file, from 1
   std::size_t folder = 0;  // index in CaseFile::folders
   std::string runid;       // the runid korva will use
-  std::vector<std::string> words;  // the words after korva, as korva receives them
+  // The words after korva, each quoted as korva's children are and joined
+  // by blanks (join_words); split_words gives them as korva receives them.
+  // One string in place of a list keeps a million cases small.
+  std::string words;
   Parameters params = {};          // from the param lines before it
 };
 

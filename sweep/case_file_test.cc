@@ -96,6 +96,12 @@ TEST(CaseFile, GrammarAndRefusals) {
       {"korva x c1\nkorva y C1\ncd a\nkorva c1\n",
        {{1, ".", "c1", "x c1"}, {4, a, "c1", "c1"}},
        {"line 2: runid C1 is also the runid of line 1 in folder ."}},
+      // Refusals of either kind told in the order of their lines; a third
+      // case of one runid named by the first.
+      {"korva r1\nkorva a r1\nkorva\nkorva b R1\n\"korva\" q\n",
+       {{1, ".", "r1", "r1"}, {5, ".", "q", "q"}},
+       {"line 2: runid r1 is also the runid of line 1 in folder .", "line 3: korva needs an input file",
+        "line 4: runid R1 is also the runid of line 1 in folder ."}},
   };
   for (const auto& row : table) {
     CaseFile file;
@@ -108,8 +114,67 @@ TEST(CaseFile, GrammarAndRefusals) {
       EXPECT_EQ(got.line, row.cases[i].line) << row.text;
       EXPECT_EQ(file.folders[got.folder].shown, row.cases[i].folder) << row.text;
       EXPECT_EQ(got.runid, row.cases[i].runid) << row.text;
-      EXPECT_EQ(join_words(got.words), row.cases[i].words) << row.text;
+      EXPECT_EQ(got.words, row.cases[i].words) << row.text;
     }
+  }
+}
+
+// A file of thousands of lines, whose korva lines are split on several
+// threads: each case keeps its own line, folder, words and parameters, in
+// the order of the file, and the refusals come in the order of their lines.
+TEST(CaseFile, LargeFileKeepsEveryCaseInItsPlace) {
+  const std::string base = harness::make_scratch_dir();
+  harness::make_dir(join(base, "a"));
+  harness::make_dir(join(base, "b c"));
+  std::string text;
+  struct Expected {
+    int line;
+    std::string folder, runid, words, params;
+  };
+  std::vector<Expected> want;
+  std::vector<std::string> errors;
+  int line = 0;
+  std::string folder = ".";
+  for (int i = 0; i < 6000; ++i) {
+    if (i % 500 == 0) {
+      const bool to_a = (i / 500) % 2 == 0;
+      text += to_a ? (folder == "." ? "cd a\n" : "cd ../a\n") : "cd \"../b c\"\n";
+      folder = to_a ? "a" : "b c";
+      ++line;
+    }
+    std::string params;
+    if (i % 7 == 0) {
+      params = "T=" + std::to_string(i);
+      text += "param " + params + "\n";
+      ++line;
+    }
+    const std::string runid = "c" + std::to_string(i);
+    if (i == 3001) {
+      text += "korva /batch\n";
+      errors.push_back("line " + std::to_string(++line) + ": korva needs an input file");
+      continue;
+    }
+    if (i == 4999) {  // the runid of case 4500, in the same folder
+      text += "korva x C4500\n";
+      errors.push_back("line " + std::to_string(++line) + ": runid C4500 is also the runid of line " +
+                       std::to_string(want[4499].line) + " in folder " + folder);
+      continue;
+    }
+    text += "korva \"in " + runid + "\" " + runid + " /title=" + runid + "\n";
+    want.push_back({++line, folder, runid, "\"in " + runid + "\" " + runid + " /title=" + runid, params});
+  }
+  CaseFile file;
+  std::vector<std::string> got_errors;
+  parse_case_text(text, base, file, got_errors);
+  EXPECT_EQ(got_errors, errors);
+  ASSERT_EQ(file.cases.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const Case& c = file.cases[i];
+    ASSERT_EQ(c.line, want[i].line) << i;
+    EXPECT_EQ(file.folders[c.folder].shown, want[i].folder) << i;
+    EXPECT_EQ(c.runid, want[i].runid) << i;
+    EXPECT_EQ(c.words, want[i].words) << i;
+    EXPECT_EQ(parameters_text(c.params), want[i].params) << i;
   }
 }
 

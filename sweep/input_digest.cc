@@ -83,7 +83,7 @@ void forget_changed_inputs(const CaseFile& file, std::vector<Record>& records, s
       Record& r = records[i];
       if (r.outcome != Outcome::done || r.digest.empty()) continue;
       const Case& c = file.cases[first + i];
-      if (input_digest(file.folders[c.folder].path, c.words) != r.digest) r.outcome = Outcome::not_run;
+      if (input_digest(file.folders[c.folder].path, split_words(c.words)) != r.digest) r.outcome = Outcome::not_run;
     }
   });
 }

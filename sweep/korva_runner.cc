@@ -19,8 +19,8 @@ class KorvaRunner : public CaseRunner {
              std::size_t& id, std::string* why) override {
     platform::ChildSpec spec;
     spec.program = korva_;
-    spec.argv = {korva_};
-    spec.argv.insert(spec.argv.end(), c.words.begin(), c.words.end());
+    spec.argv = split_words(c.words);
+    spec.argv.insert(spec.argv.begin(), korva_);
     spec.directory = folder;
     spec.in.kind = platform::StreamKind::empty;
     spec.out = {platform::StreamKind::file, out};

@@ -1,6 +1,7 @@
 #include "sweep/parallel_reads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -9,18 +10,27 @@
 namespace sweep {
 
 void read_in_parallel(std::size_t count, const std::function<void(std::size_t, std::size_t)>& read_some) {
-  constexpr std::size_t kPerThread = 4096;
-  const std::size_t threads =
-      std::min<std::size_t>({4, platform::processor_count(), (count + kPerThread - 1) / kPerThread});
+  // Past a thread for each processor, or for fewer files than kPerThread,
+  // a thread costs more than it saves. The threads take small shares as
+  // they go, so that one slowed by its files does not hold the others.
+  constexpr std::size_t kPerThread = 512, kMostThreads = 16, kShare = 64;
+  const std::size_t threads = std::min<std::size_t>(
+      {kMostThreads, platform::processor_count(), (count + kPerThread - 1) / kPerThread});
   if (threads <= 1) {
     read_some(0, count);
     return;
   }
+  std::atomic<std::size_t> next{0};
+  const auto read_shares = [&] {
+    for (std::size_t from; (from = next.fetch_add(kShare)) < count;) read_some(from, std::min(count, from + kShare));
+  };
   std::vector<std::thread> readers;
-  const std::size_t share = (count + threads - 1) / threads;
-  for (std::size_t from = share; from < count; from += share)
-    readers.emplace_back(read_some, from, std::min(count, from + share));
-  read_some(0, share);
+  for (std::size_t i = 1; i < threads; ++i)
+    readers.emplace_back([&read_shares] {
+      platform::own_open_file_table();
+      read_shares();
+    });
+  read_shares();
   for (std::thread& reader : readers) reader.join();
 }
 

@@ -1,6 +1,6 @@
 // Reading the files of many cases at once: the time goes into opening one
 // small file after another, which the system can do for several callers at
-// the same time.
+// the same time. The lines of a large case file are split the same way.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,9 @@
 namespace sweep {
 
 // Calls read_some(from, to) on shares of 0..count that together cover it,
-// on a few threads when count is large; returns when all are done.
+// on a thread per processor (up to 16) when count is large; returns when all
+// are done. read_some may run on several threads at once, each opening only
+// files of its own.
 void read_in_parallel(std::size_t count, const std::function<void(std::size_t, std::size_t)>& read_some);
 
 }  // namespace sweep

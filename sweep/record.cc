@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
@@ -40,7 +41,7 @@ std::string lowered(std::string text) {
 
 // A done record of the case as it is now: it need not run again.
 bool record_is_done(const Record& record, const CaseFile& file, const Case& c) {
-  return record.outcome == Outcome::done && record.words == join_words(c.words) && same_name(record.runid, c.runid) &&
+  return record.outcome == Outcome::done && record.words == c.words && same_name(record.runid, c.runid) &&
          same_name(record.folder, file.folders[c.folder].shown);
 }
 
@@ -104,7 +105,7 @@ Record case_record(const CaseFile& file, const Case& c) {
   Record r;
   r.folder = file.folders[c.folder].shown;
   r.runid = c.runid;
-  r.words = join_words(c.words);
+  r.words = c.words;
   r.line = c.line;
   return r;
 }
@@ -276,9 +277,19 @@ std::vector<Record> read_case_records(const CaseFile& file, std::size_t first, s
 void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take) {
   const std::string dir = sweep_folder(file.path);
   const bool flat = has_flat_records(dir);
-  for (std::size_t first = 0; first < file.cases.size(); first += kRecordBlock) {
-    std::vector<Record> records = read_range(file, dir, flat, first, std::min(file.cases.size(), first + kRecordBlock));
+  const std::size_t count = file.cases.size();
+  const auto block_at = [&](std::size_t first) {
+    return read_range(file, dir, flat, first, std::min(count, first + kRecordBlock));
+  };
+  // The next block is read while the caller takes this one.
+  std::vector<Record> records = count ? block_at(0) : std::vector<Record>();
+  for (std::size_t first = 0; first < count; first += kRecordBlock) {
+    std::vector<Record> next;
+    std::thread ahead;
+    if (first + kRecordBlock < count) ahead = std::thread([&] { next = block_at(first + kRecordBlock); });
     take(first, records);
+    if (ahead.joinable()) ahead.join();
+    records = std::move(next);
   }
 }
 

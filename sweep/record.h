@@ -114,7 +114,8 @@ std::vector<Record> read_case_records(const CaseFile& file, std::size_t from, st
 // The same a block at a time, in the order of the file, for a study too
 // large to hold every record at once: take(first, records) is given the
 // records of the cases from first on, kRecordBlock of them (fewer at the
-// end), and may move them away.
+// end), and may move them away. The next block is read on other threads
+// while take runs.
 constexpr std::size_t kRecordBlock = 16384;
 using RecordBlock = std::function<void(std::size_t first, std::vector<Record>& records)>;
 void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take);

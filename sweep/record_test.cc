@@ -133,7 +133,7 @@ TEST(Record, DoneRecordsReadOnSeveralThreadsStayDone) {
   const std::size_t cases = 20000;
   for (std::size_t i = 0; i < cases; ++i) {
     const std::string runid = "c" + std::to_string(i);
-    file.cases.push_back(Case{int(i) + 1, 0, runid, {runid, "/batch", "title " + runid}});
+    file.cases.push_back(Case{int(i) + 1, 0, runid, join_words({runid, "/batch", "title " + runid})});
   }
   const std::string dir = sweep_folder(file.path);
   ASSERT_TRUE(platform::make_directory(dir));

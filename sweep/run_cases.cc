@@ -124,7 +124,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     slot.earlier = std::move(earlier);
     const Case& c = file.cases[index];
     const std::string key = case_key(file, c);
-    slot.digest = input_digest(file.folders[c.folder].path, c.words);
+    slot.digest = input_digest(file.folders[c.folder].path, split_words(c.words));
     slot.started = runner.now();
     slot.start_time = runner.time_now();
     std::string why;

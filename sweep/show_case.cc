@@ -72,7 +72,7 @@ void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Recor
   const auto in = [](const std::string& dir, const std::string& name) {
     return dir + platform::kNativeSeparator + name;
   };
-  std::fprintf(out, "line %d: korva %s\n", c.line, join_words(c.words).c_str());
+  std::fprintf(out, "line %d: korva %s\n", c.line, c.words.c_str());
   std::fprintf(out, "folder: %s\n", folder.shown.c_str());
   if (!c.params.empty()) std::fprintf(out, "parameters: %s\n", parameters_text(c.params).c_str());
   const std::vector<std::string> values = case_values(file, c, r);

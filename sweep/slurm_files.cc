@@ -39,7 +39,7 @@ std::string share_text(const CaseFile& file, const std::vector<std::size_t>& cas
     const Case& c = file.cases[i];
     const CaseFolder& folder = file.folders[c.folder];
     text += std::to_string(c.line) + "\t" + escape_value(folder.path) + "\t" + escape_value(folder.shown) + "\t" +
-            escape_value(join_words(c.words)) + "\n";
+            escape_value(c.words) + "\n";
   }
   return text;
 }
@@ -56,8 +56,8 @@ bool parse_share(const std::string& text, const std::string& case_file_path, Cas
     if (added) share.folders.push_back(CaseFolder{f[1], f[2]});
     c.folder = at->second;
     // The words are kept as one text, as the records keep them.
-    c.words = split_words(f[3]);
-    c.runid = runid_of_words(c.words);
+    c.words = f[3];
+    c.runid = runid_of_words(split_words(c.words));
     share.cases.push_back(std::move(c));
     return true;
   });

@@ -13,7 +13,9 @@ TEST(SlurmSweep, ShareFileKeepsTheSubmittedCasesAsTheyWere) {
   CaseFile file;
   file.path = "/s/study.txt";
   file.folders = {{"/s", "."}, {"/s/odd\tdir\\x", "odd\tdir\\x"}};
-  file.cases = {{1, 0, "a", {"a", "/batch"}}, {3, 1, "r &%x%", {"in", "r &%x%", "/qsub=a\"b"}}, {4, 1, "c", {"c"}}};
+  file.cases = {{1, 0, "a", join_words({"a", "/batch"})},
+                {3, 1, "r &%x%", join_words({"in", "r &%x%", "/qsub=a\"b"})},
+                {4, 1, "c", "c"}};
   CaseFile share;
   ASSERT_TRUE(parse_share(share_text(file, {1, 2}), "/s/study.txt", share));
   EXPECT_EQ(share.path, "/s/study.txt");

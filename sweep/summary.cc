@@ -80,16 +80,18 @@ void print_table(std::FILE* out, std::size_t count, const std::function<TableRow
   const auto measure = [&](const Cells& row) {
     for (int i = 0; i < kColumns; ++i) width[i] = std::max(width[i], row[std::size_t(i)].size());
   };
+  std::string line;  // one buffer for every line
   const auto print_row = [&](const Cells& row) {
-    std::string line;
+    line.clear();
     for (int i = 0; i < kColumns; ++i) {
       const std::string& cell = row[std::size_t(i)];
       // Numbers to the right, words to the left; no blanks after the last.
-      if (i == 0) line += std::string(width[0] - cell.size(), ' ') + cell;
-      else if (i == kColumns - 1) line += "  " + cell;
-      else line += "  " + cell + std::string(width[i] - cell.size(), ' ');
+      if (i == 0) line.append(width[0] - cell.size(), ' ').append(cell);
+      else if (i == kColumns - 1) line.append("  ").append(cell);
+      else line.append("  ").append(cell).append(width[i] - cell.size(), ' ');
     }
-    std::fprintf(out, "%s\n", line.c_str());
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), out);
   };
   measure(header);
   for (std::size_t i = 0; i < count; ++i) measure(cells(row(i)));

@@ -40,7 +40,7 @@ std::string common_state(const std::map<std::size_t, std::string>& states) {
 // A case and its words as one text, the same for the case file's and a
 // share file's copy of a case.
 std::string submitted_key(const CaseFile& file, const Case& c) {
-  return case_key(file, c) + '\n' + join_words(c.words);
+  return case_key(file, c) + '\n' + c.words;
 }
 
 }  // namespace

@@ -177,7 +177,10 @@ void complete_data_file_names(RunOptions& options) {
   }
 }
 
-bool is_option_name(const std::string& word) { return matching_option(make_run_options(), word) >= 0; }
+bool is_option_name(const std::string& word) {
+  // Every option's name begins with "/": other words need no table.
+  return !word.empty() && word[0] == '/' && matching_option(make_run_options(), word) >= 0;
+}
 
 bool is_help_request(int argc, const char* const* argv) {
   if (argc <= 1) return true;
