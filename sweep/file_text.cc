@@ -6,6 +6,15 @@
 
 namespace sweep {
 
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  for_each_line(text, [&](std::string_view line) {
+    lines.emplace_back(line);
+    return true;
+  });
+  return lines;
+}
+
 std::string escape_value(const std::string& value) {
   std::string out;
   for (const char c : value) {

@@ -7,30 +7,40 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sweep {
 
-// Calls take(line) for each line of text after the first, which must be
-// first_line; a line ends with "\n" or "\r\n". False when the first line is
-// another or take returns false.
+// Calls take(line) for each line of text, without its end ("\n" or
+// "\r\n"), until take returns false; false then.
 template <typename Take>
-bool for_each_line_after(std::string_view text, std::string_view first_line, Take take) {
-  bool first = true;
+bool for_each_line(std::string_view text, Take take) {
   for (std::size_t from = 0; from < text.size();) {
     std::size_t end = text.find('\n', from);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(from, end - from);
     from = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (first) {
-      if (line != first_line) return false;
-      first = false;
-    } else if (!take(line)) {
-      return false;
-    }
+    if (!take(line)) return false;
   }
-  return !first;
+  return true;
 }
+
+// The same for each line after the first, which must be first_line: false
+// when it is another (or there is none) or take returns false.
+template <typename Take>
+bool for_each_line_after(std::string_view text, std::string_view first_line, Take take) {
+  bool first = true;
+  const bool all = for_each_line(text, [&](std::string_view line) {
+    if (!first) return take(line);
+    first = false;
+    return line == first_line;
+  });
+  return all && !first;
+}
+
+// The lines of a text without their ends.
+std::vector<std::string> split_lines(std::string_view text);
 
 // A value with \\, tab, line feed and carriage return escaped, and back.
 std::string escape_value(const std::string& value);

@@ -240,9 +240,9 @@ bool has_flat_records(const std::string& dir) {
   });
 }
 
-std::vector<Record> read_range(const CaseFile& file, const std::string& dir, bool flat, std::size_t first,
-                               std::size_t end) {
-  std::vector<Record> records(end - first);
+// The records of file.cases[first] on, as many as records holds.
+void read_range(const CaseFile& file, const std::string& dir, bool flat, std::size_t first,
+                std::vector<Record>& records) {
   // Runs on several threads: everything here keeps its own buffers.
   const auto read_some = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
@@ -262,7 +262,6 @@ std::vector<Record> read_range(const CaseFile& file, const std::string& dir, boo
     }
   };
   read_in_parallel(records.size(), read_some);
-  return records;
 }
 
 }  // namespace
@@ -271,25 +270,31 @@ std::vector<Record> read_case_records(const CaseFile& file) { return read_case_r
 
 std::vector<Record> read_case_records(const CaseFile& file, std::size_t first, std::size_t end) {
   const std::string dir = sweep_folder(file.path);
-  return read_range(file, dir, has_flat_records(dir), first, end);
+  std::vector<Record> records(end - first);
+  read_range(file, dir, has_flat_records(dir), first, records);
+  return records;
 }
 
 void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take) {
   const std::string dir = sweep_folder(file.path);
   const bool flat = has_flat_records(dir);
   const std::size_t count = file.cases.size();
-  const auto block_at = [&](std::size_t first) {
-    return read_range(file, dir, flat, first, std::min(count, first + kRecordBlock));
-  };
-  // The next block is read while the caller takes this one.
-  std::vector<Record> records = count ? block_at(0) : std::vector<Record>();
+  // The next block is read on other threads while the caller takes this
+  // one. Both are made here, on the caller's thread: a block made by the
+  // thread that reads it, a new thread each time, is kept by the allocator
+  // of that thread, and a million records took up to 190 MiB more.
+  std::vector<Record> records(std::min(count, kRecordBlock)), next;
+  if (count) read_range(file, dir, flat, 0, records);
   for (std::size_t first = 0; first < count; first += kRecordBlock) {
-    std::vector<Record> next;
     std::thread ahead;
-    if (first + kRecordBlock < count) ahead = std::thread([&] { next = block_at(first + kRecordBlock); });
+    const std::size_t after = first + kRecordBlock;
+    if (after < count) {
+      next.assign(std::min(count - after, kRecordBlock), Record{});
+      ahead = std::thread([&] { read_range(file, dir, flat, after, next); });
+    }
     take(first, records);
     if (ahead.joinable()) ahead.join();
-    records = std::move(next);
+    records.swap(next);
   }
 }
 

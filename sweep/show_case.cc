@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "sweep/answer_table.h"
 #include "sweep/case_parameters.h"
+#include "sweep/file_text.h"
 #include "sweep/summary.h"
 #include "sweep/why.h"
 

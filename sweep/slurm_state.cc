@@ -1,6 +1,9 @@
 #include "sweep/slurm_state.h"
 
+#include <algorithm>
 #include <limits>
+
+#include "sweep/file_text.h"
 
 namespace sweep {
 
@@ -33,16 +36,10 @@ bool parse_task_index(const std::string& text, std::size_t& task) {
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
-    start = end + 1;
-  }
+  std::vector<std::string> lines = split_lines(text);
+  lines.erase(std::remove_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }),
+              lines.end());
   return lines;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "sweep/file_text.h"
+
 namespace sweep {
 
 namespace {
@@ -39,19 +41,6 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t from = 0; from < text.size();) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(from, end - from);
-    from = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
 
 std::string code_meaning(const std::string& code_text, const std::string& run_type_text) {
   if (code_text.empty()) return "";

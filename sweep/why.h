@@ -37,9 +37,6 @@ std::string head_and_tail(const std::string& path, std::size_t head, std::size_t
 // at either end, around whatever the engine wrote.
 constexpr std::size_t kErrHeadAndTail = 32768;
 
-// The lines of a text without their ends (LF or CR LF).
-std::vector<std::string> split_lines(const std::string& text);
-
 // The why of a case in one line, its lines joined by "; ", for a table.
 std::string why_line(const std::string& why);
 
