@@ -149,9 +149,9 @@ bool process_start_time(long long pid, std::int64_t& start);
 // The number of processors this process may use (at least 1).
 unsigned processor_count();
 // For a thread that opens and closes many files: on Linux it takes a table
-// of open files of its own, so that its opens and closes do not wait on
-// other threads' for the process's one table; elsewhere it does nothing.
-// Such a thread uses only the files it opens itself.
+// of open files of its own, so that its opens and closes do not queue with
+// other threads' on the lock of the process's one table; elsewhere it does
+// nothing. Such a thread uses only the files it opens itself.
 void own_open_file_table();
 // The full path of this process's own program file; empty when unknown.
 std::string own_program_file();
