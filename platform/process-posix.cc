@@ -123,8 +123,18 @@ unsigned processor_count() {
   return online > 0 ? unsigned(online) : 1u;
 }
 
+// ThreadSanitizer follows one table of open files for the whole process: it
+// takes one descriptor number in two tables for a race, and stops.
+#if defined(__SANITIZE_THREAD__)
+#define KORVA_ONE_FILE_TABLE 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KORVA_ONE_FILE_TABLE 1
+#endif
+#endif
+
 void own_open_file_table() {
-#ifdef __linux__
+#if defined(__linux__) && !defined(KORVA_ONE_FILE_TABLE)
   ::unshare(CLONE_FILES);  // on failure the thread shares the table, as before
 #endif
 }

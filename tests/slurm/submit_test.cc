@@ -340,19 +340,28 @@ TEST_F(Submit, ATaskKilledInACaseLeavesItLost) {
   const harness::ProcessResult submit = ksweep({"submit", "study.txt"});
   ASSERT_EQ(submit.status, 0) << submit.out << submit.err;
   ASSERT_TRUE(harness::wait_for(in_study("started")));
-  // The task's ksweep first, then its korva and the engine.
-  std::string task;
-  for (const std::string& pid : processes_in(dir)) {
+  // The task's ksweep first, then its korva and the engine; the tasks of
+  // the other cases (still in theirs on a busy machine) are left alone.
+  const auto parent_of = [](const std::string& pid) {
     const std::string stat = harness::read_file("/proc/" + pid + "/stat");
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     std::string state, parent;
     fields >> state >> parent;
-    if (harness::read_file("/proc/" + parent + "/cmdline").find(std::string("\0task\0", 6)) != std::string::npos)
+    return parent;
+  };
+  std::string task, korva;
+  for (const std::string& pid : processes_in(dir)) {
+    const std::string parent = parent_of(pid);
+    if (harness::read_file("/proc/" + pid + "/cmdline").find(std::string("\0slow", 5)) != std::string::npos &&
+        harness::read_file("/proc/" + parent + "/cmdline").find(std::string("\0task\0", 6)) != std::string::npos) {
       task = parent;
+      korva = pid;
+    }
   }
   ASSERT_FALSE(task.empty());
   ASSERT_EQ(kill(std::stoi(task), SIGKILL), 0);
-  for (const std::string& pid : processes_in(dir)) kill(std::stoi(pid), SIGKILL);
+  for (const std::string& pid : processes_in(dir))
+    if (pid == korva || parent_of(pid) == korva) kill(std::stoi(pid), SIGKILL);
 
   std::map<std::string, Row> rows;
   ASSERT_TRUE(settled(dir, "study.txt", 60, rows));
