@@ -9,6 +9,7 @@
 #include "common/text_compare.h"
 #include "platform/ms_cmdline.h"
 #include "platform/platform.h"
+#include "sweep/file_text.h"
 #include "sweep/parallel_reads.h"
 #include "xeq/child_args.h"
 #include "xeq/command_line.h"
@@ -258,7 +259,6 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   // By the folder itself, however it is spelt (a link, a letter case).
   std::unordered_map<std::string, std::size_t> folder_index{{folder_identity(base), 0}};
   std::size_t folder = 0;
-  std::size_t from = 0;
   Parameters pending;  // for the next korva line
   int pending_line = 0;
   const auto add_korva_line = [&](int number, std::string_view line) {
@@ -272,25 +272,22 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   };
   std::string command;
   std::vector<std::string> words;
-  for (int number = 1; from < text.size(); ++number) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + from, end - from);
-    from = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  int number = 0;
+  for_each_line(text, [&](std::string_view line) {
+    ++number;
     const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '#') continue;
+    if (first == std::string_view::npos || line[first] == '#') return true;
 
     // Most lines are korva lines: they are split later, many at once.
     if (equal_ignoring_case(plain_first_word(line, first), "korva")) {
       add_korva_line(number, line);
-      continue;
+      return true;
     }
     split_case_line(std::string(line), command, words);
     if (equal_ignoring_case(command, "cd")) {
       if (words.size() != 1) {
         refuse(number, "cd needs one folder (in double quotes when it holds a blank)");
-        continue;
+        return true;
       }
       const std::string& current = file.folders[folder].path;
       const std::string joined = platform::is_absolute_path(words[0])
@@ -301,7 +298,7 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       std::string path;
       if (!platform::absolute_path(joined, path) || !platform::is_directory(path = without_trailing_separators(path))) {
         refuse(number, "folder " + words[0] + " does not exist");
-        continue;
+        return true;
       }
       const auto [at, added] = folder_index.emplace(folder_identity(path), file.folders.size());
       if (added) file.folders.push_back(CaseFolder{path, shown_folder(base, path)});
@@ -318,20 +315,21 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       value.line = number;
       if (!parse_value_words(words, value, &error)) {
         refuse(number, error);
-        continue;
+        return true;
       }
       for (const ValueLine& other : file.values)
         if (other.name == value.name)
           error = "value " + value.name + " is also the value of line " + std::to_string(other.line);
       if (!error.empty()) {
         refuse(number, error);
-        continue;
+        return true;
       }
       file.values.push_back(std::move(value));
     } else {
       refuse(number, "not a korva, cd, param or value line, a comment or a blank line");
     }
-  }
+    return true;
+  });
   make_cases(korva_lines, file, refused);
   refuse_shared_runids(file, refused);
   // Told in the order of the lines.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "sweep/file_text.h"
+
 namespace sweep {
 
 namespace {
@@ -82,13 +84,7 @@ std::vector<std::string> show_partition_arguments() { return {"show", "partition
 
 bool parse_partitions(const std::string& out, std::vector<Partition>& partitions) {
   partitions.clear();
-  std::size_t from = 0;
-  while (from < out.size()) {
-    std::size_t end = out.find('\n', from);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(from, end - from);
-    from = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : split_lines(out)) {
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     Partition p;
     std::string is_default, cpus, nodes, per_node;
