@@ -39,7 +39,7 @@ std::string in_dir(const std::string& dir, const std::string& name) {
   return dir + platform::kNativeSeparator + name;
 }
 
-void kill(CaseRunner& runner, Slot& slot, double now, double grace) {
+void end_outright(CaseRunner& runner, Slot& slot, double now, double grace) {
   runner.kill(slot.id);
   if (slot.killed_at < 0) slot.killed_at = now;
   // Should it outlive even that, it is ended again after another grace (a
@@ -52,7 +52,7 @@ void interrupt(CaseRunner& runner, Slot& slot, bool terminate, double now, doubl
   slot.asked_at = now;
   slot.kill_at = now + grace;
   // A child that cannot be asked is ended at once.
-  if (!runner.interrupt(slot.id, terminate)) kill(runner, slot, now, grace);
+  if (!runner.interrupt(slot.id, terminate)) end_outright(runner, slot, now, grace);
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
   // ended a case's korva alone (the engine killed itself so, or someone
   // ended that process) is the case's outcome. Where a scheduler or a
   // service manager ends the whole process tree, ksweep receives it too,
-  // and the wait reports it before any end.
+  // and a wait reports it before an end it finds at the same time.
   int stopped_by = 0;
   HaltWatch halt = halt_watch(settings.halt, settings.file_cases);
   const auto stopping = [&] { return stopped_by || !halt.stopped.empty(); };
@@ -193,7 +193,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
       stopped_by = runner.interrupt_received();
       for (Slot& slot : slots) {
         if (again)
-          kill(runner, slot, now, settings.grace);
+          end_outright(runner, slot, now, settings.grace);
         else
           interrupt(runner, slot, stopped_by == SIGTERM, now, settings.grace);
       }
@@ -204,7 +204,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
         slot.timed_out = true;
         interrupt(runner, slot, true, now, settings.grace);
       } else if (slot.interrupted && now >= slot.kill_at) {
-        kill(runner, slot, now, settings.grace);
+        end_outright(runner, slot, now, settings.grace);
       }
     }
     // A sweep that stops runs no more attempts: the waiting cases keep

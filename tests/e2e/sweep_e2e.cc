@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "sweep/file_text.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
 
@@ -601,7 +602,7 @@ TEST_F(Sweep, ACaseThatCannotStartSaysWhy) {
   EXPECT_NE(r.out.find("not started (" + why + ")"), std::string::npos) << r.out;
   const std::map<std::string, Row> rows = status("long.txt");
   EXPECT_EQ(rows.at("./a").at("outcome"), "not started");
-  EXPECT_EQ(rows.at("./a").at("why"), why);
+  EXPECT_EQ(sweep::unescape_value(rows.at("./a").at("why")), why);
   EXPECT_EQ(rows.at("./a2").at("outcome"), "done");
 }
 
@@ -623,7 +624,7 @@ TEST_F(Sweep, AKorvaThatCannotStartIsNamed) {
   const harness::ProcessResult r = harness::run_program(own, {"run", "study.txt", "/jobs=1"}, site.run);
   EXPECT_EQ(r.status, 1);
   const std::string cannot = "cannot start " + korva + ": ";
-  const std::string why = status("study.txt").at("./k0").at("why");
+  const std::string why = sweep::unescape_value(status("study.txt").at("./k0").at("why"));
   EXPECT_EQ(why.rfind(cannot, 0), 0u) << why;
   EXPECT_GT(why.size(), cannot.size()) << why;
 #ifndef _WIN32
