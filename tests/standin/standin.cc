@@ -22,8 +22,8 @@
 //   interrupt        end as an interrupt ends a program that does not
 //                    handle it (posix: SIGINT; Windows: Ctrl-C's exit code)
 //   ignore-interrupts
-//                    from now on SIGINT and SIGTERM (Windows: Ctrl-C,
-//                    Ctrl-Break and the console's close) do not end it
+//                    from now on SIGINT and SIGTERM (Windows: Ctrl-C and
+//                    Ctrl-Break) do not end it
 //   signal-parent SIG
 //                    posix: send SIGINT or SIGTERM (INT, TERM) to the parent
 //   fault            a crash left to the system's crash handling
