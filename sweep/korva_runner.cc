@@ -29,7 +29,7 @@ class KorvaRunner : public CaseRunner {
     platform::Child child;
     int error = 0;
     if (!platform::start_child(spec, child, &error)) {
-      *why = std::strerror(error);
+      *why = "cannot start " + korva_ + ": " + std::strerror(error);
       return false;
     }
     id = next_id_++;

@@ -17,7 +17,7 @@ struct RetryPolicy {
   std::size_t retries = 0;  // more attempts a case may have
   double first_wait = 10;   // seconds before the second attempt; each later wait doubles
   // The outcomes that run again: by default the transient ones, busy, not
-  // started, interrupted (from outside) and lost.
+  // started, interrupted (by an interrupt that ksweep did not send) and lost.
   bool on[kOutcomeCount] = {};
 };
 RetryPolicy default_retry_policy();

@@ -20,8 +20,10 @@ struct Slot {
   std::string digest;     // of its input files as this attempt started
   double started = 0;     // monotonic
   long long start_time = 0;
-  double kill_at = 0;  // 0 until an interrupt was passed on
-  bool interrupted = false;
+  bool interrupted = false;  // an interrupt was passed on to it
+  double asked_at = 0;       // when
+  double kill_at = 0;        // when it is ended outright unless it has stopped
+  double killed_at = -1;     // when it first was; negative until then
   bool timed_out = false;
   std::vector<Attempt> earlier;  // the case's attempts before this one
 };
@@ -37,11 +39,20 @@ std::string in_dir(const std::string& dir, const std::string& name) {
   return dir + platform::kNativeSeparator + name;
 }
 
+void end_outright(CaseRunner& runner, Slot& slot, double now, double grace) {
+  runner.kill(slot.id);
+  if (slot.killed_at < 0) slot.killed_at = now;
+  // Should it outlive even that, it is ended again after another grace (a
+  // second at least, not in a busy loop).
+  slot.kill_at = now + std::max(grace, 1.0);
+}
+
 void interrupt(CaseRunner& runner, Slot& slot, bool terminate, double now, double grace) {
   slot.interrupted = true;
+  slot.asked_at = now;
   slot.kill_at = now + grace;
   // A child that cannot be asked is ended at once.
-  if (!runner.interrupt(slot.id, terminate)) runner.kill(slot.id);
+  if (!runner.interrupt(slot.id, terminate)) end_outright(runner, slot, now, grace);
 }
 
 }  // namespace
@@ -62,15 +73,14 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     else if ((more = next < plan.size())) index = plan[next++];
     return more;
   };
+  // Only an interrupt that ksweep itself received stops the sweep. One that
+  // ended a case's korva alone (the engine killed itself so, or someone
+  // ended that process) is the case's outcome. Where a scheduler or a
+  // service manager ends the whole process tree, ksweep receives it too,
+  // and a wait reports it before an end it finds at the same time.
   int stopped_by = 0;
-  // A case's korva that ended by an interrupt ksweep did not pass on was
-  // reached from outside, as a scheduler ends a whole process tree, its
-  // deepest processes first: ksweep's own interrupt may still be on its way.
-  // No case starts after it, as after an interrupt of ksweep; the running
-  // ones go on. (A case retried after such an interrupt waits instead.)
-  int outside = 0;
   HaltWatch halt = halt_watch(settings.halt, settings.file_cases);
-  const auto stopping = [&] { return stopped_by || outside || !halt.stopped.empty(); };
+  const auto stopping = [&] { return stopped_by || !halt.stopped.empty(); };
 
   // The case's last attempt is over: its record, with every attempt.
   const auto close = [&](const Case& c, Record& record) {
@@ -91,13 +101,14 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     Record record = ended_record(file, c, classify_case(file.folders[c.folder].path, c.runid, end),
                                  slot.start_time, wall, settings.job);
     record.digest = slot.digest;
-    const int from_outside = end.started && !slot.interrupted ? platform::interrupt_of(end.end) : 0;
+    const bool from_outside = end.started && !slot.interrupted && platform::interrupt_of(end.end) != 0;
     WhyFacts facts;
     facts.outcome = record.outcome;
     facts.code = record.code;
     facts.run_type = record.run_type;
-    facts.from_outside = from_outside != 0;
+    facts.from_outside = from_outside;
     facts.timeout = settings.timeout;
+    if (slot.killed_at >= 0) facts.ended_after = slot.killed_at - slot.asked_at;
     if (end.started) {
       facts.err_text =
           head_and_tail(in_dir(settings.sweep_dir, case_file_name(key, ".err")), kErrHeadAndTail, kErrHeadAndTail);
@@ -109,12 +120,11 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     record.attempts = std::move(slot.earlier);
     record.attempts.push_back({slot.start_time, record.outcome, record.why});
     note_attempt(halt, record.outcome, record.why);
-    if (!stopping() && runs_again(settings.retry, record.outcome, from_outside != 0, record.attempts.size())) {
+    if (!stopping() && runs_again(settings.retry, record.outcome, from_outside, record.attempts.size())) {
       const double wait = retry_wait(settings.retry, record.attempts.size());
       waiting.push_back({now + wait, slot.index, std::move(record)});
       return;
     }
-    if (!outside) outside = from_outside;
     close(c, record);
   };
 
@@ -161,7 +171,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     double now = runner.now();
     double wait = on_tick ? kTickSeconds : 3600;
     for (const Slot& slot : slots) {
-      if (slot.kill_at > 0) wait = std::min(wait, slot.kill_at - now);
+      if (slot.interrupted) wait = std::min(wait, slot.kill_at - now);
       if (settings.timeout > 0 && !slot.interrupted) wait = std::min(wait, slot.started + settings.timeout - now);
     }
     if (!stopping())
@@ -183,7 +193,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
       stopped_by = runner.interrupt_received();
       for (Slot& slot : slots) {
         if (again)
-          runner.kill(slot.id);
+          end_outright(runner, slot, now, settings.grace);
         else
           interrupt(runner, slot, stopped_by == SIGTERM, now, settings.grace);
       }
@@ -193,9 +203,8 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
       if (settings.timeout > 0 && !slot.interrupted && now >= slot.started + settings.timeout) {
         slot.timed_out = true;
         interrupt(runner, slot, true, now, settings.grace);
-      } else if (slot.kill_at > 0 && now >= slot.kill_at) {
-        runner.kill(slot.id);
-        slot.kill_at = now + settings.grace;
+      } else if (slot.interrupted && now >= slot.kill_at) {
+        end_outright(runner, slot, now, settings.grace);
       }
     }
     // A sweep that stops runs no more attempts: the waiting cases keep
@@ -206,7 +215,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     }
     if (on_tick) on_tick(progress);
   }
-  return RunEnd{stopped_by ? stopped_by : outside, halt.stopped};
+  return RunEnd{stopped_by, halt.stopped};
 }
 
 }  // namespace sweep

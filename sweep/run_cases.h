@@ -23,8 +23,8 @@ class CaseRunner {
  public:
   virtual ~CaseRunner() = default;
   // Starts c in folder, its output and error streams in the files out and
-  // err. False when it cannot be started, with the system's message in why;
-  // else id names it from now on.
+  // err. False when it cannot be started, with what could not be started
+  // and the system's message in why; else id names it from now on.
   virtual bool start(const Case& c, const std::string& folder, const std::string& out, const std::string& err,
                      std::size_t& id, std::string* why) = 0;
   // Waits at most seconds for a child to end: ended with its id and end
@@ -48,11 +48,16 @@ class CaseRunner {
   virtual long long time_now() = 0;
 };
 
+// Seconds an interrupted case has to stop before it is ended outright, by
+// default: below the 30 s a scheduler such as Slurm gives by default
+// between its termination request and its kill.
+constexpr double kDefaultGrace = 10;
+
 struct RunSettings {
   std::string sweep_dir;  // absolute
   unsigned jobs = 1;
   double timeout = 0;  // seconds a case may run; 0 for no limit
-  double grace = 30;   // seconds an interrupted case has to stop before it is killed
+  double grace = kDefaultGrace;  // seconds an interrupted case has to stop before it is killed
   long long job = 0;   // the Slurm job the cases run in, for their records; 0 for none
   RetryPolicy retry = default_retry_policy();  // no retries unless retry.retries says so
   HaltRule halt;
@@ -76,9 +81,9 @@ using CaseEnded = std::function<void(const Case&, const Record&, bool written, c
 using RunTick = std::function<void(const RunProgress&)>;
 
 struct RunEnd {
-  // The interrupt that stopped the sweep (SIGINT or SIGTERM; no case starts
-  // after it), or 0: one that ksweep received, or one that ended a case's
-  // korva without ksweep passing it on (and that is not retried).
+  // The interrupt that ksweep received and that stopped the sweep (SIGINT
+  // or SIGTERM; no case starts after it), or 0. One that reached only a
+  // case's korva is that case's outcome.
   int interrupt = 0;
   std::string halted;  // why the halt rule stopped the sweep, or empty
 };

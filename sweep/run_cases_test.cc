@@ -249,6 +249,46 @@ TEST(RunCases, AnInterruptStopsNewStartsAndAnotherKills) {
   ASSERT_EQ(ran.outcomes.size(), 2u);
   EXPECT_EQ(ran.outcomes.at(1), Outcome::interrupted);
   EXPECT_EQ(ran.outcomes.at(2), Outcome::interrupted);
+  EXPECT_EQ(ran.records.at(1).why, "interrupted by the sweep");
+  EXPECT_EQ(ran.records.at(2).why, "interrupted by the sweep; ended 2 s later");
+}
+
+// A case whose korva ended by an interrupt that the sweep did not pass on
+// (its engine killed itself so, or someone ended that korva alone) is that
+// case's outcome: retried as the list says, and the other cases go on.
+TEST(RunCases, AnInterruptOfOneCaseIsItsOutcome) {
+  const struct {
+    const char* name;
+    const char* retry_on;  // nullptr: the default list
+    std::size_t attempts;
+  } rows[] = {
+      {"not retried", nullptr, 1},
+      {"retried by default", nullptr, 3},
+      {"not on the list", "failed", 1},
+  };
+  for (const auto& row : rows) {
+    Study s = study(5, 1);
+    s.settings.retry.retries = row.attempts - 1;
+    s.settings.retry.first_wait = 5;
+    std::string bad;
+    if (row.retry_on) {
+      s.settings.retry.retries = 2;
+      ASSERT_TRUE(parse_retry_on(row.retry_on, s.settings.retry, bad)) << row.name;
+    }
+    FakeRunner runner;
+    runner.scripts[1] = Script{1, kFromOutside, 1, true, {kFromOutside}};
+    const Ran ran = run(s, runner);
+    EXPECT_EQ(ran.interrupt, 0) << row.name;
+    EXPECT_EQ(ran.halted, "") << row.name;
+    EXPECT_EQ(runner.count_of_kind("start"), 4 + row.attempts) << row.name;
+    ASSERT_EQ(ran.outcomes.size(), 5u) << row.name;
+    const Record& hit = ran.records.at(1);
+    EXPECT_EQ(hit.outcome, Outcome::interrupted) << row.name;
+    EXPECT_EQ(hit.attempts.size(), row.attempts) << row.name;
+    EXPECT_EQ(hit.why.rfind("korva ended with ", 0), 0u) << hit.why;
+    EXPECT_NE(hit.why.find(", an interrupt that ksweep did not send"), std::string::npos) << hit.why;
+    for (int line = 2; line <= 5; ++line) EXPECT_EQ(ran.outcomes.at(line), Outcome::no_status) << row.name;
+  }
 }
 
 TEST(RunCases, TimeLimitTerminatesThenKillsAfterTheGrace) {
@@ -271,6 +311,35 @@ TEST(RunCases, TimeLimitTerminatesThenKillsAfterTheGrace) {
   EXPECT_EQ(runner.time_of("kill 3"), 14);
   EXPECT_DOUBLE_EQ(ran.walls.at(2), 12);
   EXPECT_DOUBLE_EQ(ran.walls.at(3), 14);
+  // The record says which: stopped when asked, or ended after the grace.
+  EXPECT_EQ(ran.records.at(2).why, "timed out after 10 s");
+  EXPECT_EQ(ran.records.at(3).why, "timed out after 10 s; ended 4 s later");
+}
+
+// Without a grace given, a case that will not stop is ended 10 s after its
+// interrupt: after its time limit, and after an interrupt of the sweep.
+TEST(RunCases, TheDefaultGraceIsTenSeconds) {
+  Study s = study(2, 2);
+  s.settings.timeout = 2;
+  FakeRunner runner;
+  runner.scripts[1] = Script{100, 0, kNever};
+  runner.scripts[2] = Script{100, 0, kNever};
+  runner.interrupts = {{1, SIGTERM}};
+  const Ran ran = run(s, runner);
+  EXPECT_EQ(ran.interrupt, SIGTERM);
+  EXPECT_EQ(runner.time_of("terminate 1"), 1);
+  EXPECT_EQ(runner.time_of("kill 1"), 11);
+  EXPECT_EQ(runner.time_of("kill 2"), 11);
+  EXPECT_EQ(ran.records.at(1).why, "interrupted by the sweep; ended 10 s later");
+
+  Study timed = study(1, 1);
+  timed.settings.timeout = 2;
+  FakeRunner slow;
+  slow.scripts[1] = Script{100, 0, kNever};
+  const Ran late = run(timed, slow);
+  EXPECT_EQ(slow.time_of("terminate 1"), 2);
+  EXPECT_EQ(slow.time_of("kill 1"), 12);
+  EXPECT_EQ(late.records.at(1).why, "timed out after 2 s; ended 10 s later");
 }
 
 

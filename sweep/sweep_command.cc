@@ -42,8 +42,8 @@ constexpr int kExitNotAllDone = 1;
 
 void print_usage(std::FILE* out) {
   std::fprintf(out,
-               "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/all] [/report[=FILE]]\n"
-               "                  [/refresh=SECONDS] [retries] [/halt=...]\n"
+               "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/timeout-grace=SECONDS]\n"
+               "                  [/all] [/report[=FILE]] [/refresh=SECONDS] [retries] [/halt=...]\n"
                "       ksweep status CASEFILE [/failed] [/tsv] [/casefile]\n"
                "       ksweep show CASEFILE LINE|RUNID\n"
                "       ksweep report CASEFILE [/out=FILE] [/refresh=SECONDS]\n"
@@ -52,8 +52,8 @@ void print_usage(std::FILE* out) {
                "                   [korva words]\n"
                "       ksweep table CASEFILE [/csv] [/tsv] [/json]\n"
                "       ksweep submit CASEFILE [/tasks=M] [/limit=K] [/jobs=J] [/all] [/wait]\n"
-               "                     [/report[=FILE]] [/refresh=SECONDS] [retries] [/halt=...]\n"
-               "                     [-- sbatch words...]\n"
+               "                     [/report[=FILE]] [/refresh=SECONDS] [/timeout-grace=SECONDS]\n"
+               "                     [retries] [/halt=...] [-- sbatch words...]\n"
                "       ksweep cancel CASEFILE\n"
                "\n"
                "A case file holds korva lines, one case each (the words after korva, as\n"
@@ -67,12 +67,15 @@ void print_usage(std::FILE* out) {
                "        output in CASEFILE.sweep\n"
                "  /jobs=N            at most N cases at once (default: the processors, %u)\n"
                "  /timeout=SECONDS   interrupts a case still running after SECONDS\n"
+               "  /timeout-grace=SECONDS  ends outright a case that has not stopped that\n"
+               "                     long after its interrupt (its timeout, Ctrl-C or a\n"
+               "                     termination request; default %.0f)\n"
                "  /all               runs every case again\n"
                "  /retries=N         runs a case whose outcome is transient up to N times more\n"
                "  /retry-wait=SECONDS  the wait before its second attempt (default 10),\n"
                "                     doubling for each one after\n"
                "  /retry-on=OUTCOME,...  the outcomes that run again (default: busy,\n"
-               "                     not started, interrupted from outside, and lost on Slurm)\n"
+               "                     not started, interrupted (not by ksweep), and lost on Slurm)\n"
                "  /halt=K, /halt=P%%  starts no case once K cases (P %% of the file's) ended\n"
                "                     not done; without it a sweep whose first 10 attempts\n"
                "                     all end fatal or not started for one reason stops;\n"
@@ -120,14 +123,14 @@ void print_usage(std::FILE* out) {
                "  /all               submits every case again\n"
                "  /wait              waits until the array ends, with the progress of run;\n"
                "                     with /retries=N, submits the cases that end lost again\n"
-               "  retries, /halt     as for run, within each task\n"
+               "  retries, /halt, /timeout-grace  as for run, within each task\n"
                "  /report[=FILE]     writes the page of report, and rewrites it while waiting\n"
                "  -- sbatch words    passed to sbatch unchanged (--partition=..., --time=...)\n"
                "cancel  cancels the submitted jobs of the sweep that are queued or running\n"
                "\n"
                "Exit status: 0 when every case is done, 1 otherwise or after an error; an\n"
                "interrupted run ends as an interrupted korva does.\n",
-               platform::processor_count());
+               platform::processor_count(), kDefaultGrace);
 }
 
 // "/name=value" or "/name": true when argument names the option; value is
@@ -154,7 +157,7 @@ bool whole_number(const std::string& text, long long low, long long high, long l
 // Every option name of ksweep's commands.
 constexpr const char* kOptionNames[] = {"/jobs",   "/timeout",    "/all",     "/failed", "/tsv",     "/casefile",
                                         "/tasks",  "/limit",      "/wait",    "/report", "/refresh", "/out",
-                                        "/retries", "/retry-wait", "/retry-on", "/halt"};
+                                        "/retries", "/retry-wait", "/retry-on", "/halt", "/timeout-grace"};
 
 bool is_sweep_option(const std::string& word) {
   std::string value;
@@ -178,7 +181,8 @@ struct SweepArgs {
   std::vector<std::string> sbatch_words;  // after "--"
   RetryPolicy retry = default_retry_policy();
   HaltRule halt;
-  std::vector<std::string> task_words;  // the retry and halt options, as the tasks take them
+  double grace = kDefaultGrace;
+  std::vector<std::string> task_words;  // the options of take_task_option, as the tasks take them
   std::string which;                    // show: the line or runid
   bool report = false;                  // run and submit rewrite the page as cases end
   PageSettings page;
@@ -199,6 +203,8 @@ constexpr NumberRule kTasksRule{"/tasks", 1, 100000000, "/tasks needs a whole nu
 constexpr NumberRule kLimitRule{"/limit", 1, 100000000, "/limit needs a whole number, at least 1"};
 constexpr NumberRule kRetriesRule{"/retries", 0, 100, "/retries needs a whole number from 0 to 100"};
 constexpr NumberRule kRetryWaitRule{"/retry-wait", 0, 86400, "/retry-wait needs a whole number of seconds from 0 to 86400"};
+constexpr NumberRule kGraceRule{"/timeout-grace", 0, 86400,
+                                "/timeout-grace needs a whole number of seconds from 0 to 86400"};
 constexpr NumberRule kRefreshRule{"/refresh", 1, 86400, "/refresh needs a whole number of seconds from 1 to 86400"};
 
 // True when argument names the option; its value is then in number, or ok
@@ -212,13 +218,16 @@ bool take_number(const std::string& argument, const NumberRule& rule, long long&
   return true;
 }
 
-// True when argument is one of the options of retries and the halt, for
-// run, submit and a task; ok false after its message.
-bool take_retry_option(const std::string& a, SweepArgs& args, bool& ok) {
+// True when argument is one of the options of retries, the halt and the
+// grace, which run, submit and a task take alike; ok false after its
+// message.
+bool take_task_option(const std::string& a, SweepArgs& args, bool& ok) {
   long long number = 0;
   std::string value;
   bool has_value = false;
-  if (take_number(a, kRetriesRule, number, ok)) {
+  if (take_number(a, kGraceRule, number, ok)) {
+    args.grace = double(number);
+  } else if (take_number(a, kRetriesRule, number, ok)) {
     args.retry.retries = std::size_t(number);
   } else if (take_number(a, kRetryWaitRule, number, ok)) {
     args.retry.first_wait = double(number);
@@ -273,7 +282,7 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
     } else if (submit && take_number(a, kLimitRule, number, ok)) {
       if (!ok) return false;
       args.limit = std::size_t(number);
-    } else if ((run || submit) && take_retry_option(a, args, ok)) {
+    } else if ((run || submit) && take_task_option(a, args, ok)) {
       if (!ok) return false;
     } else if ((run || submit) && equal_ignoring_case(a, "/all")) {
       args.all = true;
@@ -491,6 +500,7 @@ int run_command(int argc, const char* const* argv) {
   }
   settings.jobs = args.jobs ? args.jobs : platform::processor_count();
   settings.timeout = args.timeout;
+  settings.grace = args.grace;
   settings.retry = args.retry;
   settings.halt = args.halt;
   settings.file_cases = file.cases.size();
@@ -517,10 +527,10 @@ int run_command(int argc, const char* const* argv) {
 
 // One array task of a submitted sweep, as its job script runs it:
 //   ksweep task CASEFILE SHAREFILE JOBID TASKID /tasks=M /jobs=J /korva=KORVA [/claim]
-//               [retry and halt options]
+//               [retry, halt and grace options]
 // It runs its share of the share file's cases (with /claim, the cases it
-// claims as it goes) and records them as run does, with the retries and the
-// halt rule of submit within the task.
+// claims as it goes) and records them as run does, with the retries, the
+// halt rule and the grace of submit within the task.
 int task_command(int argc, const char* const* argv) {
   std::vector<std::string> positional;
   long long tasks = 0, jobs = 1, job = 0, task = 0;
@@ -532,7 +542,7 @@ int task_command(int argc, const char* const* argv) {
     std::string value;
     bool has_value = false, ok = true;
     if (take_number(a, kTasksRule, tasks, ok) || take_number(a, kJobsRule, jobs, ok) ||
-        take_retry_option(a, args, ok)) {
+        take_task_option(a, args, ok)) {
       if (!ok) return kExitNotAllDone;
     } else if (take_option(a, "/korva", value, has_value) && has_value) {
       korva = value;
@@ -574,6 +584,7 @@ int task_command(int argc, const char* const* argv) {
   settings.sweep_dir = sweep_folder(positional[0]);
   settings.jobs = unsigned(jobs);
   settings.job = job;
+  settings.grace = args.grace;
   settings.retry = args.retry;
   settings.halt = args.halt;
   settings.file_cases = block.count;

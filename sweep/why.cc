@@ -71,6 +71,14 @@ std::string why_of(const WhyFacts& f) {
     return lines.empty() ? otherwise : joined(lines);
   };
   const std::string ended = "korva ended with " + f.korva_end;
+  // A case that the sweep asked to stop, and ended outright when it had not
+  // after the grace.
+  const auto asked = [&](const std::string& text) {
+    if (f.ended_after < 0) return text;
+    char later[64];
+    std::snprintf(later, sizeof later, "; ended %.0f s later", f.ended_after);
+    return text + later;
+  };
   switch (f.outcome) {
     case Outcome::failed:
     case Outcome::no_status: return with(code_meaning(f.code, f.run_type));
@@ -80,11 +88,11 @@ std::string why_of(const WhyFacts& f) {
     case Outcome::not_started: return korva_or("korva could not start the engine (exit status 3)");
     case Outcome::fatal: return korva_or(f.korva_end.empty() ? "korva ended with a fatal condition" : ended);
     case Outcome::interrupted:
-      return with(f.from_outside ? "interrupted from outside: " + ended : "interrupted by the sweep");
+      return with(f.from_outside ? ended + ", an interrupt that ksweep did not send" : asked("interrupted by the sweep"));
     case Outcome::timed_out: {
       char text[64];
       std::snprintf(text, sizeof text, "timed out after %.0f s", f.timeout);
-      return text;
+      return asked(text);
     }
     default: return "";
   }

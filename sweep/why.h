@@ -20,6 +20,9 @@ struct WhyFacts {
   std::string korva_end;  // how korva ended when not by exit status 0 ("signal 9 (Killed)")
   bool from_outside = false;  // an interrupt that the sweep did not pass on
   double timeout = 0;         // seconds, of a timed-out case
+  // Seconds from the sweep's interrupt to its ending the case outright, for
+  // a case that did not stop when asked; negative for one that stopped.
+  double ended_after = -1;
 };
 
 // Empty for a done case.

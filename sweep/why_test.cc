@@ -49,7 +49,13 @@ TEST(Why, TakesKorvaLinesAndTheCode) {
   EXPECT_EQ(why_of({Outcome::timed_out, "korva: the engine ended with signal 15\n", "", "", "", false, 3600}),
             "timed out after 3600 s");
   EXPECT_EQ(why_of({Outcome::interrupted, "", "", "", "signal 15 (Terminated)", true, 0}),
-            "interrupted from outside: korva ended with signal 15 (Terminated)");
+            "korva ended with signal 15 (Terminated), an interrupt that ksweep did not send");
+  // A case that did not stop when the sweep asked, ended outright.
+  EXPECT_EQ(why_of({Outcome::timed_out, "", "1", "2", "signal 9 (Killed)", false, 2, 10}),
+            "timed out after 2 s; ended 10 s later");
+  EXPECT_EQ(why_of({Outcome::interrupted, "korva: stopping\n", "", "", "signal 9 (Killed)", false, 0, 0.4}),
+            "korva: stopping\ninterrupted by the sweep; ended 0 s later");
+  EXPECT_EQ(why_of({Outcome::interrupted, "", "", "", "signal 2 (Interrupt)", false, 0}), "interrupted by the sweep");
   EXPECT_EQ(why_of({Outcome::done, "korva: x\n", "1", "2", "", false, 0}), "");
   // At most three lines, each cut short, a repeated one once.
   std::string many;

@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/platform.h"
+#include "sweep/file_text.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
 
@@ -303,7 +306,7 @@ TEST_F(Sweep, UsageAndBadOptions) {
   EXPECT_EQ(usage.status, 1);
   for (const char* word : {"ksweep run CASEFILE", "ksweep status CASEFILE", "ksweep show CASEFILE", "ksweep list PATTERN",
                            "ksweep grid TEMPLATE PARAMETERS", "ksweep table CASEFILE",
-                           "/jobs=N", "/timeout=SECONDS", "/all", "/failed", "/tsv", "/casefile", "/retries=N",
+                           "/jobs=N", "/timeout=SECONDS", "/timeout-grace=SECONDS", "/all", "/failed", "/tsv", "/casefile", "/retries=N",
                            "/retry-wait=SECONDS", "/retry-on=OUTCOME", "/halt=K"})
     EXPECT_NE(usage.out.find(word), std::string::npos) << word;
   EXPECT_EQ(ksweep({"/?"}).out, usage.out);
@@ -315,7 +318,8 @@ TEST_F(Sweep, UsageAndBadOptions) {
            {"run", "empty.txt", "/retries=101"}, {"run", "empty.txt", "/retry-wait=-1"},
            {"run", "empty.txt", "/retry-on=done"}, {"run", "empty.txt", "/retry-on=failed,,busy"},
            {"run", "empty.txt", "/halt=0"}, {"run", "empty.txt", "/halt=101%"}, {"status", "empty.txt", "/retries=1"},
-           {"show", "empty.txt"}, {"show", "empty.txt", "1"}}) {
+           {"show", "empty.txt"}, {"show", "empty.txt", "1"}, {"run", "empty.txt", "/timeout-grace=86401"},
+           {"run", "empty.txt", "/timeout-grace"}, {"status", "empty.txt", "/timeout-grace=1"}}) {
     const harness::ProcessResult r = ksweep(args);
     EXPECT_EQ(r.status, 1) << args[0] << " " << args.back();
     EXPECT_EQ(harness::lines_of(r.err).size(), 1u) << r.err;
@@ -426,30 +430,71 @@ TEST_F(Sweep, KillingKsweepWhileItStartsCasesLeavesNoKorvaUnended) {
   }
 }
 
-// An engine ended by an interrupt from outside (as a scheduler ends a whole
-// process tree, the engines first): its korva ends by the interrupt, and no
-// case starts after it, while the one still running finishes.
-TEST_F(Sweep, ACaseEndedByAnInterruptStartsNoOther) {
-  inputs(".", {{"slow", {"await go", harness::kFinished}}, {"hit", {"interrupt"}}});
-  std::string text = "korva slow\nkorva hit\n";
-  for (int i = 0; i < 3; ++i) {
+// An engine that ends itself by an interrupt, first of five cases run one
+// at a time: that case ends interrupted, with the interrupt in its why, and
+// is retried as a transient outcome; the other cases run, and ksweep ends
+// as a sweep that ran through, not as an interrupted one. The next run runs
+// that case alone.
+TEST_F(Sweep, AnInterruptThatEndsOneCaseIsThatCasesOutcome) {
+  inputs(".", {{"hit", {"count hit.n", "interrupt"}}});
+  std::string text = "korva hit\n";
+  for (int i = 0; i < 4; ++i) {
     const std::string runid = "later" + std::to_string(i);
     inputs(".", {{runid, {"stamp " + runid + ".ran", harness::kFinished}}});
     text += "korva " + runid + "\n";
   }
   put("study.txt", text);
-  Background sweep;
-  ASSERT_TRUE(sweep.start(site.run, {"run", "study.txt", "/jobs=2"}));
-  ASSERT_TRUE(wait_for_files(in_run("study.txt.sweep"), ".rec", 1));
-  put("go", "");
-  ASSERT_TRUE(sweep.wait(60));
-  EXPECT_NE(platform::interrupt_of(sweep.end), 0) << sweep.end.exit_status << " " << sweep.end.signal;
-  EXPECT_NE(read("ksweep.out").find("5 cases: 1 done, 1 interrupted, 3 not run"), std::string::npos)
-      << read("ksweep.out");
+#ifdef _WIN32
+  const std::string ended = "korva ended with exception 0xC000013A";
+#else
+  const std::string ended = "korva ended with signal 2 (" + std::string(strsignal(SIGINT)) + ")";
+#endif
+  const harness::ProcessResult r = ksweep({"run", "study.txt", "/jobs=1", "/retries=1", "/retry-wait=0"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("5 cases: 4 done, 1 interrupted"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Stopped"), std::string::npos) << r.out;
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(has("later" + std::to_string(i) + ".ran")) << i;
+  const Row hit = status("study.txt").at("./hit");
+  EXPECT_EQ(hit.at("outcome"), "interrupted");
+  EXPECT_EQ(hit.at("attempts"), "2");
+  EXPECT_NE(hit.at("why").find(ended + ", an interrupt that ksweep did not send"), std::string::npos) << hit.at("why");
+  EXPECT_EQ(harness::lines_of(read("hit.n")).size(), 2u);
+
+  const harness::ProcessResult again = ksweep({"run", "study.txt", "/jobs=1"});
+  EXPECT_EQ(again.status, 1) << again.out << again.err;
+  EXPECT_NE(again.out.find("4 of 5 cases done before, 1 to run"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("5 cases: 4 done, 1 interrupted"), std::string::npos) << again.out;
+  EXPECT_EQ(harness::lines_of(read("hit.n")).size(), 3u);
+}
+
+// A case whose engine ignores the interrupt of its time limit is ended
+// outright after the grace, with all it started; its record says so and
+// keeps the completion code the engine wrote. The next case runs.
+TEST_F(Sweep, ATimedOutCaseThatWillNotStopIsEndedAfterTheGrace) {
+  inputs(".", {{"stubborn", {harness::kFinished, "ignore-interrupts", "stamp stubborn.started", "sleep 60000",
+                             "stamp stubborn.ended"}},
+               {"next", {"stamp next.ran", harness::kFinished}}});
+  put("study.txt", "korva stubborn\nkorva next\n");
+  const harness::ProcessResult r = ksweep({"run", "study.txt", "/jobs=1", "/timeout=1", "/timeout-grace=1"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
   const std::map<std::string, Row> rows = status("study.txt");
-  EXPECT_EQ(rows.at("./slow").at("outcome"), "done");
-  EXPECT_EQ(rows.at("./hit").at("outcome"), "interrupted");
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(has("later" + std::to_string(i) + ".ran")) << i;
+  const Row& stubborn = rows.at("./stubborn");
+  EXPECT_EQ(stubborn.at("outcome"), "timed out");
+  EXPECT_EQ(stubborn.at("code"), "1");
+  EXPECT_TRUE(std::regex_match(stubborn.at("why"), std::regex("timed out after 1 s; ended [0-9]+ s later")))
+      << stubborn.at("why");
+  EXPECT_TRUE(has("stubborn.started"));
+  // Ended, not waited for: well before the engine would have ended, and
+  // nothing of it left running.
+  EXPECT_LT(std::stod(stubborn.at("wall")), 30) << stubborn.at("wall");
+  EXPECT_EQ(rows.at("./next").at("outcome"), "done");
+  EXPECT_TRUE(has("next.ran"));
+  EXPECT_FALSE(lock_held(in_run("stubborn.lck")));
+  std::size_t left = 0;
+  for (int waited = 0; waited < 100 && (left = harness::processes_of(engine())) > 0; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(left, 0u);
+  EXPECT_FALSE(has("stubborn.ended"));
 }
 
 #ifndef _WIN32
@@ -553,12 +598,41 @@ TEST_F(Sweep, ACaseThatCannotStartSaysWhy) {
   inputs(".", {{"a2", {harness::kFinished}}});
   const harness::ProcessResult r = ksweep({"run", "long.txt"});
   EXPECT_EQ(r.status, 1);
-  const std::string why = std::strerror(E2BIG);
+  const std::string why = "cannot start " + harness::korva_exe() + ": " + std::strerror(E2BIG);
   EXPECT_NE(r.out.find("not started (" + why + ")"), std::string::npos) << r.out;
   const std::map<std::string, Row> rows = status("long.txt");
   EXPECT_EQ(rows.at("./a").at("outcome"), "not started");
-  EXPECT_EQ(rows.at("./a").at("why"), why);
+  EXPECT_EQ(sweep::unescape_value(rows.at("./a").at("why")), why);
   EXPECT_EQ(rows.at("./a2").at("outcome"), "done");
+}
+
+// A korva beside ksweep that is no program it can start: each case's why
+// and the early stop name it, with the system's reason.
+TEST_F(Sweep, AKorvaThatCannotStartIsNamed) {
+  const std::string bin = in_run("bin");
+  harness::make_dir(bin);
+  const std::string own = join(bin, std::string("ksweep") + platform::kProgramSuffix);
+  harness::copy_program(harness::ksweep_exe(), own);
+  const std::string korva = join(bin, std::string("korva") + platform::kProgramSuffix);
+  harness::write_file(korva, "not a program\n");  // and on posix not executable
+  std::string text;
+  for (int i = 0; i < 12; ++i) {
+    inputs(".", {{"k" + std::to_string(i), {harness::kFinished}}});
+    text += "korva k" + std::to_string(i) + "\n";
+  }
+  put("study.txt", text);
+  const harness::ProcessResult r = harness::run_program(own, {"run", "study.txt", "/jobs=1"}, site.run);
+  EXPECT_EQ(r.status, 1);
+  const std::string cannot = "cannot start " + korva + ": ";
+  const std::string why = sweep::unescape_value(status("study.txt").at("./k0").at("why"));
+  EXPECT_EQ(why.rfind(cannot, 0), 0u) << why;
+  EXPECT_GT(why.size(), cannot.size()) << why;
+#ifndef _WIN32
+  EXPECT_EQ(why, cannot + std::strerror(EACCES));
+#endif
+  const std::vector<std::string> lines = harness::lines_of(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Stopped: the first 10 attempts to end all ended not started: " + why) << r.out;
 }
 
 #ifndef _WIN32

@@ -298,6 +298,25 @@ TEST_F(Submit, CancelInTheMiddle) {
   EXPECT_EQ(ksweep({"cancel", "study.txt"}).out, "No job of this sweep is queued or running\n");
 }
 
+// /timeout-grace reaches the tasks: at the cancel, a case whose engine
+// ignores the interrupt is ended at once with /timeout-grace=0, and its
+// record says so, well within the cluster's KillWait.
+TEST_F(Submit, TheGraceReachesTheTasks) {
+  write_study(dir, "study.txt",
+              {{".", "stubborn", {"ignore-interrupts", "stamp started", "sleep 600000", harness::kFinished}}});
+  const harness::ProcessResult submit = ksweep({"submit", "study.txt", "/tasks=1", "/timeout-grace=0"});
+  ASSERT_EQ(submit.status, 0) << submit.out << submit.err;
+  ASSERT_TRUE(harness::wait_for(in_study("started")));
+  EXPECT_EQ(ksweep({"cancel", "study.txt"}).status, 0);
+  std::map<std::string, Row> rows;
+  ASSERT_TRUE(settled(dir, "study.txt", 60, rows));
+  const Row& row = rows.at("./stubborn");
+  EXPECT_EQ(row.at("outcome"), "interrupted") << row.at("slurm");
+  const std::string why = row.at("why");
+  const std::string ended = "interrupted by the sweep; ended 0 s later";
+  EXPECT_TRUE(why.size() >= ended.size() && why.compare(why.size() - ended.size(), ended.size(), ended) == 0) << why;
+}
+
 // With no /tasks, as many tasks as the job's partition has CPUs for (the
 // test partition 64, the small one 6 a node), divided by --cpus-per-task,
 // within MaxArraySize (8) and the cases. The jobs are held, then cancelled.

@@ -21,6 +21,9 @@
 //   sleep MS | await NAME (at most 60 s) | remove NAME | crash | exit N
 //   interrupt        end as an interrupt ends a program that does not
 //                    handle it (posix: SIGINT; Windows: Ctrl-C's exit code)
+//   ignore-interrupts
+//                    from now on SIGINT and SIGTERM (Windows: Ctrl-C and
+//                    Ctrl-Break) do not end it
 //   signal-parent SIG
 //                    posix: send SIGINT or SIGTERM (INT, TERM) to the parent
 //   fault            a crash left to the system's crash handling
@@ -187,6 +190,15 @@ void sleep_ms(long ms) {
   std::signal(SIGINT, SIG_DFL);
   std::raise(SIGINT);
   std::abort();
+#endif
+}
+
+void ignore_interrupts() {
+#ifdef _WIN32
+  SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
+#else
+  std::signal(SIGINT, SIG_IGN);
+  std::signal(SIGTERM, SIG_IGN);
 #endif
 }
 
@@ -394,6 +406,8 @@ int run_engine(int argc, char** argv) {
       crash();
     } else if (directive == "interrupt") {
       interrupt();
+    } else if (directive == "ignore-interrupts") {
+      ignore_interrupts();
 #ifndef _WIN32
     } else if (directive == "signal-parent") {
       kill(getppid(), rest == "TERM" ? SIGTERM : SIGINT);
