@@ -116,7 +116,7 @@ Span span_of(const std::vector<PageRow>& rows) {
     to = any ? std::max(to, e) : e;
     any = true;
   }
-  return Span{from, std::max(to - from, kLaneSlack)};
+  return Span{from, std::max(to - from, 0.001)};  // a millisecond, as records keep times
 }
 
 // The pictures' geometry: a plot area right of a label column.
