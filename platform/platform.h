@@ -159,6 +159,8 @@ std::string own_program_file();
 bool output_is_terminal();
 // Seconds on a clock that only moves forward.
 double monotonic_seconds();
+// Seconds since 1970-01-01 00:00:00 UTC, to the millisecond or finer.
+double clock_seconds();
 
 // --- Low-level binary files (the time file) ---------------------------------
 

@@ -154,4 +154,10 @@ double monotonic_seconds() {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+double clock_seconds() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 }  // namespace platform

@@ -84,4 +84,12 @@ double monotonic_seconds() {
   return double(count.QuadPart) / double(frequency.QuadPart);
 }
 
+double clock_seconds() {
+  // 100 ns steps since 1601-01-01, which is 11644473600 s before 1970.
+  FILETIME now;
+  GetSystemTimePreciseAsFileTime(&now);
+  const unsigned long long steps = (unsigned long long)now.dwHighDateTime << 32 | now.dwLowDateTime;
+  return double(steps) / 1e7 - 11644473600.0;
+}
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +189,19 @@ TEST(Process, UserHostAndLiveness) {
   EXPECT_TRUE(platform::process_alive(platform::process_id()));
   // Ids that name no single process.
   for (long long pid : {0LL, -1LL, 0x7FFFFFFFFFFFLL}) EXPECT_FALSE(platform::process_alive(pid)) << pid;
+}
+
+// The clock of the sweep's records: the time of day, with a part of a
+// second that moves while the whole seconds may not.
+TEST(Process, ClockSecondsIsTheTimeOfDayToTheMillisecond) {
+  const double first = platform::clock_seconds();
+  const std::int64_t whole = platform::time_now();
+  EXPECT_LE(std::abs(first - double(whole)), 1.5) << first << " " << whole;
+  double later = first;
+  const double until = platform::monotonic_seconds() + 3;
+  while (later == first && platform::monotonic_seconds() < until) later = platform::clock_seconds();
+  EXPECT_GT(later, first);
+  EXPECT_LT(later - first, 0.5);
 }
 
 }  // namespace

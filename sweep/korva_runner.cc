@@ -69,7 +69,7 @@ class KorvaRunner : public CaseRunner {
   }
 
   double now() override { return platform::monotonic_seconds(); }
-  long long time_now() override { return platform::time_now(); }
+  double time_now() override { return platform::clock_seconds(); }
 
  private:
   std::size_t at(std::size_t id) const {

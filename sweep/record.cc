@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -110,7 +111,13 @@ Record case_record(const CaseFile& file, const Case& c) {
   return r;
 }
 
-Record ended_record(const CaseFile& file, const Case& c, const Classified& outcome, long long start, double wall,
+std::string seconds_text(double seconds) {
+  char text[320];  // the longest double in %.3f, so that a record reads back as written
+  std::snprintf(text, sizeof text, "%.3f", seconds);
+  return text;
+}
+
+Record ended_record(const CaseFile& file, const Case& c, const Classified& outcome, double start, double wall,
                     long long job) {
   Record r = case_record(file, c);
   const std::string key = case_key(file, c);
@@ -118,8 +125,10 @@ Record ended_record(const CaseFile& file, const Case& c, const Classified& outco
   r.exit_status = outcome.exit_status;
   r.code = outcome.code;
   r.run_type = outcome.run_type;
-  r.start = start;
-  r.wall = wall;
+  // The end to the millisecond, not the wall: the next case of a slot,
+  // which starts as this one ends, never seems to begin before that end.
+  r.start = std::round(start * 1000) / 1000;
+  r.wall = std::round((start + wall) * 1000) / 1000 - r.start;
   r.host = platform::host_name();
   r.out = case_file_name(key, ".out");
   r.err = case_file_name(key, ".err");
@@ -137,10 +146,8 @@ std::string record_text(const Record& r) {
   add(text, "exit", r.exit_status);
   add(text, "code", r.code);
   add(text, "runtype", r.run_type);
-  add(text, "start", std::to_string(r.start));
-  char wall[320];  // the longest double in %.3f, so that a record reads back as written
-  std::snprintf(wall, sizeof wall, "%.3f", r.wall);
-  add(text, "wall", wall);
+  add(text, "start", seconds_text(r.start));
+  add(text, "wall", seconds_text(r.wall));
   add(text, "host", r.host);
   add(text, "out", r.out);
   add(text, "err", r.err);
@@ -149,7 +156,7 @@ std::string record_text(const Record& r) {
   if (!r.why.empty()) add(text, "why", r.why);
   // One line per attempt: its start, outcome and why, tab-separated.
   for (const Attempt& a : r.attempts)
-    add(text, "attempt", std::to_string(a.start) + '\t' + outcome_name(a.outcome) + '\t' + a.why);
+    add(text, "attempt", seconds_text(a.start) + '\t' + outcome_name(a.outcome) + '\t' + a.why);
   return text;
 }
 
@@ -169,7 +176,7 @@ bool parse_record(const std::string& text, Record& r) {
     else if (key == "exit") r.exit_status = value;
     else if (key == "code") r.code = value;
     else if (key == "runtype") r.run_type = value;
-    else if (key == "start") r.start = std::atoll(value.c_str());
+    else if (key == "start") r.start = std::atof(value.c_str());
     else if (key == "wall") r.wall = std::atof(value.c_str());
     else if (key == "host") r.host = value;
     else if (key == "out") r.out = value;
@@ -181,7 +188,7 @@ bool parse_record(const std::string& text, Record& r) {
       Attempt a;
       const std::size_t t1 = value.find('\t'), t2 = t1 == std::string::npos ? t1 : value.find('\t', t1 + 1);
       if (t2 == std::string::npos || !outcome_from_name(value.substr(t1 + 1, t2 - t1 - 1), a.outcome)) return true;
-      a.start = std::atoll(value.c_str());
+      a.start = std::atof(value.c_str());
       a.why = value.substr(t2 + 1);
       r.attempts.push_back(std::move(a));
     }

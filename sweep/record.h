@@ -19,7 +19,7 @@ namespace sweep {
 
 // One run of a case: a case that is retried has several.
 struct Attempt {
-  long long start = 0;  // seconds since 1970
+  double start = 0;  // seconds since 1970, to the millisecond
   Outcome outcome = Outcome::not_run;
   std::string why;
 };
@@ -33,8 +33,8 @@ struct Record {
   std::string exit_status;  // as a shell sees it; empty when korva did not start
   std::string code;         // completion code from <runid>.cod; empty when none was read
   std::string run_type;
-  long long start = 0;  // seconds since 1970
-  double wall = 0;      // seconds
+  double start = 0;  // seconds since 1970, to the millisecond; 0 when it never started
+  double wall = 0;   // seconds, to the millisecond
   std::string host;
   std::string out;  // file names within the sweep folder; empty when the case wrote nothing there
   std::string err;
@@ -70,8 +70,13 @@ std::string case_key_as_given(const std::string& folder_shown, const std::string
 Record case_record(const CaseFile& file, const Case& c);
 // The record of a case that ended on this machine: its outcome, its times
 // and the names of its output files in the sweep folder.
-Record ended_record(const CaseFile& file, const Case& c, const Classified& outcome, long long start, double wall,
+Record ended_record(const CaseFile& file, const Case& c, const Classified& outcome, double start, double wall,
                     long long job);
+
+// Seconds as a record keeps them, to the millisecond: "1767163200.123".
+// Records of whole seconds ("1767163200") read as well, and a reader of
+// those reads these as their whole seconds.
+std::string seconds_text(double seconds);
 
 // Where a case's files live in the sweep folder: the subfolder of its key
 // (one of kCaseSubfolders, from the key's hash) and a file name of that

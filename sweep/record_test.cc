@@ -149,6 +149,58 @@ TEST(Record, DoneRecordsReadOnSeveralThreadsStayDone) {
   EXPECT_EQ(done, cases);
 }
 
+// Starts are kept to the millisecond; records of whole seconds, as earlier
+// versions wrote them, still read.
+TEST(Record, StartsToTheMillisecond) {
+  Record r;
+  r.outcome = Outcome::done;
+  r.start = 1767163200.123;
+  r.wall = 0.1;
+  r.attempts = {{1767163199.5, Outcome::busy, "in use"}, {1767163200.123, Outcome::done, ""}};
+  const std::string text = record_text(r);
+  EXPECT_NE(text.find("\nstart\t1767163200.123\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nattempt\t1767163199.500\\tbusy"), std::string::npos) << text;
+  Record back;
+  ASSERT_TRUE(parse_record(text, back));
+  EXPECT_EQ(back.start, r.start);
+  ASSERT_EQ(back.attempts.size(), 2u);
+  EXPECT_EQ(back.attempts[0].start, 1767163199.5);
+  EXPECT_EQ(back.attempts[0].outcome, Outcome::busy);
+  EXPECT_EQ(back.attempts[1].start, r.start);
+
+  ASSERT_TRUE(parse_record("ksweep record\t1\noutcome\tfailed\nstart\t1700000000\nwall\t2.000\n"
+                           "attempt\t1699999990\tbusy\tx\nattempt\t1700000000\tfailed\ty\n",
+                           back));
+  EXPECT_EQ(back.start, 1700000000.0);
+  ASSERT_EQ(back.attempts.size(), 2u);
+  EXPECT_EQ(back.attempts[0].start, 1699999990.0);
+  EXPECT_EQ(back.attempts[1].why, "y");
+}
+
+// Cases of one slot, each started as the one before ended: as recorded, no
+// case begins before the one before it ended (the start and the wall each
+// to the millisecond would make the first end at .102, after the second
+// began at .101).
+TEST(Record, EachEndKeptToTheMillisecond) {
+  CaseFile file;
+  file.path = "study.txt";
+  file.folders = {CaseFolder{"/s", "."}};
+  file.cases = {Case{1, 0, "r", {"r"}}};
+  Classified done;
+  done.outcome = Outcome::done;
+  double at = 1767163200.0006;
+  double previous_end = 0;
+  for (const double wall : {0.1006, 0.0996, 0.0005, 0.2504, 0.1, 0.0014}) {
+    Record back;
+    ASSERT_TRUE(parse_record(record_text(ended_record(file, file.cases[0], done, at, wall, 0)), back));
+    EXPECT_NEAR(back.start, at, 0.0005);
+    EXPECT_NEAR(back.start + back.wall, at + wall, 0.0005);
+    EXPECT_GE(back.start, previous_end - 1e-6) << wall;
+    previous_end = back.start + back.wall;
+    at += wall + 0.0001;
+  }
+}
+
 TEST(Record, RefusesWhatIsNoRecord) {
   Record r;
   EXPECT_FALSE(parse_record("", r));

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "sweep/answer_table.h"
 #include "sweep/file_text.h"
+#include "sweep/input_digest.h"
 
 namespace sweep {
 
@@ -52,6 +53,29 @@ std::string folder_url(const std::string& page_folder, const std::string& folder
   return url + url_path(to, common);
 }
 
+// The URL of a file (absolute) from a page in page_folder (absolute).
+std::string file_url(const std::string& page_folder, const std::string& path) {
+  const std::size_t name = name_start(path);
+  return folder_url(page_folder, without_trailing_separators(path.substr(0, name))) + url_part(path.substr(name));
+}
+
+// Links to the run's own files of a case, those that are there: its log
+// (by its working name when the run did not come to its end), report,
+// status and input.
+NamedValues run_file_links(const std::string& page_folder, const CaseFile& file, const Case& c) {
+  const std::string folder = file.folders[c.folder].path;
+  const std::string run = folder + platform::kNativeSeparator + c.runid;
+  const std::vector<std::string> read = files_read(folder, split_words(c.words));
+  const std::string log = platform::file_status_ok(run + ".log") ? run + ".log" : run + ".log2";
+  NamedValues links;
+  for (const auto& [label, path] : {std::pair<const char*, std::string>{"log", log},
+                                    {"rep", run + ".rep"},
+                                    {"sta", run + ".sta"},
+                                    {"input", read.empty() ? "" : read[0]}})
+    if (!path.empty() && platform::file_status_ok(path)) links.emplace_back(label, file_url(page_folder, path));
+  return links;
+}
+
 // "report.html" -> "report.csv"; a name without an extension gains one.
 std::string csv_path(const std::string& page) {
   const std::size_t name = name_start(page), dot = page.rfind('.');
@@ -74,7 +98,7 @@ PageRow page_row(const Record& r) {
   row.host = r.host;
   row.out = r.out;
   row.err = r.err;
-  row.why = r.why;
+  row.why = r.why.empty() && r.outcome == Outcome::not_run ? "not run yet" : r.why;
   row.attempts = int(attempt_count(r));
   return row;
 }
@@ -87,9 +111,12 @@ bool write_page(const CaseFile& file, std::vector<Record> records, const PageSet
     *err = "Error: cannot write the page " + page;
     return false;
   }
+  const std::string page_folder = without_trailing_separators(page_abs.substr(0, name_start(page_abs)));
   // The records are the file's cases', in its order; each case's values
-  // are read once, for its row of the page and of the CSV.
+  // are read once, for its row of the page and of the CSV. The cases not
+  // done that the page lists link to their run's files.
   const TableColumns columns = table_columns(file);
+  std::size_t not_done = 0;
   std::string table = csv_header(columns);
   std::vector<PageRow> rows;
   rows.reserve(records.size());
@@ -102,13 +129,14 @@ bool write_page(const CaseFile& file, std::vector<Record> records, const PageSet
     PageRow& row = rows.back();
     for (const Parameter& p : c.params) row.parameters.emplace_back(p.name, p.value);
     for (std::size_t v = 0; v < file.values.size(); ++v) row.values.emplace_back(file.values[v].name, values[v]);
+    if (r.outcome != Outcome::done && ++not_done <= kNotDoneRowsUpTo) row.files = run_file_links(page_folder, file, c);
     r = Record();
   }
   PageStudy study;
   study.case_file = file.path;
   study.written = platform::time_now();
   study.refresh = settings.refresh;
-  study.out_link = folder_url(without_trailing_separators(page_abs.substr(0, name_start(page_abs))), sweep_abs);
+  study.out_link = folder_url(page_folder, sweep_abs);
   const std::string csv = csv_path(page);
   study.csv_link = url_part(csv.substr(name_start(csv)));
   if ((settings.path.empty() && !platform::make_directory(sweep)) || !write_aside(csv, table) ||

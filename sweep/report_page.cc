@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "sweep/case_file.h"
 #include "sweep/summary.h"
 
 namespace sweep {
@@ -115,12 +116,11 @@ Span span_of(const std::vector<PageRow>& rows) {
     to = any ? std::max(to, e) : e;
     any = true;
   }
-  return Span{from, std::max(to - from, 1.0)};
+  return Span{from, std::max(to - from, 0.001)};  // a millisecond, as records keep times
 }
 
 // The pictures' geometry: a plot area right of a label column.
 constexpr double kWidth = 900, kLeft = 130, kPlot = 750;
-constexpr double kStartResolution = 1;  // seconds
 
 // Five marks along the plot: the time from the span's start.
 void time_axis(std::string& svg, const Span& span, double y) {
@@ -142,42 +142,30 @@ std::string svg_open(double height, const std::string& label) {
          html_text(label) + "\">";
 }
 
-// One bar per case on a lane of its host: lanes are the pool's slots as the
-// cases' times show them, each case on the first lane free when it began.
-// A start is kept to the second, so a lane counts as free for a case that
-// began less than a second before the lane's last case ended (the next
-// case of a slot starts as the one before ends), and drawn from that end.
+// One bar per case on a lane of its host: as many lanes as the host ran
+// cases at once.
 std::string timeline_bars(const std::vector<PageRow>& rows, const Span& span) {
   std::map<std::string, std::vector<const PageRow*>> by_host;
   for (const PageRow& r : rows)
     if (started(r)) by_host[r.host].push_back(&r);
   struct Placed {
     const PageRow* row;
-    int lane;      // within its host
-    double start;  // as drawn
+    int lane;  // within its host
   };
   std::vector<Placed> placed;
-  std::vector<std::pair<std::string, int>> hosts;      // name, lanes
+  std::vector<std::pair<std::string, int>> hosts;  // name, lanes
   std::size_t lanes_in_all = 0;
-  for (auto& [host, list] : by_host) {
-    std::stable_sort(list.begin(), list.end(), [](const PageRow* a, const PageRow* b) {
-      return a->slot != b->slot ? a->slot < b->slot : a->start < b->start;
-    });
-    std::vector<double> lane_end;
-    for (const PageRow* r : list) {
-      std::size_t lane = 0;
-      if (r->slot >= 0) {
-        lane = std::size_t(r->slot);
-      } else {
-        while (lane < lane_end.size() && lane_end[lane] > double(r->start) + kStartResolution) ++lane;
-      }
-      if (lane >= lane_end.size()) lane_end.resize(lane + 1, 0);
-      const double start = std::min(std::max(double(r->start), lane_end[lane]), r->start + kStartResolution);
-      lane_end[lane] = start + r->wall;
-      placed.push_back({r, int(lane), start});
+  for (const auto& [host, list] : by_host) {
+    std::vector<Interval> intervals;
+    for (const PageRow* r : list) intervals.push_back({r->start, r->start + r->wall});
+    const std::vector<int> lanes = interval_lanes(intervals);
+    int count = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      placed.push_back({list[i], lanes[i]});
+      count = std::max(count, lanes[i] + 1);
     }
-    hosts.push_back({host, int(lane_end.size())});
-    lanes_in_all += lane_end.size();
+    hosts.push_back({host, count});
+    lanes_in_all += std::size_t(count);
   }
   const double lane_height = std::clamp(480.0 / double(std::max<std::size_t>(lanes_in_all, 1)), 3.0, 16.0);
   constexpr double kGap = 6;
@@ -190,7 +178,7 @@ std::string timeline_bars(const std::vector<PageRow>& rows, const Span& span) {
            html_text(host) + "</text>";
     for (; next < placed.size() && placed[next].row->host == host; ++next) {
       const PageRow& r = *placed[next].row;
-      const double x = kLeft + (placed[next].start - span.from) / span.length * kPlot;
+      const double x = kLeft + (r.start - span.from) / span.length * kPlot;
       const double w = std::max(std::min(r.wall / span.length * kPlot, kLeft + kPlot - x), 0.6);
       svg += "<rect class=\"mark " + outcome_class(r.outcome) + "\" x=\"" + number(x) + "\" y=\"" +
              number(y + placed[next].lane * lane_height) + "\" width=\"" + number(w) + "\" height=\"" +
@@ -204,11 +192,9 @@ std::string timeline_bars(const std::vector<PageRow>& rows, const Span& span) {
 }
 
 // The number of cases running over time, stacked by outcome: for each
-// slice of time the mean number running in it. No slice is shorter than a
-// start is kept to, or the cases that began within one second would all
-// seem to run in its first slice.
+// slice of time the mean number running in it.
 std::string timeline_running(const std::vector<PageRow>& rows, const Span& span) {
-  const int slices = int(std::clamp(span.length / kStartResolution, 1.0, 300.0));
+  constexpr int slices = 300;
   const double slice = span.length / slices;
   std::vector<std::vector<double>> running(kOutcomeCount, std::vector<double>(slices + 1, 0));
   std::vector<std::vector<double>> steps(kOutcomeCount, std::vector<double>(slices + 2, 0));
@@ -423,14 +409,17 @@ void cell(std::string& html, const std::string& text, const char* cls = nullptr)
   html += html_text(text);
 }
 
+// Links to korva's output and error kept in the sweep folder, then to the
+// run's own files.
 std::string output_links(const PageStudy& study, const PageRow& r) {
-  std::string links;
-  for (const auto& [name, label] : {std::pair{&r.out, "out"}, std::pair{&r.err, "err"}}) {
-    if (name->empty()) continue;
-    links += std::string(links.empty() ? "" : " ") + "<a href=\"" + html_text(study.out_link + url_part(*name)) +
-             "\">" + label + "</a>";
-  }
-  return links;
+  NamedValues links;
+  if (!r.out.empty()) links.emplace_back("out", study.out_link + url_path(r.out));
+  if (!r.err.empty()) links.emplace_back("err", study.out_link + url_path(r.err));
+  links.insert(links.end(), r.files.begin(), r.files.end());
+  std::string html;
+  for (const auto& [label, url] : links)
+    html += std::string(html.empty() ? "" : " ") + "<a href=\"" + html_text(url) + "\">" + html_text(label) + "</a>";
+  return html;
 }
 
 // The case file, hosts, start and elapsed time.
@@ -582,6 +571,37 @@ std::string url_part(const std::string& name) {
     }
   }
   return url;
+}
+
+std::string url_path(const std::string& path) {
+  std::string url, part;
+  for (const char c : path) {
+    if (is_path_separator(c)) {
+      url += url_part(part) + "/";
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  return url + url_part(part);
+}
+
+std::vector<int> interval_lanes(const std::vector<Interval>& intervals) {
+  std::vector<std::size_t> order(intervals.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return intervals[a].start < intervals[b].start; });
+  std::vector<int> lanes(intervals.size(), 0);
+  std::vector<double> lane_end;  // of each lane's last interval
+  for (const std::size_t i : order) {
+    const Interval& in = intervals[i];
+    std::size_t lane = 0;
+    while (lane < lane_end.size() && lane_end[lane] > in.start + kLaneSlack) ++lane;
+    if (lane == lane_end.size()) lane_end.push_back(0);
+    lane_end[lane] = in.end;
+    lanes[i] = int(lane);
+  }
+  return lanes;
 }
 
 std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) {

@@ -23,12 +23,12 @@ struct PageRow {
   std::string scheduler;  // Slurm's state of a lost case's task
   std::string code;       // completion code
   std::string run_type;
-  long long start = 0;  // seconds since 1970; 0 when it never started
-  double wall = 0;      // seconds
+  double start = 0;  // seconds since 1970; 0 when it never started
+  double wall = 0;   // seconds
   std::string host;
-  int slot = -1;       // the pool's slot or the array task; -1 when unknown
   std::string out;     // output file names in the sweep folder
   std::string err;
+  NamedValues files;   // label, URL from the page: the run's own files (log, report, status, input)
   std::string why;     // why the case is not done
   int attempts = 0;    // 0 when not counted
   NamedValues parameters;  // name, value: the case's parameters
@@ -56,6 +56,22 @@ std::string html_text(const std::string& text);
 // A file or folder name as a part of a URL path: all but letters, digits,
 // "-", "_", "." and "~" percent-encoded.
 std::string url_part(const std::string& name);
+// A relative path as a URL path: each component by url_part, and "/"
+// between them whichever separator the path has.
+std::string url_path(const std::string& path);
+
+// The time a case ran, in seconds.
+struct Interval {
+  double start = 0;
+  double end = 0;
+};
+// The timeline's lane of each interval, from 0: each on the first lane free
+// when it begins, so that there are as many lanes as intervals overlap at
+// most. An interval that begins as another ends does not overlap it, nor
+// one that begins less than kLaneSlack before: starts and walls are kept to
+// the millisecond.
+constexpr double kLaneSlack = 0.001;
+std::vector<int> interval_lanes(const std::vector<Interval>& intervals);
 
 std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows);
 

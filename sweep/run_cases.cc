@@ -19,7 +19,7 @@ struct Slot {
   std::size_t index = 0;  // in file.cases
   std::string digest;     // of its input files as this attempt started
   double started = 0;     // monotonic
-  long long start_time = 0;
+  double start_time = 0;  // seconds since 1970
   bool interrupted = false;  // an interrupt was passed on to it
   double asked_at = 0;       // when
   double kill_at = 0;        // when it is ended outright unless it has stopped
@@ -62,6 +62,10 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
   RunProgress progress;
   progress.tally.total = plan.size();
   progress.started = runner.now();
+  // The cases' starts are told on the forward clock, set once to the time
+  // of day: a case that starts as another ends never seems to begin before
+  // that end (start plus wall), however the two clocks drift apart.
+  const double to_time_of_day = runner.time_now() - progress.started;
   std::vector<Slot> slots;
   std::vector<Waiting> waiting;
   const unsigned jobs = std::max(1u, settings.jobs);
@@ -136,7 +140,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     const std::string key = case_key(file, c);
     slot.digest = input_digest(file.folders[c.folder].path, split_words(c.words));
     slot.started = runner.now();
-    slot.start_time = runner.time_now();
+    slot.start_time = to_time_of_day + slot.started;
     std::string why;
     if (!platform::make_directory(in_dir(settings.sweep_dir, case_subfolder(key))) ||
         !runner.start(c, file.folders[c.folder].path, in_dir(settings.sweep_dir, case_file_name(key, ".out")),

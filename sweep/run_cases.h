@@ -43,9 +43,10 @@ class CaseRunner {
   // Frees what an ended child holds; with kill_leftovers, first ends what
   // it started and left running.
   virtual void release(std::size_t id, bool kill_leftovers) = 0;
-  // Seconds on a clock that only moves forward, and seconds since 1970.
+  // Seconds on a clock that only moves forward, and seconds since 1970 (to
+  // the millisecond).
   virtual double now() = 0;
-  virtual long long time_now() = 0;
+  virtual double time_now() = 0;
 };
 
 // Seconds an interrupted case has to stop before it is ended outright, by

@@ -120,7 +120,7 @@ class FakeRunner : public CaseRunner {
   }
 
   double now() override { return clock_; }
-  long long time_now() override { return 1700000000 + (long long)clock_; }
+  double time_now() override { return 1700000000 + clock_; }
 
   // The time of the event "what L", or -1.
   double time_of(const std::string& what) const {

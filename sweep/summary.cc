@@ -151,7 +151,7 @@ void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool h
   for (const Record* r : records) {
     std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%zu\t%s\n", r->line, escape_value(r->folder).c_str(),
                  escape_value(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
-                 r->run_type.c_str(), r->start ? std::to_string(r->start).c_str() : "",
+                 r->run_type.c_str(), r->start ? seconds_text(r->start).c_str() : "",
                  r->start ? wall_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
                  escape_value(r->err).c_str(), escape_value(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
                  escape_value(r->scheduler).c_str(), escape_value(r->why).c_str(), attempt_count(*r),

@@ -81,8 +81,9 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
     if (at == latest.end()) continue;
     const SubmittedJob& job = *at->second.job;
     // Recorded by its task, or run on this machine since (a whole second
-    // later: the clock of the records counts seconds).
-    if (r.outcome != Outcome::not_run && (r.job == job.id || (r.job == 0 && r.start > job.submitted))) continue;
+    // later: the submission is kept in whole seconds).
+    if (r.outcome != Outcome::not_run && (r.job == job.id || (r.job == 0 && r.start >= double(job.submitted + 1))))
+      continue;
     awaited.push_back(Awaited{i, job.id, at->second.task});
     if (std::find(asked.begin(), asked.end(), job.id) == asked.end()) asked.push_back(job.id);
   }

@@ -51,6 +51,7 @@ struct Expect {
   void count(std::size_t n, const std::string& t) { text += "count " + std::to_string(n) + " " + t + "\n"; }
   void order(const std::string& first, const std::string& later) { text += "order " + first + "\t" + later + "\n"; }
   void shot(const std::string& png) { text += "shot " + png + "\n"; }
+  void link(const std::string& href, const std::string& shows) { text += "link " + href + "\t" + shows + "\n"; }
   void write(const std::string& name) const { harness::write_file(join(pages_dir(), name + ".expect"), text); }
 };
 
@@ -68,23 +69,54 @@ std::string count_item(std::size_t n, const std::string& outcome) {
   return "<li class=\"o-" + slug + "\"><b>" + std::to_string(n) + "</b> " + outcome + "</li>";
 }
 
-// The targets of the page's links to files, percent-decoded.
-std::vector<std::string> file_links(const std::string& html) {
-  std::vector<std::string> links;
+// A link of the page to a file: its label, its target as written and the
+// file's path from the page's folder (percent-decoded, native separators).
+struct FileLink {
+  std::string label;
+  std::string href;
+  std::string path;
+};
+
+std::vector<FileLink> file_links(const std::string& html) {
+  std::vector<FileLink> links;
   for (std::size_t at = html.find("<a href=\""); at != std::string::npos; at = html.find("<a href=\"", at + 1)) {
-    const std::size_t from = at + 9, end = html.find('"', from);
-    std::string link;
-    for (std::size_t i = from; i < end; ++i) {
-      if (html[i] == '%' && i + 2 < end) {
-        link += char(std::stoi(html.substr(i + 1, 2), nullptr, 16));
+    const std::size_t from = at + 9, end = html.find('"', from), label = html.find('>', end) + 1;
+    FileLink link{html.substr(label, html.find('<', label) - label), html.substr(from, end - from), ""};
+    for (std::size_t i = 0; i < link.href.size(); ++i) {
+      if (link.href[i] == '%' && i + 2 < link.href.size()) {
+        link.path += char(std::stoi(link.href.substr(i + 1, 2), nullptr, 16));
         i += 2;
       } else {
-        link += html[i];
+        link.path += link.href[i] == '/' ? platform::kNativeSeparator : link.href[i];
       }
     }
     links.push_back(link);
   }
   return links;
+}
+
+// What a browser shows of a text file for certain, whatever it takes its
+// encoding for: the plain ASCII start of its first line.
+std::string shown_start(const std::string& text) {
+  std::size_t n = 0;
+  while (n < text.size() && n < 40 && text[n] >= ' ' && text[n] < 127) ++n;
+  return dom_text(text.substr(0, n));
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The lanes of the page's timeline: the rows its bars are drawn on.
+std::size_t timeline_lanes(const std::string& html) {
+  std::vector<std::string> rows;
+  for (std::size_t at = html.find("<rect class=\"mark "); at != std::string::npos;
+       at = html.find("<rect class=\"mark ", at + 1)) {
+    const std::size_t y = html.find(" y=\"", at) + 4;
+    const std::string row = html.substr(y, html.find('"', y) - y);
+    if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+  }
+  return rows.size();
 }
 
 using ReportPage = sweep_study::SweepSite;
@@ -97,10 +129,21 @@ const std::string kOddRunid = "r&'x' %y%";
 const std::string kOddRunid = "r<i>&'y'";
 #endif
 const std::string kOddFolder = "odd & 'dir'";
+// Names a URL must encode: a blank, "#", "%" and "&", and on posix "?" and
+// letters beyond ASCII (the Windows build's file names are of its ANSI code
+// page).
+#ifdef _WIN32
+const std::string kLinkFolder = "links # 5% & more";
+const std::string kLinkRunid = "r #1 50% & x";
+#else
+const std::string kLinkFolder = "links # 5% & m\xc3\xaame?";
+const std::string kLinkRunid = "r #1 50% & \xc3\xa9t\xc3\xa9?";
+#endif
 
 // A study that ran with each outcome the stand-in can give, on both builds:
 // the page shows the counts, the cases not done, one mark per case on the
-// timeline, the odd names as text, and links that reach the output files.
+// timeline on no more lanes than ran at once, the odd names as text, and
+// links that open korva's output and the run's own files in the browser.
 TEST_F(ReportPage, StudyWithEachOutcome) {
   inputs(".", {{"failed", {"sleep 300", "cod KORCOD=8\\n"}},
                {"nostatus", {"cod KORCOD=5\\n"}},
@@ -119,8 +162,11 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
   }
   inputs(kOddFolder, {{kOddRunid, {harness::kFinished}}});
   text += "cd \"" + kOddFolder + "\"\nkorva \"" + kOddRunid + "\"\n";
+  // A case that fails with a log, a report and a status, its names odd.
+  inputs(kLinkFolder, {{kLinkRunid, {"rep report of the odd run\\n", "cod KORCOD=8\\n"}}});
+  text += "cd \"" + join("..", kLinkFolder) + "\"\nkorva \"" + kLinkRunid + "\" /batch\n";
   put("study.txt", text);
-  const int total = 8 + 16 + 1;
+  const int total = 8 + 16 + 1 + 1;
   ksweep({"run", "study.txt", "/jobs=4", "/timeout=5", "/retries=1", "/retry-wait=0", "/retry-on=failed"});
 
   // The default page, and one elsewhere that reloads itself.
@@ -134,20 +180,36 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
   EXPECT_EQ(r.status, 1) << r.err;
   const std::string html = harness::read_file(page);
 
-  // Every link reaches a file: the CSV beside the page, the output files in
-  // the sweep folder.
-  const std::vector<std::string> links = file_links(html);
-  // The CSV, and the out and err of each case not done that kept them (an
-  // empty one is not kept).
-  std::size_t kept = 0;
-  for (const auto& [name, row] : sweep_study::tsv_rows(ksweep({"status", "study.txt", "/tsv"}).out))
-    if (row.at("outcome") != "done") kept += !row.at("out").empty() + !row.at("err").empty();
-  EXPECT_GE(kept, 7u);  // korva's own output at least
-  EXPECT_EQ(links.size(), 1u + kept) << html;
-  for (std::string link : links) {
-    for (char& c : link) c = c == '/' ? platform::kNativeSeparator : c;
-    EXPECT_TRUE(harness::exists(join(pages_dir(), link))) << link;
+  // Every link reaches a file: the CSV beside the page, the out and err of
+  // each case not done that kept them (an empty one is not kept) in the
+  // sweep folder, and the files of its run that are there in its folder.
+  const std::vector<FileLink> links = file_links(html);
+  std::size_t kept = 0, not_done = 0;
+  for (const auto& [name, row] : sweep_study::tsv_rows(ksweep({"status", "study.txt", "/tsv"}).out)) {
+    if (row.at("outcome") == "done") continue;
+    kept += !row.at("out").empty() + !row.at("err").empty();
+    ++not_done;
   }
+  EXPECT_GE(kept, 7u);  // korva's own output at least
+  std::map<std::string, std::size_t> labels;
+  for (const FileLink& link : links) {
+    ++labels[link.label];
+    EXPECT_TRUE(harness::exists(join(pages_dir(), link.path))) << link.href;
+  }
+  EXPECT_EQ(labels["study.csv"], 1u);
+  EXPECT_EQ(labels["out"] + labels["err"], kept) << html;
+  // The run files of the odd case, each where it is; the input of every
+  // case not done but the one whose input is missing.
+  const std::string odd_run = join(kLinkFolder, kLinkRunid);
+  for (const auto& [label, suffix] : std::vector<std::pair<std::string, std::string>>{
+           {"log", ".log"}, {"rep", ".rep"}, {"sta", ".sta"}, {"input", ".inp"}}) {
+    const auto at = std::find_if(links.begin(), links.end(),
+                                 [&](const FileLink& l) { return l.label == label && ends_with(l.path, odd_run + suffix); });
+    EXPECT_NE(at, links.end()) << label << "\n" << html;
+  }
+  EXPECT_EQ(labels["input"], not_done - 1);
+  // One lane for each of the four slots at most, however short the cases.
+  EXPECT_LE(timeline_lanes(html), 4u) << html;
   const std::vector<std::string> csv = harness::lines_of(harness::read_file(join(pages_dir(), "study.csv")));
   ASSERT_EQ(csv.size(), std::size_t(total) + 1);
   EXPECT_EQ(csv[0], "line,folder,runid,outcome,attempts,code,runtype,wall,host");
@@ -164,10 +226,13 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
   ASSERT_EQ(rows.size(), std::size_t(total));
   for (const auto& [name, row] : rows) {
     ++counts[row.at("outcome")];
+    // Started to the millisecond.
+    const std::string start = row.at("start");
+    EXPECT_TRUE(start.size() > 4 && start[start.size() - 4] == '.') << name << ": " << start;
     if (row.at("outcome") != "done")
       expect.has(not_done_row(std::stoi(row.at("line")), row.at("folder"), row.at("runid"), row.at("outcome")));
   }
-  const std::map<std::string, std::size_t> expected{{"done", 18},     {"failed", 2},  {"no status", 1},
+  const std::map<std::string, std::size_t> expected{{"done", 18},     {"failed", 3},  {"no status", 1},
                                                     {"no result", 1}, {"refused", 1}, {"timed out", 1},
                                                     {"busy", 1}};
   EXPECT_EQ(counts, expected);
@@ -178,6 +243,11 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
   expect.has("<td>" + dom_text(kOddFolder) + "</td>");
   expect.lacks("<i>");
   expect.has("<table id=\"all\" class=\"sortable\">");
+  // Each link but the CSV's (which a browser offers to save) followed in the
+  // browser: it opens its file.
+  for (const FileLink& link : links)
+    if (link.label != "study.csv") expect.link(link.href, shown_start(harness::read_file(join(pages_dir(), link.path))));
+  expect.count(links.size(), "<a href=");
   expect.shot("report-sample.png");
   expect.write("study");
 }
@@ -231,6 +301,7 @@ TEST_F(ReportPage, RunRewritesThePageAsCasesEnd) {
   const std::string live = harness::read_file(page);
   EXPECT_NE(live.find("<meta http-equiv=\"refresh\" content=\"10\">"), std::string::npos);
   EXPECT_NE(live.find(count_item(1, "not run")), std::string::npos);
+  EXPECT_NE(live.find("<td class=\"why\">not run yet"), std::string::npos) << live;
   put("go", "");
   ASSERT_TRUE(sweep.wait(60));
   EXPECT_EQ(sweep.end.exit_status, 0) << read("ksweep.err");

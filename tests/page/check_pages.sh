@@ -8,8 +8,14 @@
 #   lacks TEXT             it does not
 #   count N TEXT           it holds TEXT N times
 #   order TEXT<tab>LATER   TEXT comes before LATER
+#   link HREF<tab>TEXT     the page links to HREF, and the link, resolved by
+#                          the browser against the page and followed, opens
+#                          a document that holds TEXT (any, when TEXT is
+#                          empty); an error page holds none
 # Any message on the browser's console fails the page. A missing browser
-# fails every page: nothing is skipped.
+# fails every page: nothing is skipped. The browser runs in a network
+# namespace of its own with no network in it: a page test reaches nothing,
+# whatever Chromium would ask its makers' servers.
 #   sh check_pages.sh PAGES_DIR BUILD_DIR
 set -u
 pages=$1 build=$2
@@ -22,17 +28,39 @@ ls "$pages"/*.expect >/dev/null 2>&1 || { echo "check_pages: no pages in $pages"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The flags this machine's closed network needs; --no-sandbox only as root,
-# where Chromium will not start without it.
+# As root an empty network namespace is unshare's alone; otherwise it is
+# made inside a user namespace of the user's own. The browser is root in
+# either, and as root Chromium will not start without --no-sandbox.
+if [ "$(id -u)" -eq 0 ]; then isolate="unshare --net"; else isolate="unshare --user --map-root-user --net"; fi
+# shellcheck disable=SC2086
+if ! $isolate true; then
+  echo "check_pages: cannot make a network namespace for the browser ($isolate)" >&2
+  exit 1
+fi
 flags="--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
-  --disable-component-update --disable-sync --enable-logging=stderr --v=0"
-[ "$(id -u)" -ne 0 ] || flags="$flags --no-sandbox"
+  --disable-component-update --disable-sync --enable-logging=stderr --v=0 --no-sandbox"
+mkdir "$work/home"
 
 browse() {  # url, more flags...
-  url=$1; shift
+  target=$1; shift
   rm -rf "$work/profile"
+  # A home of its own: whatever the browser keeps or downloads stays here.
   # shellcheck disable=SC2086
-  timeout 120 "$browser" $flags --user-data-dir="$work/profile" "$@" "$url"
+  HOME="$work/home" timeout 120 $isolate "$browser" $flags --user-data-dir="$work/profile" "$@" "$target" </dev/null
+}
+
+# Each link of the page in dom as the browser resolves it against url: a
+# line "HREF<tab>URL" each.
+resolve_links() {  # url, dom
+  {
+    printf '<!DOCTYPE html><html><head><base href="%s"></head><body>\n' "$1"
+    grep -o '<a href="[^"]*"' "$2" | sed 's/$/><\/a>/'
+    printf '%s\n' "<pre id=\"links\"></pre><script>var o='';for(var a of document.querySelectorAll('a'))" \
+      "o+=a.getAttribute('href')+'\\t'+a.href+'\\n';document.getElementById('links').textContent=o</script>" \
+      '</body></html>'
+  } >"$work/links.html"
+  browse "file://$work/links.html" --dump-dom 2>/dev/null |
+    sed -n '/<pre id="links">/,/<\/pre>/{s/.*<pre id="links">//;s/<\/pre>.*//;/./p}'
 }
 
 failed=0
@@ -45,11 +73,15 @@ for expect in "$pages"/*.expect; do
   if ! browse "$url" --dump-dom >"$work/dom" 2>"$work/log"; then
     fail "chromium could not open $url"; sed 's/^/  /' "$work/log"; continue
   fi
-  if grep -q ':CONSOLE' "$work/log"; then
-    fail "the console had messages:"; grep ':CONSOLE' "$work/log" | sed 's/^/  /'
+  # The browser's own pages (chrome://) log to the console too, as their
+  # fonts find no network: only the page's messages count.
+  grep ':CONSOLE' "$work/log" | grep -v 'source: chrome://' >"$work/console"
+  if [ -s "$work/console" ]; then
+    fail "the console had messages:"; sed 's/^/  /' "$work/console"
   fi
   grep -q '</html>' "$work/dom" || fail "no document came back"
   tab=$(printf '\t')
+  resolved=
   while IFS= read -r line; do
     kind=${line%% *} text=${line#* }
     case $kind in
@@ -68,6 +100,15 @@ for expect in "$pages"/*.expect; do
         a=$(grep -b -o -F -- "$first" "$work/dom" | head -1 | cut -d: -f1)
         b=$(grep -b -o -F -- "$later" "$work/dom" | head -1 | cut -d: -f1)
         [ -n "$a" ] && [ -n "$b" ] && [ "$a" -lt "$b" ] || fail "not in order: $first, then $later" ;;
+      link)
+        href=${text%%"$tab"*} shows=${text#*"$tab"}
+        grep -q -F -- "<a href=\"$href\"" "$work/dom" || { fail "no link to $href"; continue; }
+        [ -n "$resolved" ] || resolved=$(resolve_links "$url" "$work/dom")
+        target=$(printf '%s\n' "$resolved" | awk -F '\t' -v h="$href" '$1 == h { print $2; exit }')
+        if [ -z "$target" ]; then fail "the browser resolved no $href"; continue; fi
+        browse "$target" --dump-dom >"$work/target" 2>/dev/null
+        grep -q '</html>' "$work/target" || { fail "the link $href ($target) does not open"; continue; }
+        grep -q -F -- "$shows" "$work/target" || fail "the link $href opens without $shows" ;;
       *) fail "unknown line: $line" ;;
     esac
   done <"$expect"
