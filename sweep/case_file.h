@@ -87,8 +87,8 @@ std::string without_trailing_separators(std::string folder);
 
 // The folder of a cd line that leads from folder from to folder to, both
 // absolute: relative (".." where it climbs) when they share a folder below
-// their root, "." when they are one; else to itself, whole. Names compare
-// as the file system's do.
+// their root or to lies below from, "." when they are one; else to itself,
+// whole. Names compare as the file system's do.
 std::string relative_folder(const std::string& from, const std::string& to);
 // The folder shown for an absolute path, relative to base where it lies
 // below it ("." for base itself).

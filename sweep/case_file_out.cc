@@ -41,9 +41,10 @@ bool open_case_file_out(const std::string& out_file, CaseFileOut& out) {
 }
 
 void write_cd(CaseFileOut& out, const std::string& folder) {
+  // Most lines of a large study stay in the folder of the line before.
+  if (folder == out.folder) return;
   const std::string step = relative_folder(out.folder, folder);
-  if (step == ".") return;
-  std::fprintf(out.file, "cd %s\n", quote_argument(step).c_str());
+  if (step != ".") std::fprintf(out.file, "cd %s\n", quote_argument(step).c_str());
   out.folder = folder;
 }
 

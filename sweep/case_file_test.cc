@@ -53,8 +53,8 @@ TEST(CaseFile, RelativeFoldersForCdLines) {
       {"C:\\w\\S", "c:\\W\\s\\a", "a"},      {"C:\\w\\s", "C:/w/t/", "..\\t"},
       {"C:\\w\\s", "D:\\w\\s", "D:\\w\\s"},  {"C:\\w\\s", "C:\\x", "C:\\x"},
       {"C:\\", "C:\\x", "x"},                {"C:\\w", "\\\\h\\s\\w", "\\\\h\\s\\w"},
-      {"\\\\h\\s\\a", "\\\\h\\s\\b", "..\\b"}, {"\\\\h\\s\\a", "\\\\h\\t\\a", "\\\\h\\t\\a"},
-      {"\\\\h\\s", "\\\\h\\s\\a", "a"},
+      {"\\\\h\\s\\w\\a", "\\\\h\\s\\w\\b", "..\\b"}, {"\\\\h\\s\\a", "\\\\h\\s\\b", "\\\\h\\s\\b"},
+      {"\\\\h\\s\\a", "\\\\h\\t\\a", "\\\\h\\t\\a"}, {"\\\\h\\s", "\\\\h\\s\\a", "a"},
   };
   if (platform::kNativeSeparator == '\\')
     for (const Step& c : windows) EXPECT_EQ(relative_folder(c.from, c.to), c.folder) << c.from << " to " << c.to;

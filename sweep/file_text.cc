@@ -43,9 +43,11 @@ std::string unescape_value(std::string_view value) {
 }
 
 bool open_aside(const std::string& target, AsideFile& aside, bool text) {
-  // The name aside is this process's own, on whatever host it runs.
+  // The name aside is this process's own, on whatever host it runs; asked
+  // once, as a grid writes a million files.
+  static const std::string own = "." + platform::host_name() + "." + std::to_string(platform::process_id());
   aside.target = target;
-  aside.aside = target + "." + platform::host_name() + "." + std::to_string(platform::process_id());
+  aside.aside = target + own;
   aside.file = std::fopen(aside.aside.c_str(), text ? "w" : "wb");
   return aside.file != nullptr;
 }
