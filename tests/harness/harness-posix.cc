@@ -257,6 +257,7 @@ ProcessResult os::run_child(const std::string& program, const std::vector<std::s
   if (answering) {
     if (pipe2(answers, O_CLOEXEC) != 0) {
       ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      close(out);
       return result;
     }
     signal(SIGPIPE, SIG_IGN);  // a program that ended before its answer
@@ -266,6 +267,7 @@ ProcessResult os::run_child(const std::string& program, const std::vector<std::s
   const pid_t pid = fork();
   if (pid < 0) {
     ADD_FAILURE() << "fork: " << std::strerror(errno);
+    close(out);
     return result;
   }
   if (pid == 0) {
