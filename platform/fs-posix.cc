@@ -135,7 +135,13 @@ bool read_small_file(const std::string& path, std::string& bytes) {
   return read_all;
 }
 
-bool make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 || is_directory(path); }
+bool make_directory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  const int error = errno;  // the status query below may change it
+  if (is_directory(path)) return true;
+  errno = error;
+  return false;
+}
 
 bool remove_directory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 

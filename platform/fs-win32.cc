@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/system_error-win32.h"
 
 namespace platform {
 
@@ -114,7 +115,11 @@ bool read_small_file(const std::string& path, std::string& bytes) {
 }
 
 bool make_directory(const std::string& path) {
-  return CreateDirectoryA(path.c_str(), nullptr) != 0 || is_directory(path);
+  if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+  const DWORD error = GetLastError();
+  if (is_directory(path)) return true;
+  set_errno_from_system_error(error);
+  return false;
 }
 
 bool remove_directory(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }

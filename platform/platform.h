@@ -42,7 +42,8 @@ bool is_directory(const std::string& path);
 // read for every case of a sweep); false when it cannot be opened or read.
 bool read_small_file(const std::string& path, std::string& bytes);
 
-// Creates a directory; true when it exists afterwards.
+// Creates a directory; true when it exists afterwards. False with errno
+// set to the system's reason (EACCES, EEXIST for a file of that name...).
 bool make_directory(const std::string& path);
 // Removes an empty directory; false when it cannot.
 bool remove_directory(const std::string& path);
@@ -157,6 +158,13 @@ void own_open_file_table();
 std::string own_program_file();
 // True when standard output is a terminal (a console on Windows).
 bool output_is_terminal();
+// The absolute path of the file standard output writes to, when it is a
+// file (a redirection) whose name the system gives and that name still
+// leads to it (posix: /proc/self/fd/1; Windows: GetFinalPathNameByHandle,
+// "Z:\..." under Wine); false for a terminal, a pipe, a device, a file
+// deleted since, or a handle the system cannot name (under Wine, one that a
+// posix shell gave).
+bool standard_output_file(std::string& path);
 // Seconds on a clock that only moves forward.
 double monotonic_seconds();
 // Seconds since 1970-01-01 00:00:00 UTC, to the millisecond or finer.

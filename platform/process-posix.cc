@@ -2,6 +2,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -147,6 +148,19 @@ std::string own_program_file() {
 }
 
 bool output_is_terminal() { return ::isatty(1) == 1; }
+
+bool standard_output_file(std::string& path) {
+  struct stat out, named;
+  if (::fstat(1, &out) != 0 || !S_ISREG(out.st_mode)) return false;
+  std::vector<char> link(PATH_MAX);
+  const ssize_t n = ::readlink("/proc/self/fd/1", link.data(), link.size());
+  if (n <= 0 || std::size_t(n) >= link.size() || link[0] != '/') return false;
+  // A file deleted since it was opened reads "/path (deleted)".
+  const std::string found(link.data(), std::size_t(n));
+  if (::stat(found.c_str(), &named) != 0 || named.st_dev != out.st_dev || named.st_ino != out.st_ino) return false;
+  path = found;
+  return true;
+}
 
 double monotonic_seconds() {
   timespec now;

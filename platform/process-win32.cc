@@ -77,6 +77,40 @@ bool output_is_terminal() {
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+namespace {
+
+// Which file each is: its volume and its number there.
+bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
+bool standard_output_file(std::string& path) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  BY_HANDLE_FILE_INFORMATION out_info, named_info;
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(out, &out_info))
+    return false;
+  char buffer[MAX_PATH + 8];
+  const DWORD n = GetFinalPathNameByHandleA(out, buffer, sizeof buffer, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n == 0 || n >= sizeof buffer) return false;
+  // "\\?\C:\..." or "\\?\UNC\host\share\...": the form the other calls take
+  // is "C:\..." or "\\host\share\...".
+  std::string found(buffer, n);
+  if (found.rfind("\\\\?\\UNC\\", 0) == 0) found = "\\" + found.substr(7);
+  else if (found.rfind("\\\\?\\", 0) == 0) found = found.substr(4);
+  if (found.size() >= MAX_PATH) return false;
+  const HANDLE named = CreateFileA(found.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  const bool same = GetFileInformationByHandle(named, &named_info) && same_file(out_info, named_info);
+  CloseHandle(named);
+  if (same) path = found;
+  return same;
+}
+
 double monotonic_seconds() {
   LARGE_INTEGER count, frequency;
   QueryPerformanceCounter(&count);

@@ -193,16 +193,48 @@ std::string shown_folder(const std::string& base, const std::string& path) {
   return shown;
 }
 
-std::string folder_step(const std::string& from, const std::string& to) {
-  // From an absolute folder no relative step is known.
-  if (platform::is_absolute_path(to) || platform::is_absolute_path(from)) return to;
+bool same_name(const std::string& a, const std::string& b) {
+  return platform::kNamesIgnoreCase ? equal_ignoring_case(a, b) : a == b;
+}
+
+namespace {
+
+// The components of an absolute path that make its root: on Windows its
+// drive, or the host and share of a network path; none on posix.
+std::size_t root_components(const std::string& path) {
+  if (has_drive(path)) return 1;
+  const bool network = platform::kNetworkDirectories && path.size() >= 2 && is_path_separator(path[0]) &&
+                       is_path_separator(path[1]);
+  return network ? 2 : 0;
+}
+
+}  // namespace
+
+std::string relative_folder(const std::string& from, const std::string& to) {
   const std::vector<std::string> a = components(from), b = components(to);
   std::size_t common = 0;
-  while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+  while (common < a.size() && common < b.size() && same_name(a[common], b[common])) ++common;
+  if (common == a.size() && common == b.size()) return ".";
+  // A folder that shares no more than the root with the other (or not even
+  // that) is named whole, unless it lies below it: a step up to the root
+  // moves with neither.
+  const std::size_t root = root_components(from);
+  if (root != root_components(to) || (common <= root && common < a.size())) return without_trailing_separators(to);
   std::string step;
-  for (std::size_t i = common; i < a.size(); ++i) step += (step.empty() ? "" : std::string(1, platform::kNativeSeparator)) + "..";
-  for (std::size_t i = common; i < b.size(); ++i) step += (step.empty() ? "" : std::string(1, platform::kNativeSeparator)) + b[i];
-  return step.empty() ? "." : step;
+  const auto add = [&step](const std::string& name) {
+    if (!step.empty()) step += platform::kNativeSeparator;
+    step += name;
+  };
+  for (std::size_t i = common; i < a.size(); ++i) add("..");
+  for (std::size_t i = common; i < b.size(); ++i) add(b[i]);
+  return step;
+}
+
+std::string input_word(const std::string& name) {
+  // A stem with a dot of its own would be read as a name and its extension.
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || name.find('.') != dot) return name;
+  return same_name(name.substr(dot), ".inp") ? name.substr(0, dot) : name;
 }
 
 namespace {
@@ -289,10 +321,13 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
         refuse(number, "cd needs one folder (in double quotes when it holds a blank)");
         return true;
       }
+      // A case file made on Windows runs here too: a backslash separates,
+      // as there (a folder whose name holds one is not worth that loss).
+      std::string named = words[0];
+      if (platform::kNativeSeparator == '/') std::replace(named.begin(), named.end(), '\\', '/');
       const std::string& current = file.folders[folder].path;
-      const std::string joined = platform::is_absolute_path(words[0])
-                                     ? words[0]
-                                     : current + platform::kNativeSeparator + words[0];
+      const std::string joined =
+          platform::is_absolute_path(named) ? named : current + platform::kNativeSeparator + named;
       // Without its trailing separators: the Windows runtime finds no
       // status for "a\".
       std::string path;
@@ -350,6 +385,10 @@ bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
   const std::string base = without_trailing_separators(absolute.substr(0, name_start(absolute)));
   std::vector<std::string> errors;
   parse_case_text(text, base, file, errors);
+  if (errors.empty() && file.cases.empty()) {
+    *err = "Error: the case file " + path + " holds no korva line";
+    return false;
+  }
   err->clear();
   for (const std::string& error : errors) *err += (err->empty() ? "" : "\n") + ("Error: " + path + " " + error);
   return errors.empty();

@@ -39,13 +39,19 @@ struct CaseFile {
 };
 
 // Reads and checks a case file. False with one message per refused line
-// (or one for a file that cannot be read) in err, a line each.
+// (or one for a file that cannot be read, or holds no korva line) in err, a
+// line each.
 bool read_case_file(const std::string& path, CaseFile& file, std::string* err);
 
 // Parses the text of a case file whose own folder is base (absolute). Each
 // refusal is appended to errors as "line N: message".
 void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
                      std::vector<std::string>& errors);
+
+// The word that names the input file name on a korva line: the name
+// without its extension where korva would add that extension itself (".inp",
+// in any letter case where names compare without it), else the name whole.
+std::string input_word(const std::string& name);
 
 // The runid korva takes from these words: the runid or new runid given
 // after the input, or the input's name without folder and extension.
@@ -68,6 +74,9 @@ bool is_option_word(const std::string& word, bool (*is_option_name)(const std::s
 
 // Paths of the platform's form: "/" separates, and on Windows "\\" too.
 bool is_path_separator(char c);
+// Two names or paths are one as the file system compares them: on Windows
+// without regard to letter case.
+bool same_name(const std::string& a, const std::string& b);
 // Where the last component of path begins: after its last separator, or on
 // Windows after a drive ("C:") that no separator follows; 0 when neither is
 // there.
@@ -76,9 +85,11 @@ std::size_t name_start(const std::string& path);
 // stays whole.
 std::string without_trailing_separators(std::string folder);
 
-// The step for a cd line from folder from to folder to, both as shown
-// (relative to the case file's folder, or absolute).
-std::string folder_step(const std::string& from, const std::string& to);
+// The folder of a cd line that leads from folder from to folder to, both
+// absolute: relative (".." where it climbs) when they share a folder below
+// their root or to lies below from, "." when they are one; else to itself,
+// whole. Names compare as the file system's do.
+std::string relative_folder(const std::string& from, const std::string& to);
 // The folder shown for an absolute path, relative to base where it lies
 // below it ("." for base itself).
 std::string shown_folder(const std::string& base, const std::string& path);

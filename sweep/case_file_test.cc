@@ -33,13 +33,49 @@ TEST(CaseFile, WordsSurviveTheirQuoting) {
   EXPECT_EQ(split_words(join_words(words)), words);
 }
 
-TEST(CaseFile, FolderStepsForCdLines) {
-  const char sep = platform::kNativeSeparator;
-  const std::string up = std::string("..") + sep;
-  EXPECT_EQ(folder_step(".", "a"), "a");
-  EXPECT_EQ(folder_step(std::string("s") + sep + "a", std::string("s") + sep + "b"), up + "b");
-  EXPECT_EQ(folder_step("a", "."), "..");
-  EXPECT_EQ(folder_step("a", "a"), ".");
+// The folder of a cd line between two absolute folders, in the platform's
+// forms: relative where they share a folder below the root or one lies
+// below the other, whole otherwise.
+TEST(CaseFile, RelativeFoldersForCdLines) {
+  struct Step {
+    const char* from;
+    const char* to;
+    const char* folder;
+  };
+  const Step posix[] = {
+      {"/w/s", "/w/s", "."},           {"/w/s/", "/w/s", "."},         {"/w/s", "/w/s/a/b", "a/b"},
+      {"/w/s", "/w/t", "../t"},        {"/w/s/x", "/w/t/y", "../../t/y"}, {"/w/s/x", "/w", "../.."},
+      {"/w/s", "/d/x", "/d/x"},        {"/w", "/d/", "/d"},            {"/", "/d", "d"},
+      {"/w/s", "/", "/"},              {"/w/S", "/w/s/a", "../s/a"},   {"/w/a\\b", "/w/a", "../a"},
+  };
+  const Step windows[] = {
+      {"C:\\w\\s", "C:\\w\\s\\a", "a"},      {"C:\\w\\s", "C:\\w\\t", "..\\t"},
+      {"C:\\w\\S", "c:\\W\\s\\a", "a"},      {"C:\\w\\s", "C:/w/t/", "..\\t"},
+      {"C:\\w\\s", "D:\\w\\s", "D:\\w\\s"},  {"C:\\w\\s", "C:\\x", "C:\\x"},
+      {"C:\\", "C:\\x", "x"},                {"C:\\w", "\\\\h\\s\\w", "\\\\h\\s\\w"},
+      {"\\\\h\\s\\w\\a", "\\\\h\\s\\w\\b", "..\\b"}, {"\\\\h\\s\\a", "\\\\h\\s\\b", "\\\\h\\s\\b"},
+      {"\\\\h\\s\\a", "\\\\h\\t\\a", "\\\\h\\t\\a"}, {"\\\\h\\s", "\\\\h\\s\\a", "a"},
+  };
+  if (platform::kNativeSeparator == '\\')
+    for (const Step& c : windows) EXPECT_EQ(relative_folder(c.from, c.to), c.folder) << c.from << " to " << c.to;
+  else
+    for (const Step& c : posix) EXPECT_EQ(relative_folder(c.from, c.to), c.folder) << c.from << " to " << c.to;
+}
+
+// The word a korva line names an input file by: korva adds ".inp" to a
+// name without a dot, so only that extension, as the file system compares
+// it, is left off.
+TEST(CaseFile, InputWords) {
+  const bool windows = platform::kNamesIgnoreCase;
+  const struct {
+    const char* name;
+    const char* word;
+  } cases[] = {
+      {"w.inp", "w"},       {"w.INP", windows ? "w" : "w.INP"}, {"w.Inp", windows ? "w" : "w.Inp"},
+      {"w.dat", "w.dat"},   {"a.b.inp", "a.b.inp"},             {".inp", ".inp"},
+      {"w", "w"},           {"heat exchanger.inp", "heat exchanger"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(input_word(c.name), c.word) << c.name;
 }
 
 // Where a path's last component begins, and a folder without the

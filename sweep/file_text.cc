@@ -42,17 +42,31 @@ std::string unescape_value(std::string_view value) {
   return out;
 }
 
+bool open_aside(const std::string& target, AsideFile& aside, bool text) {
+  // The name aside is this process's own, on whatever host it runs; asked
+  // once, as a grid writes a million files.
+  static const std::string own = "." + platform::host_name() + "." + std::to_string(platform::process_id());
+  aside.target = target;
+  aside.aside = target + own;
+  aside.file = std::fopen(aside.aside.c_str(), text ? "w" : "wb");
+  return aside.file != nullptr;
+}
+
+bool close_aside(AsideFile& aside, bool keep) {
+  if (!aside.file) return false;
+  const bool written = !std::ferror(aside.file);
+  const bool closed = std::fclose(aside.file) == 0;
+  aside.file = nullptr;
+  if (keep && written && closed && platform::rename_replace(aside.aside, aside.target)) return true;
+  std::remove(aside.aside.c_str());
+  return false;
+}
+
 bool write_aside(const std::string& target, const std::string& text) {
-  // The name aside is this process's own, on whatever host it runs.
-  const std::string aside = target + "." + platform::host_name() + "." + std::to_string(platform::process_id());
-  std::FILE* f = std::fopen(aside.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !written || !platform::rename_replace(aside, target)) {
-    std::remove(aside.c_str());
-    return false;
-  }
-  return true;
+  AsideFile aside;
+  if (!open_aside(target, aside)) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), aside.file) == text.size();
+  return close_aside(aside, written);
 }
 
 }  // namespace sweep

@@ -5,6 +5,7 @@
 // write into the same file.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,21 @@ std::vector<std::string> split_lines(std::string_view text);
 // A value with \\, tab, line feed and carriage return escaped, and back.
 std::string escape_value(const std::string& value);
 std::string unescape_value(std::string_view value);
+
+// A file written under a name of this host and process beside its target
+// and renamed into place once whole: the target is never seen empty or
+// half-written, whatever stops the writer.
+struct AsideFile {
+  std::string target;
+  std::string aside;
+  std::FILE* file = nullptr;
+};
+// Opens the file aside for writing: binary, or with text is the platform's
+// line ends (CR LF on Windows). False when it cannot be made.
+bool open_aside(const std::string& target, AsideFile& aside, bool text = false);
+// Closes it and, when keep, renames it into place; otherwise, or when
+// anything failed, removes it. True when the target is in place.
+bool close_aside(AsideFile& aside, bool keep = true);
 
 // Writes text to path under a name of this host and process first, and
 // renames it into place; false on failure.

@@ -1,16 +1,21 @@
 #include "sweep/grid.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
 #include "sweep/case_file.h"
+#include "sweep/case_file_out.h"
 #include "sweep/case_parameters.h"
+#include "sweep/file_text.h"
 #include "sweep/parameters.h"
 #include "sweep/template.h"
 #include "xeq/child_args.h"
@@ -28,6 +33,7 @@ struct GridArgs {
   std::string template_path;
   std::vector<std::string> parameters;  // list words and table files
   std::string into;
+  std::string out;  // the case file, or empty for standard output
   bool has_runid = false;
   std::string runid;
   std::vector<std::string> korva_words;
@@ -45,12 +51,14 @@ bool parse_grid_args(int argc, const char* const* argv, GridArgs& args) {
   for (int i = 2; i < argc; ++i) {
     const std::string word = argv[i];
     std::string value;
-    if (equal_ignoring_case(word, "/into") || equal_ignoring_case(word, "/runid")) {
+    if (equal_ignoring_case(word, "/into") || equal_ignoring_case(word, "/runid") || equal_ignoring_case(word, "/out")) {
       std::fprintf(stderr, "Error: %s needs a value: %s=...\n", word.c_str(), word.c_str());
       return false;
     }
     if (option_value(word, "/into", value)) {
       args.into = value;
+    } else if (option_value(word, "/out", value)) {
+      args.out = value;
     } else if (option_value(word, "/runid", value)) {
       args.has_runid = true;
       args.runid = value;
@@ -63,7 +71,8 @@ bool parse_grid_args(int argc, const char* const* argv, GridArgs& args) {
     }
   }
   if (args.template_path.empty()) {
-    std::fprintf(stderr, "Error: usage: ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [korva words]\n");
+    std::fprintf(stderr, "Error: usage: ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [/out=FILE] "
+                         "[korva words]\n");
     return false;
   }
   if (args.parameters.empty()) {
@@ -182,14 +191,13 @@ std::string lower(const std::string& text) {
   return out;
 }
 
-// Writes bytes to path unless it holds them already. False on failure.
+// Writes bytes to path unless it holds them already, aside and renamed into
+// place: a grid stopped part way leaves no input empty or half-written.
+// False on failure.
 bool write_if_changed(const std::string& path, const std::string& bytes) {
   std::string old;
   if (platform::read_small_file(path, old) && old == bytes) return true;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
+  return write_aside(path, bytes);
 }
 
 // What the command works from: the template, the runid pattern, the
@@ -206,6 +214,7 @@ struct Grid {
   std::string folder;         // of the inputs, absolute
   std::string template_shown;  // as given
   std::string template_path;   // absolute
+  std::string out_path;        // of /out, absolute; empty for standard output
 };
 
 // Reads and checks the template, the pattern and the values: every
@@ -262,6 +271,14 @@ bool read_grid(const GridArgs& args, Grid& grid) {
     return false;
   }
   grid.folder = without_trailing_separators(grid.folder);
+  if (!args.out.empty() && !platform::absolute_path(args.out, grid.out_path)) {
+    std::fprintf(stderr, "Error: cannot find the folder of /out=%s\n", args.out.c_str());
+    return false;
+  }
+  if (!args.out.empty() && same_name(grid.out_path, grid.template_path)) {
+    std::fprintf(stderr, "Error: /out=%s would write over the template\n", args.out.c_str());
+    return false;
+  }
   return true;
 }
 
@@ -292,9 +309,13 @@ bool name_cases(const Grid& grid, std::vector<std::string>& runids) {
       return false;
     }
     std::string path;
-    if (platform::absolute_path(input_path(grid, runid), path) &&
-        (platform::kNamesIgnoreCase ? equal_ignoring_case(path, grid.template_path) : path == grid.template_path)) {
+    if (!platform::absolute_path(input_path(grid, runid), path)) continue;
+    if (same_name(path, grid.template_path)) {
       std::fprintf(stderr, "Error: %s: the input of case %zu would be the template itself\n", where.c_str(), k + 1);
+      return false;
+    }
+    if (same_name(path, grid.out_path)) {
+      std::fprintf(stderr, "Error: %s: the input of case %zu would be the case file of /out\n", where.c_str(), k + 1);
       return false;
     }
   }
@@ -304,7 +325,7 @@ bool name_cases(const Grid& grid, std::vector<std::string>& runids) {
 // The inputs that are new or differ; the others are left as they are.
 bool write_inputs(const Grid& grid, const std::vector<std::string>& runids) {
   if (!platform::is_directory(grid.folder) && !platform::make_directory(grid.folder)) {
-    std::fprintf(stderr, "Error: cannot make the folder %s\n", grid.folder.c_str());
+    std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", grid.folder.c_str(), std::strerror(errno));
     return false;
   }
   for (std::size_t k = 0; k < grid.count; ++k) {
@@ -317,25 +338,37 @@ bool write_inputs(const Grid& grid, const std::vector<std::string>& runids) {
   return true;
 }
 
-// The case file, as list prints one (korva adds ".inp" itself), from the
-// working directory.
-bool print_grid_cases(const Grid& grid, const std::vector<std::string>& runids,
-                      const std::vector<std::string>& korva_words) {
-  std::string base;
-  if (!platform::current_directory(base)) {
-    std::fprintf(stderr, "Error: cannot read the working directory\n");
+// The value lines of the case file at path, as they are written there,
+// when it exists. False after a message when it cannot be read.
+bool value_lines_of(const std::string& path, std::vector<std::string>& lines) {
+  std::string text;
+  if (path.empty() || !platform::file_status_ok(path)) return true;
+  if (!platform::read_small_file(path, text)) {
+    std::fprintf(stderr, "Error: cannot read the case file %s\n", path.c_str());
     return false;
   }
-  const std::string shown = shown_folder(base, grid.folder);
-  if (shown != ".") std::printf("cd %s\n", quote_argument(folder_step(".", shown)).c_str());
-  const bool inp = equal_ignoring_case(grid.extension, ".inp");
-  for (std::size_t k = 0; k < grid.count; ++k) {
-    std::vector<std::string> line{inp ? runids[k] : runids[k] + grid.extension};
-    line.insert(line.end(), korva_words.begin(), korva_words.end());
-    std::printf("param %s\nkorva %s\n", parameters_text(grid_case(grid.sources, k).params).c_str(),
-                join_words(line).c_str());
-  }
+  std::string command;
+  std::vector<std::string> words;
+  for_each_line(text, [&](std::string_view line) {
+    split_case_line(std::string(line), command, words);
+    if (equal_ignoring_case(command, "value")) lines.emplace_back(line);
+    return true;
+  });
   return true;
+}
+
+// The case file, as list writes one: the value lines kept, a cd to the
+// inputs' folder, and a param and a korva line for each case.
+void write_grid_cases(CaseFileOut& out, const Grid& grid, const std::vector<std::string>& runids,
+                      const std::vector<std::string>& values, const std::vector<std::string>& korva_words) {
+  for (const std::string& value : values) std::fprintf(out.file, "%s\n", value.c_str());
+  write_cd(out, grid.folder);
+  for (std::size_t k = 0; k < grid.count; ++k) {
+    std::vector<std::string> line{input_word(runids[k] + grid.extension)};
+    line.insert(line.end(), korva_words.begin(), korva_words.end());
+    std::fprintf(out.file, "param %s\nkorva %s\n", parameters_text(grid_case(grid.sources, k).params).c_str(),
+                 join_words(line).c_str());
+  }
 }
 
 }  // namespace
@@ -343,10 +376,14 @@ bool print_grid_cases(const Grid& grid, const std::vector<std::string>& runids,
 int grid_command(int argc, const char* const* argv) {
   GridArgs args;
   Grid grid;
-  std::vector<std::string> runids;
-  const bool ok = parse_grid_args(argc, argv, args) && read_grid(args, grid) && name_cases(grid, runids) &&
-                  write_inputs(grid, runids) && print_grid_cases(grid, runids, args.korva_words);
-  return ok ? 0 : 1;
+  std::vector<std::string> runids, values;
+  CaseFileOut out;
+  if (!parse_grid_args(argc, argv, args) || !read_grid(args, grid) || !name_cases(grid, runids) ||
+      !value_lines_of(args.out, values) || !open_case_file_out(args.out, out))
+    return 1;
+  const bool written = write_inputs(grid, runids);
+  if (written) write_grid_cases(out, grid, runids, values, args.korva_words);
+  return close_case_file_out(out, written) && written ? 0 : 1;
 }
 
 }  // namespace sweep

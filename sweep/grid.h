@@ -5,9 +5,10 @@
 
 namespace sweep {
 
-// ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [korva words]
+// ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [/out=FILE] [korva words]
 // Everything is checked before any input is written; the case file goes to
-// standard output. 0, or 1 after the messages of a refusal.
+// FILE (keeping the value lines it holds) or to standard output. 0, or 1
+// after the messages of a refusal.
 int grid_command(int argc, const char* const* argv);
 
 }  // namespace sweep

@@ -8,7 +8,6 @@
 #include "common/text_compare.h"
 #include "platform/platform.h"
 #include "sweep/case_file.h"
-#include "xeq/child_args.h"
 
 namespace sweep {
 
@@ -86,11 +85,8 @@ std::vector<std::string> expand_pattern(const std::string& pattern) {
   return files;
 }
 
-bool print_input_list(std::FILE* out, const std::vector<std::string>& patterns, const std::vector<std::string>& words) {
-  std::string base;
-  if (!platform::current_directory(base)) return false;
+bool write_input_list(CaseFileOut& out, const std::vector<std::string>& patterns, const std::vector<std::string>& words) {
   bool ok = true;
-  std::string folder = ".";
   // A file that two patterns match, under one spelling or two, once.
   std::set<std::pair<std::uint64_t, std::uint64_t>> listed;
   for (const std::string& pattern : patterns) {
@@ -103,20 +99,12 @@ bool print_input_list(std::FILE* out, const std::vector<std::string>& patterns, 
       const platform::FileStamp stamp = platform::file_stamp(file);
       if (stamp.exists && !listed.emplace(stamp.device, stamp.index).second) continue;
       const std::size_t cut = name_start(file);
-      const std::string name = file.substr(cut);
-      std::string absolute;
-      if (!platform::absolute_path(cut == 0 ? "." : file.substr(0, cut), absolute)) continue;
-      const std::string shown = shown_folder(base, without_trailing_separators(absolute));
-      if (shown != folder) {
-        std::fprintf(out, "cd %s\n", quote_argument(folder_step(folder, shown)).c_str());
-        folder = shown;
-      }
-      // korva adds ".inp" itself; any other extension is given.
-      const std::size_t dot = name.rfind('.');
-      const bool inp = dot != std::string::npos && equal_ignoring_case(name.substr(dot), ".inp");
-      std::vector<std::string> line{inp ? name.substr(0, dot) : name};
+      std::string folder;
+      if (!platform::absolute_path(cut == 0 ? "." : file.substr(0, cut), folder)) continue;
+      write_cd(out, without_trailing_separators(folder));
+      std::vector<std::string> line{input_word(file.substr(cut))};
       line.insert(line.end(), words.begin(), words.end());
-      std::fprintf(out, "korva %s\n", join_words(line).c_str());
+      std::fprintf(out.file, "korva %s\n", join_words(line).c_str());
     }
   }
   return ok;

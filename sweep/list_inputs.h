@@ -1,9 +1,10 @@
 // ksweep list: a case file for the input files that patterns match.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "sweep/case_file_out.h"
 
 namespace sweep {
 
@@ -15,9 +16,9 @@ bool wildcard_match(const std::string& pattern, const std::string& name);
 // sorted order within each folder.
 std::vector<std::string> expand_pattern(const std::string& pattern);
 
-// Prints a cd to each matched file's folder (relative to the working
-// directory) and a korva line with its stem and the words. False after a
-// message for a pattern that matched nothing.
-bool print_input_list(std::FILE* out, const std::vector<std::string>& patterns, const std::vector<std::string>& words);
+// Writes a cd to each matched file's folder and a korva line that names it
+// (input_word) with the words. False after a message for a pattern that
+// matched nothing.
+bool write_input_list(CaseFileOut& out, const std::vector<std::string>& patterns, const std::vector<std::string>& words);
 
 }  // namespace sweep

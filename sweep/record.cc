@@ -210,6 +210,12 @@ bool records_writable(const std::string& dir, std::string* err) {
   return true;
 }
 
+bool make_sweep_folder(const std::string& dir, std::string* err) {
+  if (platform::make_directory(dir)) return records_writable(dir, err);
+  *err = "Error: cannot make the sweep folder " + dir + ": " + std::strerror(errno);
+  return false;
+}
+
 bool write_record(const std::string& dir, const std::string& key, const Record& record) {
   return platform::make_directory(dir + platform::kNativeSeparator + case_subfolder(key)) &&
          write_aside(dir + platform::kNativeSeparator + case_file_name(key, ".rec"), record_text(record));

@@ -103,6 +103,10 @@ bool parse_record(const std::string& text, Record& record);
 // work goes unrecorded. False with the message, the system's reason in it,
 // in err.
 bool records_writable(const std::string& dir, std::string* err);
+// Makes the sweep folder dir when it is not there, and checks that records
+// can be written in it. False with the message, the system's reason in it,
+// in err.
+bool make_sweep_folder(const std::string& dir, std::string* err);
 
 // Writes the key's record in the sweep folder dir aside and renames it into
 // place (making its subfolder); false on failure.

@@ -70,7 +70,7 @@ bool submit_cases(const CaseFile& file, const std::vector<std::size_t>& cases, c
     std::remove(job.share_file.c_str());
     if (job.claim) remove_claims(claims_folder(job.share_file));
   };
-  if (platform::make_directory(job.sweep_folder) && !records_writable(job.sweep_folder, err)) return false;
+  if (!make_sweep_folder(job.sweep_folder, err)) return false;
   if (!platform::make_directory(jobs_dir) || !write_aside(job.share_file, share_text(file, cases)) ||
       !write_aside(script, text) || (job.claim && !start_claims(claims_folder(job.share_file)))) {
     forget();

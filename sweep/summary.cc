@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 #include "sweep/file_text.h"
 #include "sweep/why.h"
-#include "xeq/child_args.h"
 
 namespace sweep {
 
@@ -159,20 +158,21 @@ void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool h
   }
 }
 
-void print_case_file(std::FILE* out, const std::vector<const Record*>& records, const std::vector<ValueLine>& values,
-                     std::string& folder) {
+void write_case_file(CaseFileOut& out, const std::string& base, const std::vector<const Record*>& records,
+                     const std::vector<ValueLine>& values) {
   for (const ValueLine& v : values) {
     std::vector<std::string> words{v.name, v.file, v.text};
     if (v.last) words.push_back("/last");
-    std::fprintf(out, "value %s\n", join_words(words).c_str());
+    std::fprintf(out.file, "value %s\n", join_words(words).c_str());
   }
   for (const Record* r : records) {
-    if (r->folder != folder) {
-      std::fprintf(out, "cd %s\n", quote_argument(folder_step(folder, r->folder)).c_str());
-      folder = r->folder;
-    }
-    if (!r->params.empty()) std::fprintf(out, "param %s\n", r->params.c_str());
-    std::fprintf(out, "korva %s\n", r->words.c_str());
+    // Shown relative to base where it lies below it, else whole.
+    const std::string& shown = r->folder;
+    write_cd(out, shown == "." ? base
+                  : platform::is_absolute_path(shown) ? shown
+                                                      : base + platform::kNativeSeparator + shown);
+    if (!r->params.empty()) std::fprintf(out.file, "param %s\n", r->params.c_str());
+    std::fprintf(out.file, "korva %s\n", r->words.c_str());
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sweep/case_file.h"
+#include "sweep/case_file_out.h"
 #include "sweep/outcome.h"
 #include "sweep/record.h"
 
@@ -83,11 +84,11 @@ void print_summary(std::FILE* out, const CaseFile& file, ShownCases& not_done, c
 // Tab-separated lines, after a header when header is true: every field of
 // the records.
 void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool header = true);
-// A case file that runs these records' cases again, from the case file's
-// own folder, with the value lines given (the file's, before the first
-// case). folder is the folder of the lines printed so far ("." before the
-// first), so that a large study's case file is printed a block at a time.
-void print_case_file(std::FILE* out, const std::vector<const Record*>& records, const std::vector<ValueLine>& values,
-                     std::string& folder);
+// A case file that runs these records' cases again, with the value lines
+// given (the file's, before the first case); base is the folder (absolute)
+// of the case file the records' folders are shown from. A large study's
+// case file is written a block of records at a time.
+void write_case_file(CaseFileOut& out, const std::string& base, const std::vector<const Record*>& records,
+                     const std::vector<ValueLine>& values);
 
 }  // namespace sweep

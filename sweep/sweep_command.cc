@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "sweep/answer_table.h"
 #include "sweep/case_file.h"
+#include "sweep/case_file_out.h"
 #include "sweep/claim.h"
 #include "sweep/grid.h"
 #include "sweep/input_digest.h"
@@ -44,12 +45,12 @@ void print_usage(std::FILE* out) {
   std::fprintf(out,
                "Usage: ksweep run CASEFILE [/jobs=N] [/timeout=SECONDS] [/timeout-grace=SECONDS]\n"
                "                  [/all] [/report[=FILE]] [/refresh=SECONDS] [retries] [/halt=...]\n"
-               "       ksweep status CASEFILE [/failed] [/tsv] [/casefile]\n"
+               "       ksweep status CASEFILE [/failed] [/tsv] [/casefile [/out=FILE]]\n"
                "       ksweep show CASEFILE LINE|RUNID\n"
                "       ksweep report CASEFILE [/out=FILE] [/refresh=SECONDS]\n"
-               "       ksweep list PATTERN... [korva words]\n"
+               "       ksweep list PATTERN... [/out=FILE] [korva words]\n"
                "       ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN]\n"
-               "                   [korva words]\n"
+               "                   [/out=FILE] [korva words]\n"
                "       ksweep table CASEFILE [/csv] [/tsv] [/json]\n"
                "       ksweep submit CASEFILE [/tasks=M] [/limit=K] [/jobs=J] [/all] [/wait]\n"
                "                     [/report[=FILE]] [/refresh=SECONDS] [/timeout-grace=SECONDS]\n"
@@ -61,6 +62,9 @@ void print_usage(std::FILE* out) {
                "them, relative to the one before; the first lines run in the case file's\n"
                "folder). Blank lines and lines that begin with # are passed over.\n"
                "\"param NAME=VALUE...\" gives the parameters of the korva line after it.\n"
+               "The case files that list, grid and status /casefile write have their cd\n"
+               "lines lead from the folder of the file they go to (/out=FILE, or the file\n"
+               "standard output is redirected into), else from the working folder.\n"
                "\n"
                "run     runs each case that has no done record with the same words, as the\n"
                "        korva beside ksweep, in its folder, and keeps its record and its\n"
@@ -88,6 +92,7 @@ void print_usage(std::FILE* out) {
                "  /failed            only the cases that are not done\n"
                "  /tsv               tab-separated lines, for scripts and spreadsheets\n"
                "  /casefile          a case file of the cases that are not done\n"
+               "  /out=FILE          writes that case file into FILE, whole or not at all\n"
                "show    prints one case, by its line number or runid: its line, folder and\n"
                "        record with every attempt, korva's output and error, and the end of\n"
                "        the run's status and log files\n"
@@ -99,6 +104,7 @@ void print_usage(std::FILE* out) {
                "list    prints a case file for the input files that the patterns (* and ?)\n"
                "        match: a cd to each file's folder and a korva line with its name,\n"
                "        followed by the korva words (from the first korva option)\n"
+               "  /out=FILE          writes the case file into FILE, whole or not at all\n"
                "grid    writes one input per case from a template, its placeholders {NAME}\n"
                "        filled ({{ and }} are braces), and prints a case file with each case's\n"
                "        parameters on a param line before its korva line\n"
@@ -108,6 +114,7 @@ void print_usage(std::FILE* out) {
                "  /into=FOLDER       where the inputs go (default: the template's folder)\n"
                "  /runid=PATTERN     the runids, with placeholders (default: the template's\n"
                "                     name and the case number)\n"
+               "  /out=FILE          writes the case file into FILE, keeping its value lines\n"
                "table   prints a row per case: line, folder, runid, the parameters, outcome,\n"
                "        attempts, code, runtype, wall, host, and the values that the case\n"
                "        file's lines \"value NAME FILE TEXT [/last]\" read: the number after\n"
@@ -175,6 +182,7 @@ struct SweepArgs {
   bool failed = false;
   bool tsv = false;
   bool case_list = false;
+  std::string out;  // status /casefile: the file it goes to, or empty
   std::size_t tasks = 0;
   std::size_t limit = 0;
   bool wait = false;
@@ -299,6 +307,8 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
       args.page.refresh = int(number);
     } else if (report && take_option(a, "/out", value, has_value) && has_value && !value.empty()) {
       args.page.path = value;
+    } else if (status && take_option(a, "/out", value, has_value) && has_value && !value.empty()) {
+      args.out = value;
     } else if ((run || submit) && take_option(a, "/report", value, has_value) && !(has_value && value.empty())) {
       args.report = true;
       if (has_value) args.page.path = value;
@@ -313,6 +323,10 @@ bool parse_args(int argc, const char* const* argv, Command command, SweepArgs& a
   }
   if (show && args.which.empty()) {
     std::fprintf(stderr, "Error: no case given: a line number or a runid\n");
+    return false;
+  }
+  if (status && !args.out.empty() && !args.case_list) {
+    std::fprintf(stderr, "Error: /out goes with /casefile\n");
     return false;
   }
   return true;
@@ -347,11 +361,13 @@ int exit_status_of(const Tally& tally) { return all_done(tally) ? kExitAllDone :
 int status_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
-  if (!parse_args(argc, argv, Command::status, args) || !case_file_read(args.case_file, file)) return kExitNotAllDone;
+  CaseFileOut out;
+  if (!parse_args(argc, argv, Command::status, args) || !case_file_read(args.case_file, file) ||
+      (args.case_list && !open_case_file_out(args.out, out)))
+    return kExitNotAllDone;
   Tally tally;
   tally.total = file.cases.size();
   ShownCases table;
-  std::string folder = ".";  // of the case file's lines printed so far
   const auto show = [&](std::size_t first, std::vector<Record>& records) {
     std::vector<const Record*> shown;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -362,18 +378,22 @@ int status_command(int argc, const char* const* argv) {
       if (args.case_list || args.tsv) shown.push_back(&r);
       else add_shown(table, first + i, r);
     }
-    if (args.case_list) print_case_file(stdout, shown, first == 0 ? file.values : std::vector<ValueLine>{}, folder);
+    if (args.case_list) write_case_file(out, file.folders[0].path, shown, first == 0 ? file.values : std::vector<ValueLine>{});
     else if (args.tsv) print_tsv(stdout, shown, first == 0);
   };
   // A sweep that was never submitted is read a block of records at a time,
   // however large; Slurm's state is of the whole sweep at once.
   if (platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty()) {
     SweepState state;
-    if (!sweep_state(file, state)) return kExitNotAllDone;
+    if (!sweep_state(file, state)) {
+      close_case_file_out(out, false);
+      return kExitNotAllDone;
+    }
     show(0, state.records);
   } else {
     read_case_records_in_blocks(file, show);
   }
+  if (args.case_list && !close_case_file_out(out, true)) return kExitNotAllDone;
   if (!args.case_list && !args.tsv) {
     print_shown(stdout, file, table);
     std::printf("%s\n", totals_line(tally).c_str());
@@ -489,13 +509,9 @@ int run_command(int argc, const char* const* argv) {
   RunSettings settings;
   if (!korva_beside(korva)) return kExitNotAllDone;
   const std::string dir = sweep_folder(file.path);
-  if (!platform::make_directory(dir) || !platform::absolute_path(dir, settings.sweep_dir)) {
-    std::fprintf(stderr, "Error: cannot make the sweep folder %s\n", dir.c_str());
-    return kExitNotAllDone;
-  }
   std::string err;
-  if (!records_writable(dir, &err)) {
-    say(err);
+  if (!make_sweep_folder(dir, &err) || !platform::absolute_path(dir, settings.sweep_dir)) {
+    say(err.empty() ? "Error: cannot find the sweep folder " + dir : err);
     return kExitNotAllDone;
   }
   settings.jobs = args.jobs ? args.jobs : platform::processor_count();
@@ -769,9 +785,17 @@ int cancel_command(int argc, const char* const* argv) {
 
 int list_command(int argc, const char* const* argv) {
   std::vector<std::string> patterns, words;
+  std::string out_file, value;
+  bool has_value = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    if (words.empty() && !is_option_word(a, ::is_option_name))
+    if (take_option(a, "/out", value, has_value)) {
+      if (!has_value || value.empty()) {
+        std::fprintf(stderr, "Error: /out needs a value: /out=...\n");
+        return kExitNotAllDone;
+      }
+      out_file = value;
+    } else if (words.empty() && !is_option_word(a, ::is_option_name))
       patterns.push_back(a);
     else
       words.push_back(a);
@@ -780,7 +804,10 @@ int list_command(int argc, const char* const* argv) {
     std::fprintf(stderr, "Error: no pattern given\n");
     return kExitNotAllDone;
   }
-  return print_input_list(stdout, patterns, words) ? kExitAllDone : kExitNotAllDone;
+  CaseFileOut out;
+  if (!open_case_file_out(out_file, out)) return kExitNotAllDone;
+  const bool listed = write_input_list(out, patterns, words);
+  return close_case_file_out(out, listed) && listed ? kExitAllDone : kExitNotAllDone;
 }
 
 }  // namespace

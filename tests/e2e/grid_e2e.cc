@@ -3,6 +3,7 @@
 // with more values, and a case whose input changed running again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -148,15 +149,97 @@ TEST_F(Grid, RefusalsWriteNothing) {
       {{"t.inp"}, {"Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)"}},
   };
   const std::vector<std::string> before = harness::list_dir(site.run);
-  for (const auto& c : cases) {
-    std::vector<std::string> args{"grid"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const harness::ProcessResult r = ksweep(args);
-    EXPECT_EQ(r.status, 1) << c.args[1];
-    EXPECT_EQ(r.out, "") << c.args[1];
-    EXPECT_EQ(harness::lines_of(r.err), c.err) << c.args[1];
-    EXPECT_EQ(harness::list_dir(site.run), before) << c.args[1];
+  // With /out, a refusal leaves no case file either.
+  for (const bool out : {false, true}) {
+    for (const auto& c : cases) {
+      std::vector<std::string> args{"grid"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      if (out) args.push_back("/out=study.txt");
+      const harness::ProcessResult r = ksweep(args);
+      EXPECT_EQ(r.status, 1) << c.args[1];
+      EXPECT_EQ(r.out, "") << c.args[1];
+      EXPECT_EQ(harness::lines_of(r.err), c.err) << c.args[1];
+      EXPECT_EQ(harness::list_dir(site.run), before) << c.args[1];
+    }
   }
+  // A refused grid redirected into the case file leaves it empty, and an
+  // empty case file is refused in its turn.
+  const harness::ProcessResult r = harness::run_program_into(in_run("study.txt"), harness::ksweep_exe(),
+                                                             {"grid", "t.inp", "T=1,2"}, site.run);
+  EXPECT_EQ(r.status, 1);
+  const harness::ProcessResult run = ksweep({"run", "study.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, harness::text_mode("Error: the case file study.txt holds no korva line\n"));
+  EXPECT_FALSE(has("study.txt.sweep"));
+}
+
+// The case files of grid, list and status /casefile run from where they are
+// saved: their cd lines lead from the folder of the file of /out, or of the
+// file standard output is redirected into, else from the working folder.
+TEST_F(Grid, CdLinesLeadFromTheCaseFilesFolder) {
+  const std::string s(1, platform::kNativeSeparator);
+  harness::make_dir(in_run("templates"));
+  harness::make_dir(in_run("studies"));
+  put(join("templates", "t.inp"), "title t {X}\nstandin: cod KORCOD={X}\\n\n");
+  const std::string grid_body = "param X=1\nkorva t_001\nparam X=8\nkorva t_002\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string body;  // after the cd line
+  } writers[] = {
+      {"grid", {"grid", join("templates", "t.inp"), "X=1,8"}, grid_body},
+      {"list", {"list", join("templates", "t_*.inp")}, "korva t_001\nkorva t_002\n"},
+      {"status", {"status", join("studies", "grid.txt"), "/casefile"}, grid_body},
+  };
+  const std::string from_studies = "cd .." + s + "templates\n", from_here = "cd templates\n";
+  for (const auto& w : writers) {
+    const std::string name = w.name;
+    std::vector<std::string> args = w.args;
+    args.push_back("/out=" + join("studies", name + ".txt"));
+    const harness::ProcessResult out = ksweep(args);
+    EXPECT_EQ(out.status, w.name == std::string("status") ? 1 : 0) << name << out.err;
+    EXPECT_EQ(out.out, "") << name;
+    EXPECT_EQ(read(join("studies", name + ".txt")), harness::text_mode(from_studies + w.body)) << name;
+    // Redirected into a file of another folder, or of this one.
+    const std::string redirected = join("studies", name + "-redirected.txt");
+    harness::run_program_into(in_run(redirected), harness::ksweep_exe(), w.args, site.run);
+    EXPECT_EQ(read(redirected), harness::text_mode(from_studies + w.body)) << name;
+    harness::run_program_into(in_run(name + "-here.txt"), harness::ksweep_exe(), w.args, site.run);
+    EXPECT_EQ(read(name + "-here.txt"), harness::text_mode(from_here + w.body)) << name;
+    // To a pipe or a terminal: from the working folder.
+    EXPECT_EQ(ksweep(w.args).out, harness::text_mode(from_here + w.body)) << name;
+    for (const std::string& file : {join("studies", name + ".txt"), redirected, name + "-here.txt"}) {
+      const harness::ProcessResult status = ksweep({"status", file});
+      EXPECT_EQ(status.err, "") << file;
+      EXPECT_NE(status.out.find("2 cases: 2 not run"), std::string::npos) << file << "\n" << status.out;
+    }
+  }
+  // Run from the study's own folder, the cases are the inputs of templates.
+  harness::ProcessResult run =
+      harness::run_program(harness::ksweep_exe(), {"run", "grid.txt"}, in_run("studies"));
+  EXPECT_NE(run.out.find("2 cases: 1 done, 1 failed"), std::string::npos) << run.out << run.err;
+
+  // grid /out over a case file keeps its value lines; a refused one leaves
+  // it as it was, and nothing beside it.
+  const std::string study = join("studies", "grid.txt");
+  put(study, "value code sta KORCOD=\n" + read(study));
+  ASSERT_EQ(ksweep({"grid", join("templates", "t.inp"), "X=1,8,9", "/out=" + study}).status, 0);
+  const std::string kept = harness::text_mode("value code sta KORCOD=\n" + from_studies + grid_body +
+                                              "param X=9\nkorva t_003\n");
+  EXPECT_EQ(read(study), kept);
+  const std::vector<std::string> before = harness::list_dir(in_run("studies"));
+  EXPECT_EQ(ksweep({"grid", join("templates", "t.inp"), "X=1,8", "Y=2", "/out=" + study}).status, 1);
+  EXPECT_EQ(ksweep({"grid", join("templates", "t.inp"), "X=1", "/out=" + join("templates", "t_001.inp")}).err,
+            harness::text_mode("Error: " + join("templates", "t.inp") + ": the input of case 1 would be the case file of /out\n"));
+  EXPECT_EQ(read(study), kept);
+  EXPECT_EQ(harness::list_dir(in_run("studies")), before);
+  // A case file that cannot be written is found before any input is.
+  const harness::ProcessResult nowhere =
+      ksweep({"grid", join("templates", "t.inp"), "X=4", "/out=" + join("nowhere", "s.txt")});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_EQ(nowhere.err.rfind("Error: cannot write the case file " + join("nowhere", "s.txt") + ": ", 0), 0u)
+      << nowhere.err;
+  EXPECT_EQ(read(join("templates", "t_001.inp")), "title t 1\nstandin: cod KORCOD=1\\n\n");
 }
 
 // A table and a list make every combination; a second grid with more
@@ -193,13 +276,23 @@ TEST_F(Grid, TablesListsAndAGridMadeAgain) {
   ASSERT_EQ(ksweep({"grid", in_run("u.inp"), "T=1,2", "/runid=u{T}"}).status, 0);
   const platform::FileStamp kept = platform::file_stamp(in_run("u1.inp"));
   harness::write_file(in_run("u2.inp"), "changed by hand\n");
+  const platform::FileStamp by_hand = platform::file_stamp(in_run("u2.inp"));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::vector<std::string> before = harness::list_dir(site.run);
   r = ksweep({"grid", "u.inp", "T=1,2,3", "/runid=u{T}"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(harness::lines_of(r.out).size(), 6u);
   EXPECT_EQ(platform::file_stamp(in_run("u1.inp")), kept);
   EXPECT_EQ(read("u2.inp"), "T=2\n");
   EXPECT_EQ(read("u3.inp"), "T=3\n");
+  // An input that changes is written aside and renamed into place (a grid
+  // stopped part way leaves none half-written): another file, and nothing
+  // left beside it.
+  EXPECT_NE(platform::file_stamp(in_run("u2.inp")).index, by_hand.index);
+  std::vector<std::string> after = before;
+  after.push_back("u3.inp");
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(harness::list_dir(site.run), after);
 }
 
 // A done case runs again when its input or a data file its options name

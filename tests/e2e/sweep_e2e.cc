@@ -319,12 +319,54 @@ TEST_F(Sweep, UsageAndBadOptions) {
            {"run", "empty.txt", "/retry-on=done"}, {"run", "empty.txt", "/retry-on=failed,,busy"},
            {"run", "empty.txt", "/halt=0"}, {"run", "empty.txt", "/halt=101%"}, {"status", "empty.txt", "/retries=1"},
            {"show", "empty.txt"}, {"show", "empty.txt", "1"}, {"run", "empty.txt", "/timeout-grace=86401"},
-           {"run", "empty.txt", "/timeout-grace"}, {"status", "empty.txt", "/timeout-grace=1"}}) {
+           {"run", "empty.txt", "/timeout-grace"}, {"status", "empty.txt", "/timeout-grace=1"},
+           {"status", "empty.txt", "/out=failed.txt"}, {"list", "*.inp", "/out"}}) {
     const harness::ProcessResult r = ksweep(args);
     EXPECT_EQ(r.status, 1) << args[0] << " " << args.back();
     EXPECT_EQ(harness::lines_of(r.err).size(), 1u) << r.err;
   }
-  EXPECT_EQ(ksweep({"run", "empty.txt"}).status, 0);
+}
+
+// A case file with no korva line (empty, or with no more than comments, cd
+// and value lines) is refused by name by every command that reads it.
+TEST_F(Sweep, ACaseFileWithNoKorvaLineIsRefused) {
+  harness::make_dir(in_run("a"));
+  put("empty.txt", "");
+  put("no cases.txt", "# a study\n\ncd a\nvalue duty rep Duty:\n");
+  std::vector<std::vector<std::string>> commands{{"run"},  {"status"}, {"status", "/casefile"}, {"status", "/tsv"},
+                                                 {"show", "1"}, {"report"}, {"table"},             {"table", "/json"}};
+#ifndef _WIN32
+  commands.push_back({"submit"});
+  commands.push_back({"cancel"});
+#endif
+  for (const std::string file : {"empty.txt", "no cases.txt"}) {
+    for (const std::vector<std::string>& words : commands) {
+      std::vector<std::string> args{words[0], file};
+      args.insert(args.end(), words.begin() + 1, words.end());
+      const harness::ProcessResult r = ksweep(args);
+      EXPECT_EQ(r.status, 1) << words[0] << " " << file;
+      EXPECT_EQ(r.err, harness::text_mode("Error: the case file " + file + " holds no korva line\n")) << words[0];
+      EXPECT_EQ(r.out, "") << words[0];
+    }
+    EXPECT_FALSE(has(file + ".sweep"));
+  }
+}
+
+// A study prepared on Windows runs on posix, and one prepared on posix on
+// Windows: the folder of a cd line may be separated by "\\" or "/".
+TEST_F(Sweep, CdLinesOfEitherSeparatorRun) {
+  // The separator of the folders shown, as status /tsv escapes it.
+  const std::string s = platform::kNativeSeparator == '/' ? "/" : "\\\\";
+  inputs(join("studies", "cooler"), {{"c1", {"stamp c1.ran", harness::kFinished}}});
+  inputs(join("studies", "heat"), {{"h1", {"stamp h1.ran", harness::kFinished}}});
+  put("study.txt", "cd studies\\cooler\nkorva c1\ncd ../heat\nkorva h1\n");
+  const harness::ProcessResult r = ksweep({"run", "study.txt"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(harness::exists(join(in_run(join("studies", "cooler")), "c1.ran")));
+  EXPECT_TRUE(harness::exists(join(in_run(join("studies", "heat")), "h1.ran")));
+  const std::map<std::string, Row> rows = status("study.txt");
+  EXPECT_EQ(rows.at("studies" + s + "cooler/c1").at("outcome"), "done");
+  EXPECT_EQ(rows.at("studies" + s + "heat/h1").at("outcome"), "done");
 }
 
 #ifdef _WIN32
@@ -362,6 +404,26 @@ TEST_F(Sweep, ListMakesACaseFile) {
   put("study.txt", r.out);
   EXPECT_NE(ksweep({"status", "study.txt"}).out.find("4 cases: 4 not run"), std::string::npos);
   EXPECT_EQ(ksweep({"list", "nothing/*.inp"}).status, 1);
+  // With /out, a pattern that matches nothing leaves no case file.
+  EXPECT_EQ(ksweep({"list", "studies/*/*.inp", "nothing/*.inp", "/out=listed.txt"}).status, 1);
+  EXPECT_FALSE(has("listed.txt"));
+}
+
+// list names each input so that korva finds that very file: korva adds
+// ".inp" to a name without an extension, which on posix is not ".INP".
+TEST_F(Sweep, ListedInputsOfEveryLetterCaseRun) {
+  harness::make_dir(in_run("c"));
+  harness::write_input(join(in_run("c"), "v.inp"), {"stamp v.ran", harness::kFinished});
+  harness::write_input(join(in_run("c"), "w.INP"), {"stamp w.ran", harness::kFinished});
+  const harness::ProcessResult list = ksweep({"list", join("c", "*")});
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out,
+            harness::text_mode(std::string("cd c\nkorva v\nkorva ") + (platform::kNamesIgnoreCase ? "w" : "w.INP") + "\n"));
+  put("study.txt", list.out);
+  const harness::ProcessResult run = ksweep({"run", "study.txt"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(harness::exists(join(in_run("c"), "v.ran")));
+  EXPECT_TRUE(harness::exists(join(in_run("c"), "w.ran")));
 }
 
 // Waits until count files of dir and its subfolders end with suffix.
@@ -635,37 +697,63 @@ TEST_F(Sweep, AKorvaThatCannotStartIsNamed) {
   EXPECT_EQ(lines.back(), "Stopped: the first 10 attempts to end all ended not started: " + why) << r.out;
 }
 
-#ifndef _WIN32
-// A sweep folder that cannot take records is found before any case runs.
-// Root writes into a folder of mode 0555: for root it is made read-only by
-// a mount.
-TEST_F(Sweep, ASweepFolderThatCannotTakeRecordsRunsNothing) {
+// A sweep folder that cannot be made says the system's reason.
+TEST_F(Sweep, ASweepFolderThatCannotBeMadeSaysWhy) {
   inputs(".", {{"a", {"stamp a.ran", harness::kFinished}}});
   put("study.txt", "korva a\n");
-  const std::string dir = in_run("study.txt.sweep");
-  harness::make_dir(dir);
-  struct ReadOnly {
-    std::string dir;
-    bool mounted = false;
-    ~ReadOnly() {
-      if (mounted) harness::run_program("/bin/umount", {dir}, "/");
-    }
-  } read_only{dir};
-  if (::geteuid() == 0) {
-    read_only.mounted = harness::run_program("/bin/mount", {"--bind", dir, dir}, "/").status == 0;
-    if (!read_only.mounted ||
-        harness::run_program("/bin/mount", {"-o", "remount,bind,ro", dir}, "/").status != 0)
-      GTEST_SKIP() << "no read-only bind mount allowed: root writes into any folder";
-  } else {
-    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-  }
+  put("study.txt.sweep", "");
   const harness::ProcessResult r = ksweep({"run", "study.txt"});
-  ::chmod(dir.c_str(), 0755);
   EXPECT_EQ(r.status, 1);
-  const std::string reason = std::strerror(::geteuid() == 0 ? EROFS : EACCES);
-  EXPECT_EQ(r.err, "Error: cannot write records in the sweep folder study.txt.sweep: " + reason + "\n");
+  EXPECT_EQ(r.err, harness::text_mode("Error: cannot make the sweep folder study.txt.sweep: " +
+                                       std::string(std::strerror(EEXIST)) + "\n"));
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(has("a.ran"));
+}
+
+#ifndef _WIN32
+// A read-only folder is found before any case runs: the sweep folder, which
+// cannot take records, or the case file's, where the sweep folder cannot be
+// made. Root writes into a folder of mode 0555: for root it is made
+// read-only by a mount.
+TEST_F(Sweep, AReadOnlyFolderRunsNothing) {
+  const std::string reason = std::strerror(::geteuid() == 0 ? EROFS : EACCES);
+  const struct {
+    const char* read_only;  // the folder made read-only
+    const char* study;
+    const char* text;
+    std::string err;
+  } cases[] = {
+      {"study.txt.sweep", "study.txt", "korva a\n",
+       "Error: cannot write records in the sweep folder study.txt.sweep: " + reason},
+      {"ro", "ro/study.txt", "cd ..\nkorva a\n", "Error: cannot make the sweep folder ro/study.txt.sweep: " + reason},
+  };
+  inputs(".", {{"a", {"stamp a.ran", harness::kFinished}}});
+  for (const auto& c : cases) {
+    const std::string dir = in_run(c.read_only);
+    harness::make_dir(dir);
+    put(c.study, c.text);
+    struct ReadOnly {
+      std::string dir;
+      bool mounted = false;
+      ~ReadOnly() {
+        if (mounted) harness::run_program("/bin/umount", {dir}, "/");
+        ::chmod(dir.c_str(), 0755);
+      }
+    } read_only{dir};
+    if (::geteuid() == 0) {
+      read_only.mounted = harness::run_program("/bin/mount", {"--bind", dir, dir}, "/").status == 0;
+      if (!read_only.mounted ||
+          harness::run_program("/bin/mount", {"-o", "remount,bind,ro", dir}, "/").status != 0)
+        GTEST_SKIP() << "no read-only bind mount allowed: root writes into any folder";
+    } else {
+      ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    }
+    const harness::ProcessResult r = ksweep({"run", c.study});
+    EXPECT_EQ(r.status, 1) << c.read_only;
+    EXPECT_EQ(r.err, c.err + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(has("a.ran"));
+  }
 }
 #endif
 

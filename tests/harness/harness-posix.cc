@@ -90,6 +90,19 @@ bool ended_in_time(pid_t pid, os::Answering* answering, const std::string& err_p
   return rc != 0;
 }
 
+// The whole of a file open for reading, from its start.
+std::string read_from_start(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return bytes;
+    bytes.append(buffer, std::size_t(n));
+    at += n;
+  }
+}
+
 }  // namespace
 
 namespace os {
@@ -198,7 +211,7 @@ std::string registry_file_line(const std::optional<std::string>& file) {
 // answers to.
 ProcessResult os::run_child(const std::string& program, const std::vector<std::string>& args,
                             const std::string& cwd, const EnvChanges& env, const std::string& stdin_text,
-                            Answering* answering) {
+                            Answering* answering, const std::string& out_file) {
   ProcessResult result;
   static std::atomic<int> counter{0};  // runs may be started from several threads
   const std::string io_dir = join(scratch_root(), ".io");
@@ -209,6 +222,17 @@ ProcessResult os::run_child(const std::string& program, const std::vector<std::s
     ADD_FAILURE() << "cannot write " << in_path;
     return result;
   }
+  // Standard output goes to a file that has no name once it is open, as a
+  // pipe has none: a program that asks where its output goes learns no
+  // folder from the harness's own. With out_file, to that file, as a
+  // shell's redirection does.
+  const int out = out_file.empty() ? open(out_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
+                                   : open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    ADD_FAILURE() << "cannot open " << (out_file.empty() ? out_path : out_file) << ": " << std::strerror(errno);
+    return result;
+  }
+  if (out_file.empty()) unlink(out_path.c_str());
 
   // Everything the child needs is built before the fork: after it the child
   // only makes system calls.
@@ -233,6 +257,7 @@ ProcessResult os::run_child(const std::string& program, const std::vector<std::s
   if (answering) {
     if (pipe2(answers, O_CLOEXEC) != 0) {
       ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      close(out);
       return result;
     }
     signal(SIGPIPE, SIG_IGN);  // a program that ended before its answer
@@ -242,11 +267,11 @@ ProcessResult os::run_child(const std::string& program, const std::vector<std::s
   const pid_t pid = fork();
   if (pid < 0) {
     ADD_FAILURE() << "fork: " << std::strerror(errno);
+    close(out);
     return result;
   }
   if (pid == 0) {
     const int in = answering ? answers[0] : open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
       _exit(126);
@@ -288,11 +313,11 @@ ProcessResult os::run_child(const std::string& program, const std::vector<std::s
     result.signal = WTERMSIG(wstatus);
     result.status = 128 + result.signal;
   }
-  result.out = read_file(out_path);
+  if (out_file.empty()) result.out = read_from_start(out);
+  close(out);
   result.err = read_file(err_path);
   if (timed_out) ADD_FAILURE() << program << " ran longer than " << kTimeoutSeconds << " s and was killed";
   std::remove(in_path.c_str());
-  std::remove(out_path.c_str());
   std::remove(err_path.c_str());
   return result;
 }

@@ -1,6 +1,6 @@
 // The harness on Windows (under Wine): CreateProcessA with a command line
 // that the child's C runtime splits back into the exact arguments, streams
-// redirected to files, the registry keys under HKEY_LOCAL_MACHINE.
+// redirected to files and a pipe, the registry keys under HKEY_LOCAL_MACHINE.
 #include <windows.h>
 
 #include <tlhelp32.h>
@@ -61,6 +61,26 @@ HANDLE open_inheritable(const std::string& path, bool write) {
   return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The size asked for the pipe of a child's standard output.
+constexpr DWORD kPipeBytes = 1 << 20;
+
+// Appends what the pipe holds now to text; true when it held anything. It
+// never waits: a process that the child started may hold the pipe's other
+// end long after the child ended.
+bool take_available(HANDLE pipe, std::string& text) {
+  bool any = false;
+  for (;;) {
+    DWORD available = 0, n = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available == 0) return any;
+    const std::size_t at = text.size();
+    text.resize(at + available);
+    if (!ReadFile(pipe, text.data() + at, available, &n, nullptr)) n = 0;
+    text.resize(at + n);
+    if (n == 0) return any;
+    any = true;
+  }
 }
 
 }  // namespace
@@ -177,14 +197,14 @@ std::string registry_file_line(const std::optional<std::string>&) { return std::
 // answers to.
 ProcessResult os::run_child(const std::string& program, const std::vector<std::string>& args,
                             const std::string& cwd, const EnvChanges& env, const std::string& stdin_text,
-                            Answering* answering) {
+                            Answering* answering, const std::string& out_file) {
   ProcessResult result;
   static std::atomic<int> counter{0};  // runs may be started from several threads
   const std::string io_dir = join(scratch_root(), ".io");
   make_dir(io_dir);
   const std::string base =
       join(io_dir, std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
-  const std::string in_path = base + ".in", out_path = base + ".out", err_path = base + ".err";
+  const std::string in_path = base + ".in", err_path = base + ".err";
   if (!write_bytes(in_path, stdin_text)) {
     ADD_FAILURE() << "cannot write " << in_path;
     return result;
@@ -207,7 +227,22 @@ ProcessResult os::run_child(const std::string& program, const std::vector<std::s
   } else {
     in = open_inheritable(in_path, false);
   }
-  HANDLE out = open_inheritable(out_path, true);
+  // Standard output is a pipe, which names no folder to a program that asks
+  // where its output goes; with out_file, that file, as cmd's redirection
+  // gives it.
+  HANDLE out = INVALID_HANDLE_VALUE;
+  HANDLE out_read = nullptr;  // the pipe's end the output is read from
+  if (!out_file.empty()) {
+    out = open_inheritable(out_file, true);
+  } else {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    if (!CreatePipe(&out_read, &out, &sa, kPipeBytes)) {
+      ADD_FAILURE() << "cannot make a pipe: error " << GetLastError();
+      CloseHandle(in);
+      return result;
+    }
+    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  }
   HANDLE err = open_inheritable(err_path, true);
   STARTUPINFOA si{};
   si.cb = sizeof si;
@@ -237,8 +272,14 @@ ProcessResult os::run_child(const std::string& program, const std::vector<std::s
     ADD_FAILURE() << "cannot start " << program << ": error " << start_error;
   } else {
     const DWORD started_at = GetTickCount();
-    while (answering && WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT &&
-           GetTickCount() - started_at < kTimeoutMs) {
+    // The output is read as it comes, so that a full pipe never stops the
+    // child; the answers are given every 20 ms.
+    for (;;) {
+      const bool read = out_read && take_available(out_read, result.out);
+      if (WaitForSingleObject(pi.hProcess, read ? 0 : 20) != WAIT_TIMEOUT ||
+          GetTickCount() - started_at >= kTimeoutMs)
+        break;
+      if (read || !answering) continue;
       std::string to_write;
       const double now = (GetTickCount() - started_at) / 1000.0;
       DWORD written = 0;
@@ -249,7 +290,7 @@ ProcessResult os::run_child(const std::string& program, const std::vector<std::s
         answers = nullptr;
       }
     }
-    if (WaitForSingleObject(pi.hProcess, kTimeoutMs) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
       TerminateProcess(pi.hProcess, 999);
       WaitForSingleObject(pi.hProcess, INFINITE);
       ADD_FAILURE() << program << " ran longer than " << kTimeoutMs / 1000 << " s and was killed";
@@ -261,10 +302,12 @@ ProcessResult os::run_child(const std::string& program, const std::vector<std::s
     CloseHandle(pi.hProcess);
   }
   if (answers) CloseHandle(answers);
-  result.out = read_file(out_path);
+  if (out_read) {
+    take_available(out_read, result.out);  // what the child wrote last
+    CloseHandle(out_read);
+  }
   result.err = read_file(err_path);
   DeleteFileA(in_path.c_str());
-  DeleteFileA(out_path.c_str());
   DeleteFileA(err_path.c_str());
   return result;
 }

@@ -160,6 +160,11 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   return os::run_child(program, args, cwd, env, stdin_text, nullptr);
 }
 
+ProcessResult run_program_into(const std::string& out_file, const std::string& program,
+                               const std::vector<std::string>& args, const std::string& cwd) {
+  return os::run_child(program, args, cwd, {}, "", nullptr, out_file);
+}
+
 AnsweredRun run_answering(const std::string& program, const std::vector<std::string>& args,
                           const std::string& cwd, const std::string& prompt, const std::string& answer,
                           double stall_seconds) {

@@ -24,10 +24,17 @@ using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>
 
 // Runs program with args (argv[1..]) in cwd, feeding stdin_text, capturing both
 // streams. On Windows the arguments are quoted so that the child receives
-// them unchanged.
+// them unchanged. Standard output is captured so that the program cannot
+// name where it goes (a file without a name on posix, a pipe on Windows), as
+// for output to a terminal or a pipe.
 ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& cwd, const EnvChanges& env = {},
                           const std::string& stdin_text = "");
+// The same with standard output written into the file out_file (an
+// absolute path, created or emptied), as a shell's "> out_file" does; out
+// is then empty.
+ProcessResult run_program_into(const std::string& out_file, const std::string& program,
+                               const std::vector<std::string>& args, const std::string& cwd);
 
 // Ends the process of that id at once, as kill -9 or TerminateProcess does.
 void kill_process(long long pid);

@@ -53,9 +53,11 @@ struct Answering {
 // and its standard input is to be closed.
 bool answer_step(Answering& answering, const std::string& err_so_far, double now, std::string& to_write);
 
-// run_program, and with answering run_answering.
+// run_program, with answering run_answering, and with an out_file
+// run_program_into.
 ProcessResult run_child(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                        const EnvChanges& env, const std::string& stdin_text, Answering* answering);
+                        const EnvChanges& env, const std::string& stdin_text, Answering* answering,
+                        const std::string& out_file = "");
 
 // Makes the test process start from "no registry".
 void start_registry();

@@ -1,0 +1,42 @@
+// A case file that ksweep writes (grid, list, status /casefile): to the
+// file of /out=FILE, aside and renamed into place once whole, or to standard
+// output; its cd lines lead from the folder it is written into, as a case
+// file's cd lines are read.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "sweep/file_text.h"
+
+namespace sweep {
+
+// The case file being written: where its lines go, and the folder (absolute)
+// that the lines written so far are in.
+struct CaseFileOut {
+  std::string path;  // the file of /out, or empty for standard output
+  AsideFile aside;
+  std::FILE* file = nullptr;
+  std::string folder;
+};
+
+// The folder that the cd lines of a case file written to out_file lead
+// from: out_file's own; for standard output (no out_file), the folder of the
+// file it writes to when the system names one (a redirection), else the
+// working folder. False after a message when it cannot be had.
+bool case_file_folder(const std::string& out_file, std::string& folder);
+
+// Starts a case file for out_file (empty: standard output). False after a
+// message when it cannot be written.
+bool open_case_file_out(const std::string& out_file, CaseFileOut& out);
+
+// The cd line that takes the lines after it into folder (absolute), or
+// nothing when they are there already.
+void write_cd(CaseFileOut& out, const std::string& folder);
+
+// Ends the case file: when keep, the file of /out is put in place;
+// otherwise it is left as it was. False after a message when it was to be
+// kept and could not be written.
+bool close_case_file_out(CaseFileOut& out, bool keep);
+
+}  // namespace sweep
