@@ -1,6 +1,7 @@
 #include "sweep/input_digest.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "sweep/case_file.h"
@@ -19,14 +20,15 @@ std::vector<std::string> in_folder(const std::string& folder, std::vector<std::s
 }
 
 // The hash over a file's bytes and size, taken on from hash.
-std::uint64_t file_hash(const std::string& path, std::uint64_t hash) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return stable_hash(std::string_view("\0missing", 8), hash);
-  char buffer[1 << 16];
+std::uint64_t file_hash(const std::string& path, std::uint64_t start) {
+  std::uint64_t hash = start;
   unsigned long long size = 0;
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0; size += n)
-    hash = stable_hash(std::string_view(buffer, n), hash);
-  std::fclose(f);
+  const bool read = platform::read_file_pieces(path, [&](std::string_view piece) {
+    hash = stable_hash(piece, hash);
+    size += piece.size();
+  });
+  // A file that cannot be read whole counts as missing.
+  if (!read) return stable_hash(std::string_view("\0missing", 8), start);
   return stable_hash(std::string(1, '\0') + std::to_string(size), hash);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sweep/file_text.h"
 #include "sweep/record.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
@@ -183,7 +184,7 @@ TEST_F(SweepRetry, ABrokenInstallationStopsTheSweep) {
     std::size_t attempts = 0, cases = 0;
     for (const auto& [name, row] : status("cases.txt")) {
       if (row.at("outcome") == "not run") {
-        EXPECT_EQ(row.at("why"), "the sweep stopped: " + lines.back().substr(9)) << name;
+        EXPECT_EQ(sweep::unescape_value(row.at("why")), "the sweep stopped: " + lines.back().substr(9)) << name;
         continue;
       }
       ++cases;
