@@ -253,17 +253,15 @@ SweepRecords sweep_records(const CaseFile& file) {
 
 // The records of file.cases[first] on, as many as records holds.
 void read_range(const CaseFile& file, const SweepRecords& sweep, std::size_t first, std::vector<Record>& records) {
-  const std::string& dir = sweep.dir;
-  const bool flat = sweep.flat;
   // Runs on several threads: everything here keeps its own buffers.
   const auto read_some = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const Case& c = file.cases[first + i];
       Record& r = records[i];
       const std::string& folder = file.folders[c.folder].shown;
-      const bool read =
-          read_record_of(dir, case_key(file, c), flat, r) ||
-          (platform::kNamesIgnoreCase && read_record_of(dir, case_key_as_given(folder, c.runid), flat, r));
+      const bool read = read_record_of(sweep.dir, case_key(file, c), sweep.flat, r) ||
+                        (platform::kNamesIgnoreCase &&
+                         read_record_of(sweep.dir, case_key_as_given(folder, c.runid), sweep.flat, r));
       if (!read || !same_name(r.runid, c.runid) || !same_name(r.folder, folder)) {
         r = Record{};
         r.why = sweep.not_reached;

@@ -50,6 +50,10 @@ std::vector<std::string> task_stops(const std::string& dir, const SubmittedJob& 
   return stops;
 }
 
+bool every_task_stopped(const std::vector<std::string>& stops) {
+  return std::none_of(stops.begin(), stops.end(), [](const std::string& reason) { return reason.empty(); });
+}
+
 // The why of a case that the halt rule of a task stopped before it: the
 // task (the others may have gone on) and the rule's reason.
 std::string stopped_in_task(const std::string& reason, long long job, std::size_t task) {
@@ -144,13 +148,13 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
       continue;
     }
     // A task that its halt rule stopped (it keeps the reason once its last
-    // case ended) started none of its block after; of tasks that claim
-    // their cases, a case none took was reached by none when each of them
-    // stopped so.
+    // case has ended) started none of its block after. Of tasks that claim
+    // their cases, a stopped one claims no more: a case that none took was
+    // reached by none when each of them stopped so.
     if (stops.find(job) == stops.end()) stops[job] = task_stops(dir, *a.job);
     const std::vector<std::string>& stop = stops[job];
-    const bool all_stopped = std::none_of(stop.begin(), stop.end(), [](const std::string& s) { return s.empty(); });
-    const std::size_t stopped_task = !a.job->claimed ? a.task : a.task == kNoTask && all_stopped ? 0 : kNoTask;
+    std::size_t stopped_task = a.task;
+    if (a.job->claimed) stopped_task = a.task == kNoTask && every_task_stopped(stop) ? 0 : kNoTask;
     if (stopped_task < stop.size() && !stop[stopped_task].empty()) {
       scheduled(Outcome::not_run, "");
       r.why = stopped_in_task(stop[stopped_task], job, stopped_task);
