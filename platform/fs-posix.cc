@@ -116,23 +116,27 @@ bool get_env(const std::string& name, std::string& value) {
   return true;
 }
 
-bool read_small_file(const std::string& path, std::string& bytes) {
+bool read_file_pieces(const std::string& path, const std::function<void(std::string_view)>& take) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bytes.clear();
-  char buffer[16384];
+  char buffer[65536];
   bool read_all = true;
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) read_all = false;  // a folder, say
     if (n <= 0) break;
-    bytes.append(buffer, std::size_t(n));
+    take(std::string_view(buffer, std::size_t(n)));
     // A regular file reads short only at its end: no read to see the end.
     if (std::size_t(n) < sizeof buffer) break;
   }
   ::close(fd);
   return read_all;
+}
+
+bool read_small_file(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  return read_file_pieces(path, [&](std::string_view piece) { bytes.append(piece); });
 }
 
 bool make_directory(const std::string& path) {

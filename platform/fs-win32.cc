@@ -97,21 +97,25 @@ bool get_env(const std::string& name, std::string& value) {
   return true;
 }
 
-bool read_small_file(const std::string& path, std::string& bytes) {
+bool read_file_pieces(const std::string& path, const std::function<void(std::string_view)>& take) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  bytes.clear();
-  char buffer[16384];
+  char buffer[65536];
   DWORD n = 0;
   bool read_all = true;
   for (;;) {
     if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) read_all = false;
     if (!read_all || n == 0) break;
-    bytes.append(buffer, n);
+    take(std::string_view(buffer, n));
   }
   CloseHandle(file);
   return read_all;
+}
+
+bool read_small_file(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  return read_file_pieces(path, [&](std::string_view piece) { bytes.append(piece); });
 }
 
 bool make_directory(const std::string& path) {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -38,8 +40,12 @@ bool file_status_ok(const std::string& path);
 // True when the file-status query succeeds and names a directory.
 bool is_directory(const std::string& path);
 
-// Reads a whole small file with as few system calls as may be (a record is
-// read for every case of a sweep); false when it cannot be opened or read.
+// Reads a file from its start, giving take each piece as it comes (at most
+// 64 KiB), with as few system calls as may be and no C library stream: the
+// streams share one lock in the process, which many threads reading files
+// at once wait for. False when it cannot be opened or read.
+bool read_file_pieces(const std::string& path, const std::function<void(std::string_view)>& take);
+// Reads a whole small file so (a record is read for every case of a sweep).
 bool read_small_file(const std::string& path, std::string& bytes);
 
 // Creates a directory; true when it exists afterwards. False with errno

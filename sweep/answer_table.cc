@@ -66,12 +66,13 @@ std::string wall_text(const Record& r) {
   return text;
 }
 
-// A case whose run left files to read values from: not one still queued,
-// running or lost on Slurm.
-bool ran(const Record& r) {
-  return attempt_count(r) > 0 && r.outcome != Outcome::pending && r.outcome != Outcome::running &&
-         r.outcome != Outcome::lost;
-}
+// A case whose last run left results of its own to read values from:
+// before the engine starts korva seeds the completion code file and removes
+// the results of an earlier run, so a record with a completion code tells
+// of them. A refused or busy korva, or one that could not start, left the
+// earlier run's report; a case queued, running or lost on Slurm, or
+// changed, has no code.
+bool ran(const Record& r) { return !r.code.empty(); }
 
 std::vector<std::string> header_of(const TableColumns& columns) {
   std::vector<std::string> header{"line", "folder", "runid"};

@@ -1,9 +1,10 @@
 #include "sweep/input_digest.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "platform/platform.h"
-#include "sweep/parallel_reads.h"
+#include "sweep/case_file.h"
 #include "sweep/stable_hash.h"
 #include "xeq/command_line.h"
 #include "xeq/expand_value.h"
@@ -12,18 +13,47 @@ namespace sweep {
 
 namespace {
 
-std::string in_folder(const std::string& folder, const std::string& name) {
-  return platform::is_absolute_path(name) ? name : folder + platform::kNativeSeparator + name;
+std::vector<std::string> in_folder(const std::string& folder, std::vector<std::string> names) {
+  for (std::string& name : names)
+    if (!platform::is_absolute_path(name)) name = folder + platform::kNativeSeparator + name;
+  return names;
+}
+
+// The hash over a file's bytes and size, taken on from hash.
+std::uint64_t file_hash(const std::string& path, std::uint64_t start) {
+  std::uint64_t hash = start;
+  unsigned long long size = 0;
+  const bool read = platform::read_file_pieces(path, [&](std::string_view piece) {
+    hash = stable_hash(piece, hash);
+    size += piece.size();
+  });
+  // A file that cannot be read whole counts as missing.
+  if (!read) return stable_hash(std::string_view("\0missing", 8), start);
+  return stable_hash(std::string(1, '\0') + std::to_string(size), hash);
+}
+
+std::string hex(std::uint64_t hash) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+// The digest of each file. Of the bytes only: the words say which files
+// they are, and the same folder may be spelt in other ways (another letter
+// case on Windows).
+std::vector<std::string> file_digests(const std::vector<std::string>& paths) {
+  std::vector<std::string> digests;
+  for (const std::string& path : paths) digests.push_back(hex(file_hash(path, kStableHashStart)));
+  return digests;
 }
 
 }  // namespace
 
-std::vector<std::string> files_read(const std::string& folder, const std::vector<std::string>& split) {
+std::vector<std::string> files_named(const std::vector<std::string>& split) {
   if (split.empty()) return {};
   RunNames names;
   split_input(split[0], names);
-  std::vector<std::string> files{in_folder(folder, names.input_stem + names.input_ext)};
-
+  std::vector<std::string> files{names.input_stem + names.input_ext};
   // The options as korva takes them: from the first word that begins with
   // "/", every word is an option or an option's value.
   std::vector<const char*> argv{"korva"};
@@ -51,41 +81,36 @@ std::vector<std::string> files_read(const std::string& folder, const std::vector
   }
   complete_data_file_names(options);
   for (int id = kFirstDataFileOption; id <= kLastDataFileOption; ++id)
-    if (options[std::size_t(id)].set) files.push_back(in_folder(folder, *options[std::size_t(id)].value));
+    if (options[std::size_t(id)].set) files.push_back(*options[std::size_t(id)].value);
   return files;
 }
 
+std::vector<std::string> files_read(const std::string& folder, const std::vector<std::string>& words) {
+  return in_folder(folder, files_named(words));
+}
+
 std::string input_digest(const std::string& folder, const std::vector<std::string>& words) {
-  std::uint64_t hash = kStableHashStart;
-  // Of the bytes only: the words say which files they are, and the same
-  // folder may be spelt in other ways (another letter case on Windows).
-  for (const std::string& path : files_read(folder, words)) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-      hash = stable_hash(std::string_view("\0missing", 8), hash);
-      continue;
-    }
-    char buffer[1 << 16];
-    unsigned long long size = 0;
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0; size += n)
-      hash = stable_hash(std::string_view(buffer, n), hash);
-    std::fclose(f);
-    hash = stable_hash(std::string(1, '\0') + std::to_string(size), hash);
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  std::string text;
+  for (const std::string& digest : file_digests(files_read(folder, words))) text += (text.empty() ? "" : " ") + digest;
   return text;
 }
 
-void forget_changed_inputs(const CaseFile& file, std::vector<Record>& records, std::size_t first) {
-  read_in_parallel(records.size(), [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-      Record& r = records[i];
-      if (r.outcome != Outcome::done || r.digest.empty()) continue;
-      const Case& c = file.cases[first + i];
-      if (input_digest(file.folders[c.folder].path, split_words(c.words)) != r.digest) r.outcome = Outcome::not_run;
-    }
-  });
+std::vector<std::string> changed_inputs(const std::string& folder, const std::vector<std::string>& words,
+                                        const std::string& digest) {
+  const std::vector<std::string> names = files_named(words), paths = in_folder(folder, names);
+  const std::vector<std::string> now = file_digests(paths);
+  const std::vector<std::string> then = split_words(digest);
+  std::vector<std::string> changed;
+  if (then.size() == now.size()) {
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (now[i] != then[i]) changed.push_back(names[i]);
+    return changed;
+  }
+  // An earlier version's digest: the hash taken on from one file to the
+  // next (for one file, the same as that file's).
+  std::uint64_t hash = kStableHashStart;
+  for (const std::string& path : paths) hash = file_hash(path, hash);
+  return hex(hash) == digest ? std::vector<std::string>{} : names;
 }
 
 }  // namespace sweep

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "sweep/case_file.h"
 #include "tests/harness/harness.h"
 
 namespace sweep {
@@ -31,21 +32,31 @@ TEST(InputDigest, TheFilesKorvaReads) {
   harness::set_env("GRID_DATA", std::nullopt);
 }
 
-TEST(InputDigest, ChangesWithEveryFileKorvaReads) {
+// A digest for each file: a change names the files that changed, a missing
+// file counts as one, and a digest of an earlier version (one over all the
+// files at once) still tells whether any changed.
+TEST(InputDigest, NamesTheFilesThatChanged) {
   const std::string dir = harness::make_scratch_dir();
   harness::write_file(join(dir, "a.inp"), "T = 300\n");
   const std::vector<std::string> words{"a", "/ucost=p"};
   const std::string missing = input_digest(dir, words);
+  EXPECT_EQ(missing.size(), 33u) << missing;
   harness::write_file(join(dir, "p.dat"), "");
   const std::string empty = input_digest(dir, words);
-  EXPECT_NE(empty, missing);
+  EXPECT_EQ(changed_inputs(dir, words, missing), std::vector<std::string>{"p.dat"});
   harness::write_file(join(dir, "p.dat"), "1");
   const std::string one = input_digest(dir, words);
-  EXPECT_NE(one, empty);
+  EXPECT_EQ(changed_inputs(dir, words, empty), std::vector<std::string>{"p.dat"});
+  EXPECT_EQ(changed_inputs(dir, words, one), std::vector<std::string>{});
   EXPECT_EQ(input_digest(dir, words), one);
+  // Of an earlier version, over a.inp and p.dat as they are now.
+  const std::string earlier = "99d6b429231455af";
+  EXPECT_EQ(changed_inputs(dir, words, earlier), std::vector<std::string>{});
   harness::write_file(join(dir, "a.inp"), "T = 301\n");
-  EXPECT_NE(input_digest(dir, words), one);
-  EXPECT_EQ(input_digest(dir, words).size(), 16u);
+  EXPECT_EQ(changed_inputs(dir, words, one), std::vector<std::string>{"a.inp"});
+  EXPECT_EQ(changed_inputs(dir, words, earlier), (std::vector<std::string>{"a.inp", "p.dat"}));
+  // For one file both versions' digests are the same.
+  EXPECT_EQ(input_digest(dir, {"a"}), "04199789ddfdc1a8");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kOutcomeNames[kOutcomeCount] = {
     "not run", "done",  "failed",      "no status",   "no result", "refused",
     "busy",    "not started", "fatal", "interrupted", "timed out", "pending", "running", "lost",
+    "changed",
 };
 
 std::string run_file_in(const std::string& folder, const std::string& runid, const char* suffix) {
@@ -81,6 +82,10 @@ Outcome outcome_of(const CaseEnd& end, char letter) {
   }
 }
 
+std::string recorded_run_type(const std::string& run_type) {
+  return run_type == std::to_string(CompletionCodes{}.run_type) ? "" : run_type;
+}
+
 Classified classify_case(const std::string& folder, const std::string& runid, const CaseEnd& end) {
   Classified c;
   c.outcome = outcome_of(end, went_through(end) ? status_letter(folder, runid) : 0);
@@ -89,7 +94,7 @@ Classified classify_case(const std::string& folder, const std::string& runid, co
   if (engine_was_reached(end) && platform::file_status_ok(cod)) {
     const CompletionCodes codes = read_completion_codes(cod);
     c.code = std::to_string(codes.code);
-    c.run_type = std::to_string(codes.run_type);
+    c.run_type = recorded_run_type(std::to_string(codes.run_type));
   }
   return c;
 }

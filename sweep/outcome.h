@@ -28,8 +28,11 @@ enum class Outcome {
   pending,
   running,
   lost,  // its task ended without writing its record
+  // A case whose record is of other words, or of inputs that changed since
+  // it ran: shown, never in a record file.
+  changed,
 };
-constexpr int kOutcomeCount = int(Outcome::lost) + 1;
+constexpr int kOutcomeCount = int(Outcome::changed) + 1;
 
 // "done", "failed", "no status", ...; "not run" for not_run.
 const char* outcome_name(Outcome outcome);
@@ -70,6 +73,10 @@ struct Classified {
   std::string code;         // completion code from <runid>.cod; empty when none was read
   std::string run_type;
 };
+// A run type as a record keeps it: empty for none, where korva keeps -99
+// (the engine named none); a record of an earlier version may hold the -99.
+std::string recorded_run_type(const std::string& run_type);
+
 Classified classify_case(const std::string& folder, const std::string& runid, const CaseEnd& end);
 
 }  // namespace sweep

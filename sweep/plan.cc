@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "sweep/input_digest.h"
-
 namespace sweep {
 
 namespace {
@@ -39,7 +37,6 @@ Plan plan_of_records(const CaseFile& file, Keep keep) {
   if (keep == Keep::none) return plan_cases(file.cases.size(), {}, keep);
   Plan plan;
   read_case_records_in_blocks(file, [&](std::size_t first, std::vector<Record>& records) {
-    forget_changed_inputs(file, records, first);
     const Plan block = plan_cases(records.size(), records, keep);
     for (const std::size_t i : block.cases) plan.cases.push_back(first + i);
     for (int o = 0; o < kOutcomeCount; ++o) plan.kept.counts[o] += block.kept.counts[o];

@@ -29,8 +29,8 @@ Plan plan_cases(std::size_t cases, const std::vector<Record>& records, Keep keep
                 std::size_t how_many = SIZE_MAX);
 
 // The same for every case of the file, its records read a block at a time
-// (none for Keep::none), so that a large study never holds them all; a done
-// case whose input changed since runs again.
+// (none for Keep::none), so that a large study never holds them all; a
+// case whose record is changed (current_record.h) runs again.
 Plan plan_of_records(const CaseFile& file, Keep keep);
 
 }  // namespace sweep

@@ -12,9 +12,11 @@
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
+#include "sweep/current_record.h"
 #include "sweep/file_text.h"
 #include "sweep/parallel_reads.h"
 #include "sweep/stable_hash.h"
+#include "sweep/sweep_stop.h"
 
 namespace sweep {
 
@@ -40,12 +42,6 @@ std::string lowered(std::string text) {
   return text;
 }
 
-// A done record of the case as it is now: it need not run again.
-bool record_is_done(const Record& record, const CaseFile& file, const Case& c) {
-  return record.outcome == Outcome::done && record.words == c.words && same_name(record.runid, c.runid) &&
-         same_name(record.folder, file.folders[c.folder].shown);
-}
-
 // The key with the hash of the names as given, or of their lower case: on
 // Windows one folder and runid in any letter case are one case.
 std::string key_of(const std::string& folder_shown, const std::string& runid, bool fold_case) {
@@ -66,7 +62,7 @@ std::string key_of(const std::string& folder_shown, const std::string& runid, bo
 
 std::size_t attempt_count(const Record& r) {
   if (!r.attempts.empty()) return r.attempts.size();
-  return r.outcome == Outcome::not_run ? 0 : 1;
+  return r.outcome == Outcome::not_run || r.outcome == Outcome::changed ? 0 : 1;
 }
 
 std::string sweep_folder(const std::string& case_file_path) { return case_file_path + ".sweep"; }
@@ -175,7 +171,7 @@ bool parse_record(const std::string& text, Record& r) {
     else if (key == "outcome") has_outcome = outcome_from_name(value, r.outcome);
     else if (key == "exit") r.exit_status = value;
     else if (key == "code") r.code = value;
-    else if (key == "runtype") r.run_type = value;
+    else if (key == "runtype") r.run_type = recorded_run_type(value);
     else if (key == "start") r.start = std::atof(value.c_str());
     else if (key == "wall") r.wall = std::atof(value.c_str());
     else if (key == "host") r.host = value;
@@ -253,25 +249,37 @@ bool has_flat_records(const std::string& dir) {
   });
 }
 
+// What every block of a sweep's records is read with.
+struct SweepRecords {
+  std::string dir;
+  bool flat = false;        // the folder has records of the older layout
+  std::string not_reached;  // the why of a case that has no record
+};
+
+SweepRecords sweep_records(const CaseFile& file) {
+  SweepRecords sweep;
+  sweep.dir = sweep_folder(file.path);
+  sweep.flat = has_flat_records(sweep.dir);
+  sweep.not_reached = not_reached_why(file);
+  return sweep;
+}
+
 // The records of file.cases[first] on, as many as records holds.
-void read_range(const CaseFile& file, const std::string& dir, bool flat, std::size_t first,
-                std::vector<Record>& records) {
+void read_range(const CaseFile& file, const SweepRecords& sweep, std::size_t first, std::vector<Record>& records) {
   // Runs on several threads: everything here keeps its own buffers.
   const auto read_some = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const Case& c = file.cases[first + i];
       Record& r = records[i];
-      const Record now = case_record(file, c);
-      // A record of an earlier line of this case shows the line as it is now.
-      const bool read =
-          read_record_of(dir, case_key(file, c), flat, r) ||
-          (platform::kNamesIgnoreCase && read_record_of(dir, case_key_as_given(now.folder, now.runid), flat, r));
-      if (!read || !same_name(r.runid, now.runid) || !same_name(r.folder, now.folder)) r = Record{};
-      if (r.outcome == Outcome::done && !record_is_done(r, file, c)) r.outcome = Outcome::not_run;
-      r.folder = now.folder;
-      r.runid = now.runid;
-      r.words = now.words;
-      r.line = now.line;
+      const std::string& folder = file.folders[c.folder].shown;
+      const bool read = read_record_of(sweep.dir, case_key(file, c), sweep.flat, r) ||
+                        (platform::kNamesIgnoreCase &&
+                         read_record_of(sweep.dir, case_key_as_given(folder, c.runid), sweep.flat, r));
+      if (!read || !same_name(r.runid, c.runid) || !same_name(r.folder, folder)) {
+        r = Record{};
+        r.why = sweep.not_reached;
+      }
+      judge_record(file, c, r);
     }
   };
   read_in_parallel(records.size(), read_some);
@@ -282,28 +290,26 @@ void read_range(const CaseFile& file, const std::string& dir, bool flat, std::si
 std::vector<Record> read_case_records(const CaseFile& file) { return read_case_records(file, 0, file.cases.size()); }
 
 std::vector<Record> read_case_records(const CaseFile& file, std::size_t first, std::size_t end) {
-  const std::string dir = sweep_folder(file.path);
   std::vector<Record> records(end - first);
-  read_range(file, dir, has_flat_records(dir), first, records);
+  read_range(file, sweep_records(file), first, records);
   return records;
 }
 
 void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take) {
-  const std::string dir = sweep_folder(file.path);
-  const bool flat = has_flat_records(dir);
+  const SweepRecords sweep = sweep_records(file);
   const std::size_t count = file.cases.size();
   // The next block is read on other threads while the caller takes this
   // one. Both are made here, on the caller's thread: a block made by the
   // thread that reads it, a new thread each time, is kept by the allocator
   // of that thread, and a million records took up to 190 MiB more.
   std::vector<Record> records(std::min(count, kRecordBlock)), next;
-  if (count) read_range(file, dir, flat, 0, records);
+  if (count) read_range(file, sweep, 0, records);
   for (std::size_t first = 0; first < count; first += kRecordBlock) {
     std::thread ahead;
     const std::size_t after = first + kRecordBlock;
     if (after < count) {
       next.assign(std::min(count - after, kRecordBlock), Record{});
-      ahead = std::thread([&] { read_range(file, dir, flat, after, next); });
+      ahead = std::thread([&] { read_range(file, sweep, after, next); });
     }
     take(first, records);
     if (ahead.joinable()) ahead.join();

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "common/text_compare.h"
+#include <chrono>
+#include <thread>
+
 #include "platform/platform.h"
+#include "sweep/input_digest.h"
+#include "sweep/sweep_stop.h"
 #include "tests/harness/harness.h"
 
 namespace sweep {
@@ -19,7 +24,7 @@ TEST(Record, RoundTripsOddValues) {
   r.outcome = Outcome::timed_out;
   r.exit_status = "130";
   r.code = "32";
-  r.run_type = "-99";
+  r.run_type = "2";
   r.start = 1700000000;
   r.wall = 1.5;
   r.host = "node\n1";
@@ -199,6 +204,80 @@ TEST(Record, EachEndKeptToTheMillisecond) {
     previous_end = back.start + back.wall;
     at += wall + 0.0001;
   }
+}
+
+// Each record as the case file and the inputs are now: a done record of
+// the same words and inputs is done; one of other words, or a done one
+// whose input changed since, is changed and keeps nothing of that run; an
+// earlier version's run type -99 is none. A case without a record says
+// that the latest run stopped while the case file is as it was then.
+TEST(Record, ARecordTellsOfTheCaseAsItIsNow) {
+  const std::string base = harness::make_scratch_dir();
+  CaseFile file;
+  file.path = harness::join(base, "study.txt");
+  harness::write_file(file.path, "");
+  file.folders = {CaseFolder{base, "."}};
+  const std::string dir = sweep_folder(file.path);
+  ASSERT_TRUE(platform::make_directory(dir));
+  const struct {
+    const char* runid;
+    Outcome recorded;
+    const char* recorded_words;  // the case's own when null
+    bool digest;                 // the record has the inputs' digest at its start
+    bool input_changed;          // ... and the input changed since
+    Outcome shown;
+    const char* why;
+  } table[] = {
+      {"same", Outcome::done, nullptr, true, false, Outcome::done, ""},
+      {"edited", Outcome::done, nullptr, true, true, Outcome::changed, "the input edited.inp changed since it ran"},
+      {"reworded", Outcome::failed, "reworded /batch", true, false, Outcome::changed, "its words changed since it ran"},
+      {"done-reworded", Outcome::done, "x", true, false, Outcome::changed, "its words changed since it ran"},
+      {"failed", Outcome::failed, nullptr, true, true, Outcome::failed, "failed before"},
+      {"earlier", Outcome::done, nullptr, false, true, Outcome::done, ""},
+      {"none", Outcome::not_run, nullptr, false, false, Outcome::not_run, ""},
+  };
+  for (const auto& t : table) {
+    const Case c{int(file.cases.size()) + 1, 0, t.runid, t.runid};
+    file.cases.push_back(c);
+    const std::string input = harness::join(base, std::string(t.runid) + ".inp");
+    harness::write_file(input, "T = 300\n");
+    if (t.recorded == Outcome::not_run) continue;
+    Record r = case_record(file, c);
+    r.outcome = t.recorded;
+    if (t.recorded_words) r.words = t.recorded_words;
+    r.code = "1";
+    r.start = 1700000000;
+    r.why = t.recorded == Outcome::done ? "" : "failed before";
+    if (t.digest) r.digest = input_digest(base, split_words(c.words));
+    ASSERT_TRUE(write_record(dir, case_key(file, c), r));
+    if (t.input_changed) harness::write_file(input, "T = 301\n");
+  }
+  // Of an earlier version: the run type none as korva's -99.
+  std::string text = harness::read_file(harness::join(dir, case_file_name(case_key(file, file.cases[0]), ".rec")));
+  text.replace(text.find("runtype\t\n"), 9, "runtype\t-99\n");
+  harness::write_file(harness::join(dir, case_file_name(case_key(file, file.cases[0]), ".rec")), text);
+
+  std::vector<Record> records = read_case_records(file);
+  ASSERT_EQ(records.size(), std::size(table));
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const Record& r = records[i];
+    EXPECT_EQ(outcome_name(r.outcome), std::string(outcome_name(table[i].shown))) << table[i].runid;
+    EXPECT_EQ(r.why, table[i].why) << table[i].runid;
+    EXPECT_EQ(r.words, file.cases[i].words) << table[i].runid;
+    const bool kept = r.outcome == table[i].recorded;
+    EXPECT_EQ(r.code, kept && r.outcome != Outcome::not_run ? "1" : "") << table[i].runid;
+    EXPECT_EQ(r.start, kept && r.outcome != Outcome::not_run ? 1700000000 : 0) << table[i].runid;
+  }
+  EXPECT_EQ(records[0].run_type, "");
+
+  ASSERT_TRUE(write_stop(run_stop_file(dir), "Stopped: 3 cases ended not done (/halt=3)"));
+  records = read_case_records(file);
+  EXPECT_EQ(records.back().why, "the sweep stopped: 3 cases ended not done (/halt=3)");
+  EXPECT_EQ(records[1].why, table[1].why);
+  // The case file written since: a case added then was not left by that stop.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  harness::write_file(file.path, "korva none\n");
+  EXPECT_EQ(read_case_records(file).back().why, "");
 }
 
 TEST(Record, RefusesWhatIsNoRecord) {

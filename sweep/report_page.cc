@@ -32,6 +32,7 @@ const char* const kColours[kOutcomeCount] = {
     "#b0b0b0",  // pending
     "#1f77b4",  // running
     "#7f7f7f",  // lost
+    "#c9b3e6",  // changed
 };
 
 // "o-no-status": the class of an outcome's colour.

@@ -26,9 +26,10 @@ bool parse_retry_on(const std::string& list, RetryPolicy& policy, std::string& b
     std::replace(name.begin(), name.end(), '_', ' ');
     from = comma + 1;
     Outcome o;
-    // What a case can end with: not done, and not a state of a queue.
+    // What a case can end with: not done, and not a state of a queue or of
+    // a record.
     if (!outcome_from_name(name, o) || o == Outcome::not_run || o == Outcome::done || o == Outcome::pending ||
-        o == Outcome::running) {
+        o == Outcome::running || o == Outcome::changed) {
       bad = name;
       return false;
     }

@@ -33,7 +33,7 @@ TEST(Retry, RetryOnReplacesTheList) {
   EXPECT_TRUE(runs_again(policy, Outcome::timed_out, false, 1));
   EXPECT_TRUE(runs_again(policy, Outcome::no_status, false, 1));
   EXPECT_FALSE(runs_again(policy, Outcome::busy, false, 1));
-  for (const char* list : {"done", "failed,", "failed,splendid", "pending", ""}) {
+  for (const char* list : {"done", "failed,", "failed,splendid", "pending", "changed", ""}) {
     const RetryPolicy before = policy;
     EXPECT_FALSE(parse_retry_on(list, policy, bad)) << list;
     EXPECT_TRUE(std::equal(policy.on, policy.on + kOutcomeCount, before.on)) << list;

@@ -86,7 +86,7 @@ void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Recor
   if (r.start) {
     std::fprintf(out, "exit %s, code %s, run type %s, wall %.1f s, host %s\n",
                  r.exit_status.empty() ? "-" : r.exit_status.c_str(), r.code.empty() ? "-" : r.code.c_str(),
-                 r.run_type.empty() ? "-" : r.run_type.c_str(), r.wall, r.host.c_str());
+                 r.run_type.empty() ? "none" : r.run_type.c_str(), r.wall, r.host.c_str());
   }
   for (std::size_t i = 0; i < r.attempts.size(); ++i) {
     const Attempt& a = r.attempts[i];

@@ -63,8 +63,16 @@ bool parse_share(const std::string& text, const std::string& case_file_path, Cas
   });
 }
 
-std::string claims_folder(const std::string& share_file) {
-  return share_file.substr(0, share_file.rfind(".share")) + ".claims";
+namespace {
+
+std::string share_stem(const std::string& share_file) { return share_file.substr(0, share_file.rfind(".share")); }
+
+}  // namespace
+
+std::string claims_folder(const std::string& share_file) { return share_stem(share_file) + ".claims"; }
+
+std::string task_stop_file(const std::string& share_file, std::size_t task) {
+  return share_stem(share_file) + ".stop-" + std::to_string(task);
 }
 
 std::string job_text(const SubmittedJob& job) {

@@ -25,6 +25,9 @@ bool parse_share(const std::string& text, const std::string& case_file_path, Cas
 // The claims folder of a submission whose tasks claim their cases (see
 // claim.h): beside its share file, <stamp>.claims for <stamp>.share.
 std::string claims_folder(const std::string& share_file);
+// The file of a task that its halt rule stopped (see sweep_stop.h), beside
+// its share file: <stamp>.stop-<task> for <stamp>.share.
+std::string task_stop_file(const std::string& share_file, std::size_t task);
 
 // A submitted job array, kept as <id>.job in the jobs folder.
 struct SubmittedJob {

@@ -16,7 +16,6 @@
 #include "sweep/case_file_out.h"
 #include "sweep/claim.h"
 #include "sweep/grid.h"
-#include "sweep/input_digest.h"
 #include "sweep/korva_runner.h"
 #include "sweep/list_inputs.h"
 #include "sweep/plan.h"
@@ -32,6 +31,7 @@
 #include "sweep/slurm_tools.h"
 #include "sweep/summary.h"
 #include "sweep/sweep_state.h"
+#include "sweep/sweep_stop.h"
 #include "xeq/command_line.h"
 
 namespace sweep {
@@ -66,9 +66,10 @@ void print_usage(std::FILE* out) {
                "lines lead from the folder of the file they go to (/out=FILE, or the file\n"
                "standard output is redirected into), else from the working folder.\n"
                "\n"
-               "run     runs each case that has no done record with the same words, as the\n"
-               "        korva beside ksweep, in its folder, and keeps its record and its\n"
-               "        output in CASEFILE.sweep\n"
+               "run     runs each case that is not done, as the korva beside ksweep, in its\n"
+               "        folder, and keeps its record and its output in CASEFILE.sweep; a case\n"
+               "        is done when it has a done record of its words and its input files\n"
+               "        as they are now (for every command)\n"
                "  /jobs=N            at most N cases at once (default: the processors, %u)\n"
                "  /timeout=SECONDS   interrupts a case still running after SECONDS\n"
                "  /timeout-grace=SECONDS  ends outright a case that has not stopped that\n"
@@ -86,9 +87,10 @@ void print_usage(std::FILE* out) {
                "                     /halt=none never stops\n"
                "  /report[=FILE]     rewrites the page of report as cases end\n"
                "status  prints every case with its outcome, attempts and why, and the\n"
-               "        totals; the cases of a submitted sweep that have no record yet show\n"
-               "        as pending or running, or lost (with Slurm's state) when their task\n"
-               "        ended without one\n"
+               "        totals; a case whose record is of other words or input files shows\n"
+               "        as changed; the cases of a submitted sweep that have no record yet\n"
+               "        show as pending or running, or lost (with Slurm's state) when their\n"
+               "        task ended without one\n"
                "  /failed            only the cases that are not done\n"
                "  /tsv               tab-separated lines, for scripts and spreadsheets\n"
                "  /casefile          a case file of the cases that are not done\n"
@@ -521,8 +523,9 @@ int run_command(int argc, const char* const* argv) {
   settings.halt = args.halt;
   settings.file_cases = file.cases.size();
 
-  // What is done stays done: only the rest runs, unless /all.
-  // A done case whose input changed since runs again.
+  // What is done stays done: only the rest runs, unless /all. The stop of
+  // an earlier run tells no more of the cases it left.
+  std::remove(run_stop_file(dir).c_str());
   const Plan plan = plan_of_records(file, args.all ? Keep::none : Keep::done);
   const std::size_t skipped = count_of(plan.kept, Outcome::done);
   if (skipped > 0) std::printf("%zu of %zu cases done before, %zu to run\n", skipped, file.cases.size(), plan.cases.size());
@@ -534,6 +537,9 @@ int run_command(int argc, const char* const* argv) {
   LivePage page = live_page(args);
   const RunEnd ended = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written, page);
   count_rest_as_not_run(tally);
+  // Kept for the cases it left, which say why they did not run; were it
+  // lost, they would only say less.
+  if (!ended.halted.empty()) write_stop(run_stop_file(dir), ended.halted);
   print_summary(stdout, file, not_done, tally, ended.halted);
   ProgressDisplay display = progress_display(false);
   update_page(page, display, file, true, [&] { return read_case_records(file); });
@@ -617,7 +623,12 @@ int task_command(int argc, const char* const* argv) {
   const RunEnd ended = run_plan(share, plan.cases, korva, settings, true, tally, not_done, all_written, no_page);
   if (claim) tally.total = claimed;
   if (claims_failed) std::fprintf(stderr, "Error: cannot claim a case in %s\n", claimer.dir.c_str());
-  if (!ended.halted.empty()) std::printf("%s\n", ended.halted.c_str());
+  // The halt's reason beside the share file too, for status to tell the
+  // cases the task never reached.
+  if (!ended.halted.empty()) {
+    std::printf("%s\n", ended.halted.c_str());
+    write_stop(task_stop_file(positional[1], std::size_t(task)), ended.halted);
+  }
   if (ended.interrupt) platform::end_by_interrupt(ended.interrupt);
   // Slurm makes the task's error file before it starts: gone when empty.
   std::string errors = "slurm-" + positional[2] + "_" + positional[3] + ".err";
@@ -710,7 +721,6 @@ int submit_command(int argc, const char* const* argv) {
     return kExitNotAllDone;
   }
   if (!sweep_state(s.file, state)) return kExitNotAllDone;
-  forget_changed_inputs(s.file, state.records);
 
   // What is done, or queued already, is not submitted again unless /all.
   const Plan plan = plan_cases(s.file.cases.size(), state.records, args.all ? Keep::none : Keep::done_or_queued);

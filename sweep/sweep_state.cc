@@ -8,9 +8,11 @@
 #include "platform/child.h"
 #include "platform/platform.h"
 #include "sweep/claim.h"
+#include "sweep/current_record.h"
 #include "sweep/slurm_files.h"
 #include "sweep/slurm_job.h"
 #include "sweep/slurm_tools.h"
+#include "sweep/sweep_stop.h"
 
 namespace sweep {
 
@@ -19,7 +21,7 @@ namespace {
 // A case whose latest submission has not recorded it yet.
 struct Awaited {
   std::size_t index = 0;  // in file.cases
-  long long job = 0;
+  const SubmittedJob* job = nullptr;
   std::size_t task = 0;
 };
 
@@ -27,14 +29,35 @@ struct Awaited {
 constexpr std::size_t kNoTask = std::size_t(-1);
 
 // The state every ended task of a job shares (a cancel, a time limit), or
-// none: what ended the job for a case no task claimed.
-std::string common_state(const std::map<std::size_t, std::string>& states) {
+// none: what ended the job for a case no task claimed. A task that its
+// halt rule stopped (its stop reason kept) is passed over.
+std::string common_state(const std::map<std::size_t, std::string>& states, const std::vector<std::string>& stops) {
   std::string common;
   for (const auto& [task, state] : states) {
+    if (task < stops.size() && !stops[task].empty()) continue;
     if (!common.empty() && state != common) return "";
     common = state;
   }
   return common;
+}
+
+// The reason each task of the job kept when its halt rule stopped it, or
+// empty.
+std::vector<std::string> task_stops(const std::string& dir, const SubmittedJob& job) {
+  const std::string share_file = jobs_folder(dir) + platform::kNativeSeparator + job.share;
+  std::vector<std::string> stops(job.tasks);
+  for (std::size_t task = 0; task < job.tasks; ++task) stops[task] = read_stop(task_stop_file(share_file, task));
+  return stops;
+}
+
+bool every_task_stopped(const std::vector<std::string>& stops) {
+  return std::none_of(stops.begin(), stops.end(), [](const std::string& reason) { return reason.empty(); });
+}
+
+// The why of a case that the halt rule of a task stopped before it: the
+// task (the others may have gone on) and the rule's reason.
+std::string stopped_in_task(const std::string& reason, long long job, std::size_t task) {
+  return "Slurm task " + std::to_string(job) + "_" + std::to_string(task) + " stopped: " + reason;
 }
 
 // A case and its words as one text, the same for the case file's and a
@@ -84,7 +107,7 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
     // later: the submission is kept in whole seconds).
     if (r.outcome != Outcome::not_run && (r.job == job.id || (r.job == 0 && r.start >= double(job.submitted + 1))))
       continue;
-    awaited.push_back(Awaited{i, job.id, at->second.task});
+    awaited.push_back(Awaited{i, &job, at->second.task});
     if (std::find(asked.begin(), asked.end(), job.id) == asked.end()) asked.push_back(job.id);
   }
   if (awaited.empty()) return true;
@@ -96,43 +119,58 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
       state.active.push_back(task.first);
 
   std::map<long long, std::map<std::size_t, std::string>> ended;
+  std::map<long long, std::vector<std::string>> stops;
   for (const Awaited& a : awaited) {
     const Case& c = file.cases[a.index];
     Record& r = state.records[a.index];
+    const long long job = a.job->id;
     const auto scheduled = [&](Outcome outcome, const std::string& scheduler) {
       r = case_record(file, c);
       r.outcome = outcome;
-      r.job = a.job;
+      r.job = job;
       r.scheduler = scheduler;
     };
-    if (const auto q = queued.find({a.job, a.task}); q != queued.end()) {
+    if (const auto q = queued.find({job, a.task}); q != queued.end()) {
       scheduled(q->second == "PENDING" ? Outcome::pending : Outcome::running, q->second);
       continue;
     }
     // A case no task has claimed yet waits while any task of its job is
     // queued or running.
-    if (a.task == kNoTask && std::find(state.active.begin(), state.active.end(), a.job) != state.active.end()) {
+    if (a.task == kNoTask && std::find(state.active.begin(), state.active.end(), job) != state.active.end()) {
       scheduled(Outcome::pending, "");
       continue;
     }
     // The task has ended: its record may have come since the records were
     // read.
     Record again;
-    if (read_record(dir, case_key(file, c), again) && again.job == a.job && again.words == r.words) {
-      r = again;
-      r.line = c.line;
+    if (read_record(dir, case_key(file, c), again) && again.job == job) {
+      judge_record(file, c, again);
+      r = std::move(again);
       continue;
     }
-    if (ended.find(a.job) == ended.end()) ended[a.job] = ended_tasks(a.job);
-    const auto& states = ended[a.job];
+    // A task that its halt rule stopped (it keeps the reason once its last
+    // case has ended) started none of its block after. Of tasks that claim
+    // their cases, a stopped one claims no more: a case that none took was
+    // reached by none when each of them stopped so.
+    if (stops.find(job) == stops.end()) stops[job] = task_stops(dir, *a.job);
+    const std::vector<std::string>& stop = stops[job];
+    std::size_t stopped_task = a.task;
+    if (a.job->claimed) stopped_task = a.task == kNoTask && every_task_stopped(stop) ? 0 : kNoTask;
+    if (stopped_task < stop.size() && !stop[stopped_task].empty()) {
+      scheduled(Outcome::not_run, "");
+      r.why = stopped_in_task(stop[stopped_task], job, stopped_task);
+      continue;
+    }
+    if (ended.find(job) == ended.end()) ended[job] = ended_tasks(job);
+    const auto& states = ended[job];
     const auto s = states.find(a.task);
-    scheduled(Outcome::lost, s != states.end() ? s->second : a.task == kNoTask ? common_state(states) : "");
+    scheduled(Outcome::lost, s != states.end() ? s->second : a.task == kNoTask ? common_state(states, stop) : "");
     if (a.task == kNoTask) {
-      r.why = "no task of Slurm job " + std::to_string(a.job) + " took it before the job ended" +
+      r.why = "no task of Slurm job " + std::to_string(job) + " took it before the job ended" +
               (r.scheduler.empty() ? "" : " (" + r.scheduler + ")");
       continue;
     }
-    const std::string task = std::to_string(a.job) + "_" + std::to_string(a.task);
+    const std::string task = std::to_string(job) + "_" + std::to_string(a.task);
     r.why = "Slurm task " + task + (r.scheduler.empty() ? " ended" : ": " + r.scheduler) +
             ", no record written (its output: slurm-" + task + ".out)";
   }

@@ -45,8 +45,8 @@ std::string joined(const std::vector<std::string>& lines) {
 std::string code_meaning(const std::string& code_text, const std::string& run_type_text) {
   if (code_text.empty()) return "";
   const long long code = std::atoll(code_text.c_str());
-  const bool no_type = run_type_text.empty() || run_type_text == "-99";
-  const long long type = no_type ? -99 : std::atoll(run_type_text.c_str());
+  const bool no_type = run_type_text.empty();
+  const long long type = no_type ? 0 : std::atoll(run_type_text.c_str());
   const std::string of = "completion code " + code_text;
   const std::string given = no_type ? " (no run type given)" : " (run type " + run_type_text + ")";
   if (type == 1)

@@ -29,8 +29,8 @@ struct WhyFacts {
 std::string why_of(const WhyFacts& facts);
 
 // What the status line says for this completion code and run type (as
-// recorded; a run type of -99 is none given): "status 3: completion code 16
-// is an error code for run type 2".
+// recorded; empty for none given): "status 3: completion code 16 is an
+// error code for run type 2".
 std::string code_meaning(const std::string& code, const std::string& run_type);
 
 // The first head and the last tail bytes of a file (all of a smaller one),

@@ -18,11 +18,11 @@ TEST(Why, CodeMeaningFollowsTheStatusRule) {
       {"13", "1", "status 3: completion code 13 is above 12 (run type 1)"},
       {"-4", "1", "status F: completion code -4 counts as finished (run type 1)"},
       {"16", "2", "status 3: completion code 16 is an error code (run type 2)"},
-      {"3", "-99", "status F: completion code 3 counts as finished (no run type given)"},
-      {"32", "-99", "status 3: completion code 32 (no run type given) is korva's seed: the engine left no code of its own"},
+      {"3", "", "status F: completion code 3 counts as finished (no run type given)"},
+      {"32", "", "status 3: completion code 32 (no run type given) is korva's seed: the engine left no code of its own"},
       {"32", "2", "status 3: completion code 32 is an error code (run type 2)"},
       {"5", "2", "empty status: completion code 5 is none that the status rule knows (run type 2)"},
-      {"0", "-99", "empty status: completion code 0 is none that the status rule knows (no run type given)"},
+      {"0", "", "empty status: completion code 0 is none that the status rule knows (no run type given)"},
       {"", "", ""},
   };
   for (const auto& r : rows) EXPECT_EQ(code_meaning(r.code, r.run_type), r.meaning) << r.code << " " << r.run_type;
@@ -33,7 +33,7 @@ TEST(Why, CodeMeaningFollowsTheStatusRule) {
 TEST(Why, TakesKorvaLinesAndTheCode) {
   const std::string crash_err =
       "engine: step 1\nspawnvp: x\nkorva: the engine ended with signal 11 (Segmentation fault)\r\nengine: bye\n";
-  WhyFacts crash{Outcome::failed, crash_err, "32", "-99", "", false, 0};
+  WhyFacts crash{Outcome::failed, crash_err, "32", "", "", false, 0};
   EXPECT_EQ(why_of(crash),
             "korva: the engine ended with signal 11 (Segmentation fault)\n"
             "status 3: completion code 32 (no run type given) is korva's seed: the engine left no code of its own");
@@ -43,7 +43,7 @@ TEST(Why, TakesKorvaLinesAndTheCode) {
   // Where no engine ran, korva's lines without a prefix are its own.
   EXPECT_EQ(why_of({Outcome::fatal, "Registry entry for KORTOP not found\n(read /etc/r.reg)\n", "", "", "exit status 255", false, 0}),
             "Registry entry for KORTOP not found\n(read /etc/r.reg)");
-  EXPECT_EQ(why_of({Outcome::not_started, "spawnvp: No such file\nkorva: cannot start /x: No such file\n", "32", "-99", "", false, 0}),
+  EXPECT_EQ(why_of({Outcome::not_started, "spawnvp: No such file\nkorva: cannot start /x: No such file\n", "32", "", "", false, 0}),
             "korva: cannot start /x: No such file");
   EXPECT_EQ(why_of({Outcome::fatal, "", "", "", "signal 9 (Killed)", false, 0}), "korva ended with signal 9 (Killed)");
   EXPECT_EQ(why_of({Outcome::timed_out, "korva: the engine ended with signal 15\n", "", "", "", false, 3600}),

@@ -345,7 +345,8 @@ TEST(ReportPageRows, LaterFieldsAndEveryOutcome) {
   }
   for (int o = 0; o < kOutcomeCount; ++o) {
     if (Outcome(o) == Outcome::done) continue;
-    const bool ran = Outcome(o) != Outcome::not_run && Outcome(o) != Outcome::pending && Outcome(o) != Outcome::running;
+    const bool ran = Outcome(o) != Outcome::not_run && Outcome(o) != Outcome::pending &&
+                     Outcome(o) != Outcome::running && Outcome(o) != Outcome::changed;
     ++line;
     PageRow r = row_of(line, Outcome(o), std::string("x<b>") + outcome_name(Outcome(o)), ran ? t0 + line : 0, 3);
     r.why = kHostileWhy;
@@ -372,8 +373,9 @@ TEST(ReportPageRows, LaterFieldsAndEveryOutcome) {
     expect.has(not_done_row(15 + o + (o == 0), "f", std::string("x<b>") + outcome_name(Outcome(o)), shown) +
                "<td class=\"why\">" + dom_text(kHostileWhy) + "</td><td class=\"num\">3</td>");
   }
-  // A mark for each case that started: all but not run, pending, running.
-  expect.count(rows.size() - 3, "<rect class=\"mark ");
+  // A mark for each case that started: all but not run, pending, running,
+  // changed.
+  expect.count(rows.size() - 4, "<rect class=\"mark ");
   // duty against T and against P: a dot for each done case in each.
   expect.count(2, "<figure>");
   expect.count(30, "class=\"dot\"");

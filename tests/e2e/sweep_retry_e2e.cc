@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sweep/file_text.h"
 #include "sweep/record.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
@@ -161,8 +162,8 @@ TEST_F(SweepRetry, WaitsGrowAndShowTellsEveryAttempt) {
 
 // No engine in the installation: the sweep stops once its first ten
 // attempts have ended not started for one reason, retries or not, and says
-// why; /halt=none runs every case, and the summary tells the shared reason
-// once.
+// why, as the cases it never reached do; /halt=none runs every case, and
+// the summary tells the shared reason once.
 TEST_F(SweepRetry, ABrokenInstallationStopsTheSweep) {
   reinstall({.engine = false, .agent = true, .help = true, .script = true});
   std::string text;
@@ -182,7 +183,10 @@ TEST_F(SweepRetry, ABrokenInstallationStopsTheSweep) {
         << r.out;
     std::size_t attempts = 0, cases = 0;
     for (const auto& [name, row] : status("cases.txt")) {
-      if (row.at("outcome") == "not run") continue;
+      if (row.at("outcome") == "not run") {
+        EXPECT_EQ(sweep::unescape_value(row.at("why")), "the sweep stopped: " + lines.back().substr(9)) << name;
+        continue;
+      }
       ++cases;
       attempts += std::stoul(row.at("attempts"));
     }

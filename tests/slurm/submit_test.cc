@@ -429,7 +429,8 @@ TEST_F(Submit, RefusedOrFailedSubmitsNothing) {
 
 // No engine that korva can start (KSIM_TOPS names a top whose engine is no
 // program): the task stops after its first ten attempts and says why; its
-// other cases are lost, and not submitted again, as the task ended them.
+// other cases are not run, as on this machine, with the task's reason, and
+// not submitted again.
 TEST_F(Submit, ABrokenInstallationStopsTheTask) {
   const std::string broken = in_study("broken");
   harness::make_dir(broken);
@@ -444,25 +445,28 @@ TEST_F(Submit, ABrokenInstallationStopsTheTask) {
   EXPECT_EQ(r.out.find("submitted again"), std::string::npos) << r.out;
   const std::string job = r.out.substr(14, r.out.find(':') - 14);
   const std::string task_out = harness::read_file(in_study("study.txt.sweep/slurm-" + job + "_0.out"));
-  EXPECT_NE(task_out.find("Stopped: the first 10 attempts to end all ended not started: korva: cannot start "),
-            std::string::npos)
-      << task_out;
-  std::size_t attempts = 0, lost = 0;
+  const std::string stopped = "Stopped: the first 10 attempts to end all ended not started: korva: cannot start ";
+  const std::size_t at = task_out.find(stopped);
+  ASSERT_NE(at, std::string::npos) << task_out;
+  const std::string reason = task_out.substr(at + 9, task_out.find('\n', at) - at - 9);
+  EXPECT_EQ(harness::lines_of(r.out).back(), "30 cases: 5 not started, 25 not run") << r.out;
+  std::size_t attempts = 0, not_run = 0;
   for (const auto& [name, row] : status_of(dir, "study.txt")) {
     if (row.at("outcome") == "not started") attempts += std::stoul(row.at("attempts"));
-    if (row.at("outcome") != "lost") continue;
-    ++lost;
-    EXPECT_EQ(row.at("why"), "Slurm task " + job + "_0: FAILED, no record written (its output: slurm-" + job +
-                                 "_0.out)")
-        << name;
+    if (row.at("outcome") != "not run") continue;
+    ++not_run;
+    EXPECT_EQ(row.at("why"), "Slurm task " + job + "_0 stopped: " + reason) << name;
+    EXPECT_EQ(row.at("slurm"), "") << name;
   }
   EXPECT_EQ(attempts, 10u);
-  EXPECT_EQ(lost, 25u);
+  EXPECT_EQ(not_run, 25u);
+  EXPECT_EQ(ksweep({"status", "study.txt"}).out.find("lost"), std::string::npos);
 }
 
 // /halt=P% in a task that claims its cases as it goes (the default): P % of
 // the cases the task may expect, not of none. Ten failing cases in one task
-// with /halt=50% end five failed before the task stops.
+// with /halt=50% end five failed before the task stops; the five that no
+// task took are not run, with the task's reason.
 TEST_F(Submit, HaltByPercentInATaskThatClaims) {
   std::vector<StudyCase> cases;
   for (int i = 0; i < 10; ++i) cases.push_back({".", "f" + std::to_string(i), {kFailing}});
@@ -471,9 +475,16 @@ TEST_F(Submit, HaltByPercentInATaskThatClaims) {
       ksweep({"submit", "study.txt", "/halt=50%", "/wait", "--", "-p", "small", "-c", "6"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_NE(r.out.find(": 10 cases in 1 tasks"), std::string::npos) << r.out;
-  std::size_t failed = 0;
-  for (const auto& [name, row] : status_of(dir, "study.txt")) failed += row.at("outcome") == "failed" ? 1 : 0;
+  const std::string job = r.out.substr(14, r.out.find(':') - 14);
+  std::size_t failed = 0, not_run = 0;
+  for (const auto& [name, row] : status_of(dir, "study.txt")) {
+    failed += row.at("outcome") == "failed" ? 1 : 0;
+    if (row.at("outcome") != "not run") continue;
+    ++not_run;
+    EXPECT_EQ(row.at("why"), "Slurm task " + job + "_0 stopped: 5 cases ended not done (/halt=50%)") << name;
+  }
   EXPECT_EQ(failed, 5u);
+  EXPECT_EQ(not_run, 5u);
 }
 
 // Declared after the others but TimeLimit: its job has run since the binary

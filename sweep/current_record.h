@@ -1,0 +1,19 @@
+// When a case is done: the one judgement of every command (run, submit,
+// status, table, show, report). A case is done only when its record is a
+// done record of its words as the case file has them now, and of its input
+// files as they are now, as their digest at its start tells.
+#pragma once
+
+#include "sweep/case_file.h"
+#include "sweep/record.h"
+
+namespace sweep {
+
+// The record read for c, made to tell of the case as it is now: one of
+// other words, or a done one whose input files changed since it ran, is
+// changed, with nothing of that run but why. The input files are read for
+// a done record only (one not done runs again anyway); a record of an
+// earlier version, without their digest, is judged by its words alone.
+void judge_record(const CaseFile& file, const Case& c, Record& record);
+
+}  // namespace sweep
