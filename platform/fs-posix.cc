@@ -121,18 +121,19 @@ bool read_small_file(const std::string& path, std::string& bytes) {
   if (fd < 0) return false;
   bytes.clear();
   char buffer[16384];
-  bool read_all = true;
+  int error = 0;
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) read_all = false;  // a folder, say
+    if (n < 0) error = errno;  // a folder, say
     if (n <= 0) break;
     bytes.append(buffer, std::size_t(n));
     // A regular file reads short only at its end: no read to see the end.
     if (std::size_t(n) < sizeof buffer) break;
   }
   ::close(fd);
-  return read_all;
+  if (error != 0) errno = error;
+  return error == 0;
 }
 
 bool make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 || is_directory(path); }

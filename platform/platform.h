@@ -39,8 +39,12 @@ bool file_status_ok(const std::string& path);
 bool is_directory(const std::string& path);
 
 // Reads a whole small file with as few system calls as may be (a record is
-// read for every case of a sweep); false when it cannot be opened or read.
+// read for every case of a sweep); false when it cannot be opened or read,
+// with errno saying why (EISDIR for a directory, on either platform).
 bool read_small_file(const std::string& path, std::string& bytes);
+// The system's words for an errno value, as perror prints them: "No such
+// file or directory".
+std::string error_text(int error);
 
 // Creates a directory; true when it exists afterwards.
 bool make_directory(const std::string& path);
@@ -157,6 +161,13 @@ void own_open_file_table();
 std::string own_program_file();
 // True when standard output is a terminal (a console on Windows).
 bool output_is_terminal();
+// True when what this process prints is shown as UTF-8, a character of
+// several bytes in one column: always on posix; on Windows when the
+// console's output code page is 65001 (with no console, as when Wine runs
+// a program whose output goes to a file, the ANSI code page, which names
+// its files). Any other code page shows a byte in a column, a double-byte
+// character in two.
+bool output_is_utf8();
 // Seconds on a clock that only moves forward.
 double monotonic_seconds();
 

@@ -148,6 +148,8 @@ std::string own_program_file() {
 
 bool output_is_terminal() { return ::isatty(1) == 1; }
 
+bool output_is_utf8() { return true; }
+
 double monotonic_seconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);

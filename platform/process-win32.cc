@@ -77,6 +77,11 @@ bool output_is_terminal() {
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+bool output_is_utf8() {
+  const UINT console = GetConsoleOutputCP();  // 0 without a console
+  return (console != 0 ? console : GetACP()) == CP_UTF8;
+}
+
 double monotonic_seconds() {
   LARGE_INTEGER count, frequency;
   QueryPerformanceCounter(&count);
