@@ -1,5 +1,5 @@
-// The system's words for an error, alike on both platforms: the C
-// runtime's table, which MinGW's has the same words in.
+// The system's words for an error, from the C runtime's table: MinGW's
+// (msvcrt's) has glibc's words for the errors a file read meets.
 #include <cstring>
 
 #include "platform/platform.h"
