@@ -120,18 +120,19 @@ bool read_file_pieces(const std::string& path, const std::function<void(std::str
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char buffer[65536];
-  bool read_all = true;
+  int error = 0;
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) read_all = false;  // a folder, say
+    if (n < 0) error = errno;  // a folder, say
     if (n <= 0) break;
     take(std::string_view(buffer, std::size_t(n)));
     // A regular file reads short only at its end: no read to see the end.
     if (std::size_t(n) < sizeof buffer) break;
   }
   ::close(fd);
-  return read_all;
+  if (error != 0) errno = error;
+  return error == 0;
 }
 
 bool read_small_file(const std::string& path, std::string& bytes) {

@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <windows.h>
 
+#include <cerrno>
+
 #include "platform/platform.h"
 #include "platform/system_error-win32.h"
 
@@ -100,12 +102,21 @@ bool get_env(const std::string& name, std::string& value) {
 bool read_file_pieces(const std::string& path, const std::function<void(std::string_view)>& take) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    // A directory does not open as a file: access denied.
+    const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && is_directory(path)) errno = EISDIR;
+    else set_errno_from_system_error(error);
+    return false;
+  }
   char buffer[65536];
   DWORD n = 0;
   bool read_all = true;
   for (;;) {
-    if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) read_all = false;
+    if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+      set_errno_from_last_error();
+      read_all = false;
+    }
     if (!read_all || n == 0) break;
     take(std::string_view(buffer, n));
   }

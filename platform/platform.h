@@ -43,10 +43,14 @@ bool is_directory(const std::string& path);
 // Reads a file from its start, giving take each piece as it comes (at most
 // 64 KiB), with as few system calls as may be and no C library stream: the
 // streams share one lock in the process, which many threads reading files
-// at once wait for. False when it cannot be opened or read.
+// at once wait for. False when it cannot be opened or read,
+// with errno saying why (EISDIR for a directory, on either platform).
 bool read_file_pieces(const std::string& path, const std::function<void(std::string_view)>& take);
 // Reads a whole small file so (a record is read for every case of a sweep).
 bool read_small_file(const std::string& path, std::string& bytes);
+// The system's words for an errno value, as perror prints them: "No such
+// file or directory".
+std::string error_text(int error);
 
 // Creates a directory; true when it exists afterwards. False with errno
 // set to the system's reason (EACCES, EEXIST for a file of that name...).
@@ -171,6 +175,13 @@ bool output_is_terminal();
 // deleted since, or a handle the system cannot name (under Wine, one that a
 // posix shell gave).
 bool standard_output_file(std::string& path);
+// True when what this process prints is shown as UTF-8, a character of
+// several bytes in one column: always on posix; on Windows when the
+// console's output code page is 65001 (with no console, as when Wine runs
+// a program whose output goes to a file, the ANSI code page, which names
+// its files). Any other code page shows a byte in a column, a double-byte
+// character in two.
+bool output_is_utf8();
 // Seconds on a clock that only moves forward.
 double monotonic_seconds();
 // Seconds since 1970-01-01 00:00:00 UTC, to the millisecond or finer.

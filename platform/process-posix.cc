@@ -162,6 +162,8 @@ bool standard_output_file(std::string& path) {
   return true;
 }
 
+bool output_is_utf8() { return true; }
+
 double monotonic_seconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);

@@ -111,6 +111,11 @@ bool standard_output_file(std::string& path) {
   return same;
 }
 
+bool output_is_utf8() {
+  const UINT console = GetConsoleOutputCP();  // 0 without a console
+  return (console != 0 ? console : GetACP()) == CP_UTF8;
+}
+
 double monotonic_seconds() {
   LARGE_INTEGER count, frequency;
   QueryPerformanceCounter(&count);

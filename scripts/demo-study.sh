@@ -66,11 +66,10 @@ TEXT
 step "The study as one web page, to open in a browser" ksweep report study.txt
 in_study "$ksweep" report study.txt || true
 cat <<TEXT
-   $study/study.txt.sweep/report.html
-   shows the outcomes, a timeline of the cases, their wall times, the cases
-   not done with links to their output, and a sortable table of every case
-   (report.csv beside it). "ksweep run study.txt /report" keeps it up to
-   date while a study runs.
+   The page, whose path report printed, shows the outcomes, a timeline of
+   the cases, their wall times, the cases not done with links to their
+   output, and a sortable table of every case (report.csv beside it).
+   "ksweep run study.txt /report" keeps it up to date while a study runs.
 TEXT
 
 # The study worked as shown: the first run left both failures, the second

@@ -1,6 +1,7 @@
 #include "sweep/case_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -378,8 +379,11 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
 bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
   file.path = path;
   std::string text, absolute;
-  if (!platform::read_small_file(path, text) || !platform::absolute_path(path, absolute)) {
-    *err = "Error: cannot read the case file " + path;
+  const bool read = platform::read_small_file(path, text);
+  const int error = errno;
+  // A file that reads has an absolute path unless that path is too long.
+  if (!read || !platform::absolute_path(path, absolute)) {
+    *err = "Error: cannot read the case file " + path + ": " + platform::error_text(read ? ENAMETOOLONG : error);
     return false;
   }
   const std::string base = without_trailing_separators(absolute.substr(0, name_start(absolute)));

@@ -96,13 +96,16 @@ bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSo
       }
     } else {
       std::string text;
-      if (!platform::read_small_file(word, text) || platform::is_directory(word)) {
-        std::fprintf(stderr, "Error: cannot read the table %s\n", word.c_str());
+      if (!platform::read_small_file(word, text)) {
+        std::fprintf(stderr, "Error: cannot read the table %s: %s\n", word.c_str(),
+                     platform::error_text(errno).c_str());
         ok = false;
         continue;
       }
       if (!parse_table(text, is_tab_separated_name(word), source, &error)) {
-        std::fprintf(stderr, "Error: %s %s\n", word.c_str(), error.c_str());
+        // "t.csv line 3, column 1: ...", or "t.csv: ..." of the table as a whole.
+        const char* joint = error.starts_with("line ") ? " " : ": ";
+        std::fprintf(stderr, "Error: %s%s%s\n", word.c_str(), joint, error.c_str());
         ok = false;
         continue;
       }
@@ -222,8 +225,9 @@ struct Grid {
 // template. False after a message for each fault.
 bool read_grid(const GridArgs& args, Grid& grid) {
   std::string text, error;
-  if (!platform::read_small_file(args.template_path, text) || platform::is_directory(args.template_path)) {
-    std::fprintf(stderr, "Error: cannot read the template %s\n", args.template_path.c_str());
+  if (!platform::read_small_file(args.template_path, text)) {
+    std::fprintf(stderr, "Error: cannot read the template %s: %s\n", args.template_path.c_str(),
+                 platform::error_text(errno).c_str());
     return false;
   }
   bool ok = parse_template(text, grid.input, &error);
@@ -254,7 +258,13 @@ bool read_grid(const GridArgs& args, Grid& grid) {
   }
   grid.count = combination_count(grid.sources, kMostCases);
   if (ok && grid.count == 0) {
-    std::fprintf(stderr, "Error: the parameters make more than %zu cases\n", kMostCases);
+    std::string factors;  // " (1000 x 1001)" of several sources
+    for (const ParameterSource& s : grid.sources)
+      factors += (factors.empty() ? " (" : " x ") + std::to_string(s.rows.size());
+    if (grid.sources.size() == 1) factors.clear();
+    else factors += ")";
+    std::fprintf(stderr, "Error: the parameters make %s cases%s, more than the %zu a grid makes\n",
+                 combination_count_text(grid.sources).c_str(), factors.c_str(), kMostCases);
     ok = false;
   }
   if (!ok) return false;

@@ -277,6 +277,20 @@ std::size_t combination_count(const std::vector<ParameterSource>& sources, std::
   return count;
 }
 
+std::string combination_count_text(const std::vector<ParameterSource>& sources) {
+  std::string digits = "1";  // the least significant first
+  for (const ParameterSource& s : sources) {
+    std::size_t carry = 0;
+    for (char& d : digits) {
+      const std::size_t product = std::size_t(d - '0') * s.rows.size() + carry;
+      d = char('0' + product % 10);
+      carry = product / 10;
+    }
+    for (; carry > 0; carry /= 10) digits += char('0' + carry % 10);
+  }
+  return std::string(digits.rbegin(), digits.rend());
+}
+
 std::vector<std::size_t> combination(const std::vector<ParameterSource>& sources, std::size_t k) {
   std::vector<std::size_t> rows(sources.size());
   for (std::size_t i = sources.size(); i-- > 0;) {

@@ -45,6 +45,8 @@ bool is_tab_separated_name(const std::string& path);
 
 // The number of combinations of the sources, or 0 when it exceeds limit.
 std::size_t combination_count(const std::vector<ParameterSource>& sources, std::size_t limit);
+// The number of combinations in decimal, however large.
+std::string combination_count_text(const std::vector<ParameterSource>& sources);
 // The row of each source in combination number k (from 0): the last source
 // varies fastest.
 std::vector<std::size_t> combination(const std::vector<ParameterSource>& sources, std::size_t k);

@@ -121,6 +121,12 @@ TEST(Parameters, EveryCombination) {
   }
   EXPECT_EQ(order, (std::vector<std::string>{"1a", "1b", "1c", "2a", "2b", "2c"}));
   EXPECT_EQ(combination_count(sources, 5), 0u);
+  EXPECT_EQ(combination_count_text(sources), "6");
+  // What a grid refuses is told whole, past what any integer holds.
+  std::vector<ParameterSource> many(5);
+  for (ParameterSource& s : many) s.rows.resize(100000);
+  many[4].rows.resize(123457);
+  EXPECT_EQ(combination_count_text(many), "12345700000000000000000000");
 }
 
 }  // namespace

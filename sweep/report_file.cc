@@ -103,9 +103,13 @@ PageRow page_row(const Record& r) {
   return row;
 }
 
+std::string page_path(const CaseFile& file, const PageSettings& settings) {
+  return settings.path.empty() ? sweep_folder(file.path) + platform::kNativeSeparator + "report.html" : settings.path;
+}
+
 bool write_page(const CaseFile& file, std::vector<Record> records, const PageSettings& settings, std::string* err) {
   const std::string sweep = sweep_folder(file.path);
-  const std::string page = settings.path.empty() ? sweep + platform::kNativeSeparator + "report.html" : settings.path;
+  const std::string page = page_path(file, settings);
   std::string page_abs, sweep_abs;
   if (!platform::absolute_path(page, page_abs) || !platform::absolute_path(sweep, sweep_abs)) {
     *err = "Error: cannot write the page " + page;

@@ -21,6 +21,9 @@ struct PageSettings {
   int refresh = 0;   // seconds between reloads in the browser; 0 for none
 };
 
+// The page's path: settings.path, or report.html in the sweep folder.
+std::string page_path(const CaseFile& file, const PageSettings& settings);
+
 // Writes the page and, beside it, the CSV of its table (the page's name
 // with .csv for its extension). Each record is let go as its row is made,
 // so that a large study is held about once. False with the message in err.

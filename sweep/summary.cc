@@ -24,6 +24,20 @@ std::string shown_field(const std::string& text) {
   return text.find_first_of("\t\n\r") == std::string::npos ? text : escape_value(text);
 }
 
+std::size_t shown_width(const std::string& text, bool utf8) {
+  if (!utf8) return text.size();
+  std::size_t width = 0, more = 0;  // the bytes the character may go on with
+  for (const unsigned char c : text) {
+    if (more > 0 && (c & 0xC0) == 0x80) {
+      --more;
+      continue;
+    }
+    ++width;
+    more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  }
+  return width;
+}
+
 std::string clock_text(long long seconds) {
   std::tm local{};
   char text[32];
@@ -75,9 +89,12 @@ void print_table(std::FILE* out, std::size_t count, const std::function<TableRow
                  outcome_text(r.outcome, r.note), r.code.empty() ? "-" : r.code,
                  r.attempts == 0 ? "-" : std::to_string(r.attempts), r.why.empty() ? "-" : r.why};
   };
+  // Padded by what the terminal shows, so that a folder such as "Käse/ü"
+  // keeps the columns after it in line.
+  const bool utf8 = platform::output_is_utf8();
   std::size_t width[kColumns] = {};
   const auto measure = [&](const Cells& row) {
-    for (int i = 0; i < kColumns; ++i) width[i] = std::max(width[i], row[std::size_t(i)].size());
+    for (int i = 0; i < kColumns; ++i) width[i] = std::max(width[i], shown_width(row[std::size_t(i)], utf8));
   };
   std::string line;  // one buffer for every line
   const auto print_row = [&](const Cells& row) {
@@ -85,9 +102,10 @@ void print_table(std::FILE* out, std::size_t count, const std::function<TableRow
     for (int i = 0; i < kColumns; ++i) {
       const std::string& cell = row[std::size_t(i)];
       // Numbers to the right, words to the left; no blanks after the last.
-      if (i == 0) line.append(width[0] - cell.size(), ' ').append(cell);
+      const std::size_t pad = width[i] - shown_width(cell, utf8);
+      if (i == 0) line.append(pad, ' ').append(cell);
       else if (i == kColumns - 1) line.append("  ").append(cell);
-      else line.append("  ").append(cell).append(width[i] - cell.size(), ' ');
+      else line.append("  ").append(cell).append(pad, ' ');
     }
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), out);

@@ -44,6 +44,10 @@ std::string outcome_text(Outcome outcome, const std::string& note);
 // Tabs and line ends in a field would break a line of the table or of the
 // tab-separated output; such a field is shown escaped as in the records.
 std::string shown_field(const std::string& text);
+// The columns text takes on the terminal: a column a byte, or with utf8 a
+// column a character (a byte that goes on with the character before takes
+// none). Wide East Asian characters count as one.
+std::size_t shown_width(const std::string& text, bool utf8);
 // A time as the tables, show and the page give it: "2026-12-24 09:05:12" in
 // local time; empty when it cannot be converted.
 std::string clock_text(long long seconds);

@@ -1,5 +1,6 @@
 #include "sweep/sweep_command.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "sweep/slurm_submit.h"
 #include "sweep/slurm_tools.h"
 #include "sweep/summary.h"
+#include "sweep/sweep_lock.h"
 #include "sweep/sweep_state.h"
 #include "sweep/sweep_stop.h"
 #include "xeq/command_line.h"
@@ -429,6 +431,11 @@ int report_command(int argc, const char* const* argv) {
     say(err);
     return kExitNotAllDone;
   }
+  // Where to point a browser, as written.
+  const std::string page = page_path(file, args.page);
+  std::string shown = page;
+  platform::absolute_path(page, shown);
+  std::printf("%s\n", shown.c_str());
   return exit_status_of(tally);
 }
 
@@ -509,7 +516,8 @@ int run_command(int argc, const char* const* argv) {
 
   std::string korva;
   RunSettings settings;
-  if (!korva_beside(korva)) return kExitNotAllDone;
+  SweepLock lock;
+  if (!korva_beside(korva) || !take_sweep_lock(file.path, lock)) return kExitNotAllDone;
   const std::string dir = sweep_folder(file.path);
   std::string err;
   if (!make_sweep_folder(dir, &err) || !platform::absolute_path(dir, settings.sweep_dir)) {
@@ -543,6 +551,7 @@ int run_command(int argc, const char* const* argv) {
   print_summary(stdout, file, not_done, tally, ended.halted);
   ProgressDisplay display = progress_display(false);
   update_page(page, display, file, true, [&] { return read_case_records(file); });
+  release_run_lock(lock.held);  // an interrupted ksweep ends without unwinding
   if (ended.interrupt) platform::end_by_interrupt(ended.interrupt);
   return all_written && !page.failed && all_done(tally) ? kExitAllDone : kExitNotAllDone;
 }
@@ -712,12 +721,16 @@ int submit_command(int argc, const char* const* argv) {
   if (!parse_args(argc, argv, Command::submit, s.args) || !case_file_read(args.case_file, s.file))
     return kExitNotAllDone;
   SubmitSettings& settings = s.settings;
-  if (!korva_beside(settings.korva)) return kExitNotAllDone;
+  // Held while it submits and waits: a run meanwhile would run the cases
+  // the tasks are given. The tasks take no lock.
+  SweepLock lock;
+  if (!korva_beside(settings.korva) || !take_sweep_lock(s.file.path, lock)) return kExitNotAllDone;
   settings.ksweep = platform::own_program_file();
   // The job script names everything by absolute path: the tasks start
   // wherever Slurm puts them.
   if (!platform::absolute_path(s.file.path, settings.case_file)) {
-    std::fprintf(stderr, "Error: cannot read the case file %s\n", s.file.path.c_str());
+    std::fprintf(stderr, "Error: cannot read the case file %s: %s\n", s.file.path.c_str(),
+                 platform::error_text(ENAMETOOLONG).c_str());
     return kExitNotAllDone;
   }
   if (!sweep_state(s.file, state)) return kExitNotAllDone;

@@ -76,13 +76,6 @@ std::string clock_text(std::int64_t time_value) {
   return text;
 }
 
-void report_in_use(const std::string& runid, const std::string& pid, const std::string& host,
-                   std::int64_t since) {
-  const std::string quoted = quote_if_spaced(runid);
-  std::fprintf(stderr, "Error: runid %s is in use by process %s on %s since %s\n", quoted.c_str(),
-               pid.c_str(), host.c_str(), clock_text(since).c_str());
-}
-
 LockRecord this_run() {
   LockRecord record;
   record.pid = platform::process_id();
@@ -139,8 +132,7 @@ bool parse_lock_line(const std::string& text, LockRecord& record) {
   return true;
 }
 
-bool take_run_lock(const std::string& runid, RunLock& lock) {
-  const std::string path = runid + ".lck";
+LockTaken take_lock_file(const std::string& path, RunLock& lock, LockHolder& holder) {
   const LockRecord self = this_run();
   const std::string line = format_lock_line(self);
   std::string pid_shown = "(unknown)", host_shown = "(unknown)";
@@ -152,26 +144,26 @@ bool take_run_lock(const std::string& runid, RunLock& lock) {
       lock.path = path;
       lock.record = self;
       set_fatal_cleanup(release_at_fatal_exit, &lock);
-      return true;
+      return LockTaken::taken;
     }
     // A directory, a missing directory, a read-only one: no lock, and the
     // validation that follows judges the runid on its own.
-    if (created == platform::CreateResult::failed) return true;
-    if (platform::is_directory(path)) return true;
+    if (created == platform::CreateResult::failed) return LockTaken::none;
+    if (platform::is_directory(path)) return LockTaken::none;
 
     std::string text;
-    LockRecord holder;
+    LockRecord named;
     bool stale = false;
-    if (read_lock_file(path, text) && parse_lock_line(text, holder)) {
-      host_shown = holder.host;
-      since = holder.start;
+    if (read_lock_file(path, text) && parse_lock_line(text, named)) {
+      host_shown = named.host;
+      since = named.start;
       // Stale only when neither korva nor the engine it started lives on: an
       // engine that outlived its korva still works on the run's files. The
       // message names the one that lives.
-      const bool same = same_host(holder.host, self.host);
-      const bool korva_lives = !same || named_process_lives(holder.pid, holder.start);
-      const bool engine_lives = same && named_process_lives(holder.engine_pid, holder.engine_start);
-      pid_shown = std::to_string(!korva_lives && engine_lives ? holder.engine_pid : holder.pid);
+      const bool same = same_host(named.host, self.host);
+      const bool korva_lives = !same || named_process_lives(named.pid, named.start);
+      const bool engine_lives = same && named_process_lives(named.engine_pid, named.engine_start);
+      pid_shown = std::to_string(!korva_lives && engine_lives ? named.engine_pid : named.pid);
       stale = !korva_lives && !engine_lives;
     } else {
       long long age = 0;
@@ -181,10 +173,7 @@ bool take_run_lock(const std::string& runid, RunLock& lock) {
       since = self.start - age;
       stale = age >= kUnreadableGraceSeconds;
     }
-    if (!stale) {
-      report_in_use(runid, pid_shown, host_shown, since);
-      return false;
-    }
+    if (!stale) break;
 
     // Remove only the lock that was judged: another korva may have replaced
     // it with a fresh one since it was read.
@@ -195,9 +184,17 @@ bool take_run_lock(const std::string& runid, RunLock& lock) {
       continue;
     }
     std::fprintf(stderr, "Removing stale lock %s\n", quote_if_spaced(path).c_str());
-    if (std::remove(path.c_str()) != 0 && platform::file_status_ok(path)) return true;
+    if (std::remove(path.c_str()) != 0 && platform::file_status_ok(path)) return LockTaken::none;
   }
-  report_in_use(runid, pid_shown, host_shown, since);
+  holder = LockHolder{pid_shown, host_shown, clock_text(since)};
+  return LockTaken::held;
+}
+
+bool take_run_lock(const std::string& runid, RunLock& lock) {
+  LockHolder holder;
+  if (take_lock_file(runid + ".lck", lock, holder) != LockTaken::held) return true;
+  std::fprintf(stderr, "Error: runid %s is in use by process %s on %s since %s\n", quote_if_spaced(runid).c_str(),
+               holder.pid.c_str(), holder.host.c_str(), holder.since.c_str());
   return false;
 }
 

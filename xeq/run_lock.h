@@ -26,6 +26,22 @@ struct RunLock {
 // "in use" refusal. A fatal exit removes a lock that is held.
 bool take_run_lock(const std::string& runid, RunLock& lock);
 
+// The process that holds a lock in use, as a refusal names it: "(unknown)"
+// for a lock that cannot be read, since as korva prints a time.
+struct LockHolder {
+  std::string pid;
+  std::string host;
+  std::string since;
+};
+enum class LockTaken { taken, none, held };
+// take_run_lock's rule for the lock file at path, for a program that locks
+// other work than a runid (ksweep its sweep folder): taken into lock; none
+// when the file cannot be made for a reason other than a holder (the caller
+// goes on without a lock); held, by holder, when a live process holds it. A
+// stale lock (neither its process nor the engine it names lives on this
+// host) is removed, with a line on standard error, and taken.
+LockTaken take_lock_file(const std::string& path, RunLock& lock, LockHolder& holder);
+
 // Removes the lock when one is held.
 void release_run_lock(RunLock& lock);
 

@@ -126,6 +126,8 @@ TEST_F(Grid, RefusalsWriteNothing) {
   put("rows.csv", "T,P\n1,2\n3\n");
   put("quote.csv", "T,P\n1,x\"y\n");
   put("lines.csv", "T\n1\n\"2\n3\"\n");
+  put("empty.csv", "T,P\n");
+  harness::make_dir(in_run("folder.csv"));
   const struct {
     std::vector<std::string> args;
     std::vector<std::string> err;
@@ -142,7 +144,12 @@ TEST_F(Grid, RefusalsWriteNothing) {
       {{"t.inp", "quote.csv"}, {"Error: quote.csv line 2, column 4: a quote inside a field that does not begin with one"}},
       {{"t.inp", "T=1:3:0", "P=1"}, {"Error: T=1:3:0: the step is 0"}},
       {{"t.inp", "T=1", "P=1", "T=2"}, {"Error: parameter T is given twice: in T=1 and in T=2"}},
-      {{"t.inp", "missing.csv"}, {"Error: cannot read the table missing.csv"}},
+      {{"t.inp", "missing.csv"}, {"Error: cannot read the table missing.csv: No such file or directory"}},
+      {{"t.inp", "folder.csv"}, {"Error: cannot read the table folder.csv: Is a directory"}},
+      {{"none.inp", "T=1"}, {"Error: cannot read the template none.inp: No such file or directory"}},
+      {{"t.inp", "empty.csv"}, {"Error: empty.csv: no row of values after the header line"}},
+      {{"t.inp", "T=1:1000:1", "P=0:1000:1"},
+       {"Error: the parameters make 1001000 cases (1000 x 1001), more than the 1000000 a grid makes"}},
       {{"t.inp", "lines.csv", "P=1"},
        {"Error: lines.csv: the value of T in row 2 holds a line end, which a param line cannot hold"}},
       {{"t.inp", "T=1", "P=1", "/into"}, {"Error: /into needs a value: /into=..."}},

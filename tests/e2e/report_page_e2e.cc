@@ -172,7 +172,9 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
   // The default page, and one elsewhere that reloads itself.
   const harness::ProcessResult plain = ksweep({"report", "study.txt"});
   EXPECT_EQ(plain.status, 1) << plain.err;
-  EXPECT_EQ(plain.out + plain.err, "");
+  // The page's path, to open in a browser.
+  EXPECT_EQ(plain.out, harness::text_mode(in_run(join("study.txt.sweep", "report.html")) + "\n"));
+  EXPECT_EQ(plain.err, "");
   EXPECT_TRUE(has(join("study.txt.sweep", "report.html")));
   EXPECT_TRUE(has(join("study.txt.sweep", "report.csv")));
   const std::string page = join(pages_dir(), "study.html");
@@ -259,6 +261,7 @@ TEST_F(ReportPage, CommandLine) {
   ASSERT_EQ(ksweep({"run", "one.txt"}).status, 0);
   const harness::ProcessResult done = ksweep({"report", "one.txt", "/out=page.htm"});
   EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(done.out, harness::text_mode(in_run("page.htm") + "\n"));
   EXPECT_TRUE(has("page.htm"));
   EXPECT_TRUE(has("page.csv"));
   EXPECT_EQ(harness::read_file(in_run("page.htm")).find("http-equiv"), std::string::npos);

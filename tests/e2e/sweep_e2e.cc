@@ -285,6 +285,120 @@ TEST_F(Sweep, OddNamesReachKorvaUnchanged) {
   EXPECT_FALSE(has("canary"));
 }
 
+// The tables of status and of run's close pad their columns by the
+// characters shown, not by bytes: a folder of non-ASCII letters keeps the
+// columns after it in line. The name is UTF-8, 13 characters on posix. The
+// Windows build runs under Wine with no console, where output is shown in
+// the ANSI code page (1252), a byte a character: the same bytes read
+// "KÃ¤se & Brot\Ã¼", 15 characters.
+TEST_F(Sweep, TablesLineUpAfterNonAsciiNames) {
+  const std::string s(1, platform::kNativeSeparator);
+  const std::string folder = "K\xc3\xa4se & Brot" + s + "\xc3\xbc";
+  const std::size_t shown = platform::kNativeSeparator == '/' ? 13 : 15;
+  inputs(".", {{"bb", {kFailing}}});
+  inputs(folder, {{"a", {kFailing}}});
+  put("study.txt", "korva bb\ncd \"" + folder + "\"\nkorva a\n");
+  // Every line begins so, whatever the width of its why.
+  const std::vector<std::string> expected{
+      "line  folder" + std::string(shown - 6, ' ') + "  runid  outcome  code  attempts  why",
+      "   1  ." + std::string(shown - 1, ' ') + "  bb     failed   8     1         ",
+      "   3  " + folder + "  a      failed   8     1         "};
+  const auto lined_up = [&](const std::string& out, std::size_t first) {
+    const std::vector<std::string> lines = harness::lines_of(out);
+    if (lines.size() < first + 3) return testing::AssertionFailure() << out;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (lines[first + i].rfind(expected[i], 0) != 0) return testing::AssertionFailure() << out;
+    return testing::AssertionSuccess();
+  };
+  const harness::ProcessResult run = ksweep({"run", "study.txt"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(lined_up(run.out, harness::lines_of(run.out).size() - 4));
+  EXPECT_TRUE(lined_up(ksweep({"status", "study.txt"}).out, 0));
+}
+
+// A case file that cannot be read is refused with the system's reason, by
+// every command that reads one.
+TEST_F(Sweep, ACaseFileThatCannotBeReadSaysWhy) {
+  harness::make_dir(in_run("folder.txt"));
+  const std::string nowhere = join("nowhere", "s.txt");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"run", "none.txt"}, "Error: cannot read the case file none.txt: No such file or directory"},
+      {{"run", nowhere}, "Error: cannot read the case file " + nowhere + ": No such file or directory"},
+      {{"run", "folder.txt"}, "Error: cannot read the case file folder.txt: Is a directory"},
+      {{"status", "folder.txt"}, "Error: cannot read the case file folder.txt: Is a directory"},
+      {{"show", "none.txt", "1"}, "Error: cannot read the case file none.txt: No such file or directory"},
+      {{"report", "none.txt"}, "Error: cannot read the case file none.txt: No such file or directory"},
+      {{"table", "folder.txt"}, "Error: cannot read the case file folder.txt: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const harness::ProcessResult r = ksweep(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.out, "") << c.args[0];
+    EXPECT_EQ(r.err, harness::text_mode(c.err + "\n")) << c.args[0] << " " << c.args[1];
+  }
+}
+
+// One run of a case file at a time: a second is refused at once, naming
+// the first, and records nothing; status still reads the study. The lock
+// goes with a run that ends, and one that is killed leaves a lock that the
+// next run takes over.
+TEST_F(Sweep, ASecondRunOfOneCaseFileIsRefused) {
+  inputs(".", {{"quick", {harness::kFinished}}, {"slow", {"await go", harness::kFinished}}});
+  put("study.txt", "korva quick\nkorva slow\n");
+  const std::string lock = in_run(join("study.txt.sweep", "run.lck"));
+  const auto wait_for_slow = [&] {
+    for (int waited = 0; waited < 600 && !lock_held(in_run("slow.lck")); ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return lock_held(in_run("slow.lck"));
+  };
+  {
+    Background first;
+    ASSERT_TRUE(first.start(site.run, {"run", "study.txt", "/jobs=2"}));
+    ASSERT_TRUE(wait_for_slow());
+    ASSERT_TRUE(lock_held(lock));
+    // The time as korva's own refusal of a runid in use gives it.
+    const std::string host = std::regex_replace(platform::host_name(), std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&");
+    const std::regex refusal("Error: study\\.txt is being run by process " + std::to_string(first.child.id) +
+                             " on host " + host +
+                             " since [0-9]{1,2}:[0-9]{2} (AM|PM) [A-Za-z]+, [A-Za-z]+ [0-9]{1,2}, [0-9]{4}" +
+                             harness::kTextLineEnd);
+    std::vector<std::vector<std::string>> refused{{"run", "study.txt"}, {"run", "study.txt", "/all"}};
+    if (platform::kCaptureAvailable) refused.push_back({"submit", "study.txt"});
+    for (const std::vector<std::string>& args : refused) {
+      const harness::ProcessResult second = ksweep(args);
+      EXPECT_EQ(second.status, 1) << args.back();
+      EXPECT_EQ(second.out, "") << args.back();
+      EXPECT_TRUE(std::regex_match(second.err, refusal)) << second.err;
+    }
+    const harness::ProcessResult during = ksweep({"status", "study.txt", "/tsv"});
+    EXPECT_EQ(during.err, "");
+    EXPECT_EQ(sweep_study::tsv_rows(during.out).at("./quick").at("attempts"), "1");
+    put("go", "");
+    ASSERT_TRUE(first.wait(60));
+    EXPECT_EQ(first.end.exit_status, 0) << read("ksweep.out") << read("ksweep.err");
+    EXPECT_FALSE(harness::exists(lock));
+  }
+  std::remove(in_run("go").c_str());
+
+  Background killed;
+  ASSERT_TRUE(killed.start(site.run, {"run", "study.txt", "/all", "/jobs=2"}));
+  ASSERT_TRUE(wait_for_slow());
+  platform::kill_child(killed.child);
+  ASSERT_TRUE(killed.wait(60));
+  EXPECT_TRUE(harness::exists(lock));
+  // The killed run's korva finishes its case and lets its runid go.
+  put("go", "");
+  for (int waited = 0; waited < 600 && lock_held(in_run("slow.lck")); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const harness::ProcessResult next = ksweep({"run", "study.txt"});
+  EXPECT_EQ(next.status, 0) << next.out << next.err;
+  EXPECT_EQ(next.err, harness::text_mode("Removing stale lock " + join("study.txt.sweep", "run.lck") + "\n"));
+  EXPECT_FALSE(harness::exists(lock));
+}
+
 // A refused case file runs nothing: every bad line is told, with its number.
 TEST_F(Sweep, RefusedCaseFileRunsNothing) {
   inputs(".", {{"a", {"stamp a.ran", harness::kFinished}}});
