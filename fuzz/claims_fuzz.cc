@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sweep/claim.h"
+#include "sweep/slurm/claim.h"
 
 namespace {
 

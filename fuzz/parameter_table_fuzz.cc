@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "sweep/parameters.h"
-#include "sweep/template.h"
+#include "sweep/study/parameters.h"
+#include "sweep/study/template.h"
 
 namespace {
 

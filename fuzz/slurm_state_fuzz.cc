@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/slurm_state.h"
+#include "sweep/slurm/slurm_state.h"
 
 namespace {
 

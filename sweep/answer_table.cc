@@ -9,9 +9,9 @@
 #include "platform/platform.h"
 #include "sweep/parallel_reads.h"
 #include "sweep/file_text.h"
-#include "sweep/slurm_files.h"
+#include "sweep/slurm/slurm_files.h"
 #include "sweep/summary.h"
-#include "sweep/sweep_state.h"
+#include "sweep/slurm/sweep_state.h"
 
 namespace sweep {
 

@@ -1,7 +1,7 @@
 #include "sweep/case_parameters.h"
 
 #include "sweep/case_file.h"
-#include "sweep/template.h"
+#include "sweep/study/template.h"
 
 namespace sweep {
 

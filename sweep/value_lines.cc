@@ -5,7 +5,7 @@
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
-#include "sweep/template.h"
+#include "sweep/study/template.h"
 
 namespace sweep {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sweep/report_page.h"
+#include "sweep/page/report_page.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
 

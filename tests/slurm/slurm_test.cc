@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "platform/child.h"
-#include "sweep/slurm_job.h"
-#include "sweep/slurm_state.h"
+#include "sweep/slurm/slurm_job.h"
+#include "sweep/slurm/slurm_state.h"
 #include "tests/harness/harness.h"
 
 namespace {

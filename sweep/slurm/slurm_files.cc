@@ -1,4 +1,4 @@
-#include "sweep/slurm_files.h"
+#include "sweep/slurm/slurm_files.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "sweep/parameters.h"
+#include "sweep/study/parameters.h"
 
 #include <algorithm>
 #include <set>
 
 #include "common/text_compare.h"
-#include "sweep/template.h"
+#include "sweep/study/template.h"
 
 namespace sweep {
 

@@ -1,4 +1,4 @@
-#include "sweep/slurm_job.h"
+#include "sweep/slurm/slurm_job.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "sweep/slurm_state.h"
+#include "sweep/slurm/slurm_state.h"
 
 #include <algorithm>
 #include <limits>

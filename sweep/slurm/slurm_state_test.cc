@@ -1,5 +1,5 @@
 // Reading scontrol's and squeue's answers, in the forms Slurm 22.05 prints.
-#include "sweep/slurm_state.h"
+#include "sweep/slurm/slurm_state.h"
 
 #include <gtest/gtest.h>
 

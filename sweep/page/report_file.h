@@ -8,7 +8,7 @@
 
 #include "sweep/case_file.h"
 #include "sweep/record.h"
-#include "sweep/report_page.h"
+#include "sweep/page/report_page.h"
 
 namespace sweep {
 

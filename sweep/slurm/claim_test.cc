@@ -1,4 +1,4 @@
-#include "sweep/claim.h"
+#include "sweep/slurm/claim.h"
 
 #include <gtest/gtest.h>
 

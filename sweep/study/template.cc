@@ -1,4 +1,4 @@
-#include "sweep/template.h"
+#include "sweep/study/template.h"
 
 namespace sweep {
 

@@ -1,4 +1,4 @@
-#include "sweep/sweep_state.h"
+#include "sweep/slurm/sweep_state.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,11 +7,11 @@
 
 #include "platform/child.h"
 #include "platform/platform.h"
-#include "sweep/claim.h"
+#include "sweep/slurm/claim.h"
 #include "sweep/current_record.h"
-#include "sweep/slurm_files.h"
-#include "sweep/slurm_job.h"
-#include "sweep/slurm_tools.h"
+#include "sweep/slurm/slurm_files.h"
+#include "sweep/slurm/slurm_job.h"
+#include "sweep/slurm/slurm_tools.h"
 #include "sweep/sweep_stop.h"
 
 namespace sweep {

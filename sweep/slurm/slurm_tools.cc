@@ -1,11 +1,11 @@
-#include "sweep/slurm_tools.h"
+#include "sweep/slurm/slurm_tools.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/child.h"
-#include "sweep/slurm_state.h"
+#include "sweep/slurm/slurm_state.h"
 
 namespace sweep {
 

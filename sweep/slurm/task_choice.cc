@@ -1,4 +1,4 @@
-#include "sweep/task_choice.h"
+#include "sweep/slurm/task_choice.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Dealing cases to array tasks, and the job script's text.
-#include "sweep/slurm_job.h"
+#include "sweep/slurm/slurm_job.h"
 
 #include <gtest/gtest.h>
 

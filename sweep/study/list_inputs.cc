@@ -1,4 +1,4 @@
-#include "sweep/list_inputs.h"
+#include "sweep/study/list_inputs.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sweep/case_file.h"
-#include "sweep/slurm_files.h"
+#include "sweep/slurm/slurm_files.h"
 
 namespace sweep {
 

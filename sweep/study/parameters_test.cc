@@ -1,4 +1,4 @@
-#include "sweep/parameters.h"
+#include "sweep/study/parameters.h"
 
 #include <gtest/gtest.h>
 

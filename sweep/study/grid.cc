@@ -1,4 +1,4 @@
-#include "sweep/grid.h"
+#include "sweep/study/grid.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,8 +16,8 @@
 #include "sweep/case_file_out.h"
 #include "sweep/case_parameters.h"
 #include "sweep/file_text.h"
-#include "sweep/parameters.h"
-#include "sweep/template.h"
+#include "sweep/study/parameters.h"
+#include "sweep/study/template.h"
 #include "xeq/child_args.h"
 #include "xeq/command_line.h"
 

@@ -1,4 +1,4 @@
-#include "sweep/report_page.h"
+#include "sweep/page/report_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "sweep/slurm_submit.h"
+#include "sweep/slurm/slurm_submit.h"
 
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "sweep/claim.h"
+#include "sweep/slurm/claim.h"
 #include "sweep/file_text.h"
 #include "sweep/record.h"
-#include "sweep/slurm_job.h"
-#include "sweep/slurm_tools.h"
-#include "sweep/task_choice.h"
+#include "sweep/slurm/slurm_job.h"
+#include "sweep/slurm/slurm_tools.h"
+#include "sweep/slurm/task_choice.h"
 
 namespace sweep {
 

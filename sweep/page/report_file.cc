@@ -1,4 +1,4 @@
-#include "sweep/report_file.h"
+#include "sweep/page/report_file.h"
 
 #include <algorithm>
 
