@@ -25,7 +25,7 @@ void judge_record(const CaseFile& file, const Case& c, Record& record) {
   Record now = case_record(file, c);
   if (record.outcome != Outcome::not_run && record.words != c.words)
     now.why = "its words changed since it ran";
-  else if (record.outcome == Outcome::done && !record.digest.empty())
+  else if (record.outcome != Outcome::not_run && !record.digest.empty())
     now.why = changed_text(changed_inputs(file.folders[c.folder].path, split_words(c.words), record.digest));
   if (!now.why.empty()) {
     now.outcome = Outcome::changed;

@@ -232,7 +232,8 @@ TEST(Record, ARecordTellsOfTheCaseAsItIsNow) {
       {"edited", Outcome::done, nullptr, true, true, Outcome::changed, "the input edited.inp changed since it ran"},
       {"reworded", Outcome::failed, "reworded /batch", true, false, Outcome::changed, "its words changed since it ran"},
       {"done-reworded", Outcome::done, "x", true, false, Outcome::changed, "its words changed since it ran"},
-      {"failed", Outcome::failed, nullptr, true, true, Outcome::failed, "failed before"},
+      {"failed", Outcome::failed, nullptr, true, true, Outcome::changed, "the input failed.inp changed since it ran"},
+      {"failed-same", Outcome::failed, nullptr, true, false, Outcome::failed, "failed before"},
       {"earlier", Outcome::done, nullptr, false, true, Outcome::done, ""},
       {"none", Outcome::not_run, nullptr, false, false, Outcome::not_run, ""},
   };
