@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 
 #include "platform/child.h"
 
@@ -32,6 +33,14 @@ struct Waiting {
   std::size_t index = 0;
   Record record;   // of its last attempt, with every attempt so far
 };
+
+// When the loop next acts on a running case unless it ends first: at the
+// end of its grace once interrupted, else at its time limit (never without
+// one).
+double slot_due(const Slot& slot, double timeout) {
+  if (slot.interrupted) return slot.kill_at;
+  return timeout > 0 ? slot.started + timeout : std::numeric_limits<double>::infinity();
+}
 
 void end_outright(CaseRunner& runner, Slot& slot, double now, double grace) {
   runner.kill(slot.id);
@@ -156,18 +165,15 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     if (slots.empty() && waiting.empty()) continue;
     progress.running = slots.size();
 
-    double now = runner.now();
-    double wait = on_tick ? kTickSeconds : 3600;
-    for (const Slot& slot : slots) {
-      if (slot.interrupted) wait = std::min(wait, slot.kill_at - now);
-      if (settings.timeout > 0 && !slot.interrupted) wait = std::min(wait, slot.started + settings.timeout - now);
-    }
-    if (!stopping())
-      for (const Waiting& w : waiting) wait = std::min(wait, w.due - now);
     std::size_t id = 0;
     CaseEnd end;
+    double wait = on_tick ? kTickSeconds : 3600;
+    const double before = runner.now();
+    for (const Slot& slot : slots) wait = std::min(wait, slot_due(slot, settings.timeout) - before);
+    if (!stopping())
+      for (const Waiting& w : waiting) wait = std::min(wait, w.due - before);
     const CaseRunner::Waited waited = runner.wait(std::max(0.0, wait), id, end);
-    now = runner.now();
+    const double now = runner.now();
 
     if (waited == CaseRunner::Waited::ended) {
       const auto at = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.id == id; });
@@ -187,12 +193,15 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
       }
     }
 
+    // A case whose time is up is asked to stop, one that outlived its grace
+    // is ended.
     for (Slot& slot : slots) {
-      if (settings.timeout > 0 && !slot.interrupted && now >= slot.started + settings.timeout) {
+      if (now < slot_due(slot, settings.timeout)) continue;
+      if (slot.interrupted) {
+        end_outright(runner, slot, now, settings.grace);
+      } else {
         slot.timed_out = true;
         interrupt(runner, slot, true, now, settings.grace);
-      } else if (slot.interrupted && now >= slot.kill_at) {
-        end_outright(runner, slot, now, settings.grace);
       }
     }
     // A sweep that stops runs no more attempts: the waiting cases keep
