@@ -58,14 +58,11 @@ class CaseRunner {
 constexpr double kDefaultGrace = 10;
 
 struct RunSettings {
-  // Where the records go and the job the cases run in (0 for none): the
-  // recorder's (disk_recorder.h), which the caller makes of them; the loop
-  // reads neither.
-  std::string sweep_dir;  // absolute
-  long long job = 0;
+  std::string sweep_dir;  // absolute; the loop leaves it and job to the recorder
   unsigned jobs = 1;
   double timeout = 0;  // seconds a case may run; 0 for no limit
   double grace = kDefaultGrace;  // seconds an interrupted case has to stop before it is killed
+  long long job = 0;   // the Slurm job the cases run in, for their records; 0 for none
   RetryPolicy retry = default_retry_policy();  // no retries unless retry.retries says so
   HaltRule halt;
   std::size_t file_cases = 0;  // the cases of the whole case file, for /halt=P%
