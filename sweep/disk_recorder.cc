@@ -24,12 +24,10 @@ class DiskRecorder : public CaseRecorder {
   }
 
   Record end(const Case& c, const AttemptEnd& end) override {
-    const std::string err_text =
-        end.korva.started
-            ? head_and_tail(in_sweep_folder(case_file_name(case_key(file_, c), ".err")), kErrHeadAndTail, kErrHeadAndTail)
-            : "";
-    Record record =
-        attempt_record(file_, c, end, classify_case(file_.folders[c.folder].path, c.runid, end.korva), err_text, job_);
+    const std::string err = in_sweep_folder(case_file_name(case_key(file_, c), ".err"));
+    const std::string err_text = end.korva.started ? head_and_tail(err, kErrHeadAndTail, kErrHeadAndTail) : "";
+    const Classified left = classify_case(file_.folders[c.folder].path, c.runid, end.korva);
+    Record record = attempt_record(file_, c, end, left, err_text, job_);
     drop_if_empty(dir_, record.out);
     drop_if_empty(dir_, record.err);
     return record;
