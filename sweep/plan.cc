@@ -35,8 +35,12 @@ Plan plan_cases(std::size_t cases, const std::vector<Record>& records, Keep keep
 
 Plan plan_of_records(const CaseFile& file, Keep keep) {
   if (keep == Keep::none) return plan_cases(file.cases.size(), {}, keep);
+  return plan_of_blocks([&](const RecordBlock& take) { read_case_records_in_blocks(file, take); }, keep);
+}
+
+Plan plan_of_blocks(const RecordBlocks& blocks, Keep keep) {
   Plan plan;
-  read_case_records_in_blocks(file, [&](std::size_t first, std::vector<Record>& records) {
+  blocks([&](std::size_t first, std::vector<Record>& records) {
     const Plan block = plan_cases(records.size(), records, keep);
     for (const std::size_t i : block.cases) plan.cases.push_back(first + i);
     for (int o = 0; o < kOutcomeCount; ++o) plan.kept.counts[o] += block.kept.counts[o];

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "sweep/record.h"
@@ -32,5 +33,9 @@ Plan plan_cases(std::size_t cases, const std::vector<Record>& records, Keep keep
 // (none for Keep::none), so that a large study never holds them all; a
 // case whose record is changed (current_record.h) runs again.
 Plan plan_of_records(const CaseFile& file, Keep keep);
+// The same for the records that blocks gives take a block at a time, in the
+// order of the file, as read_case_records_in_blocks does.
+using RecordBlocks = std::function<void(const RecordBlock& take)>;
+Plan plan_of_blocks(const RecordBlocks& blocks, Keep keep);
 
 }  // namespace sweep

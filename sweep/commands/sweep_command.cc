@@ -15,6 +15,7 @@
 #include "sweep/answer_table.h"
 #include "sweep/case_file.h"
 #include "sweep/case_file_out.h"
+#include "sweep/disk_recorder.h"
 #include "sweep/slurm/claim.h"
 #include "sweep/study/grid.h"
 #include "sweep/korva_runner.h"
@@ -489,6 +490,7 @@ RunEnd run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, cons
                 const RunSettings& settings, bool lines_only, Tally& tally, ShownCases& not_done,
                 bool& all_written, LivePage& page) {
   const std::unique_ptr<CaseRunner> runner = korva_runner(korva);
+  const std::unique_ptr<CaseRecorder> recorder = disk_recorder(file, settings.sweep_dir, settings.job);
   ProgressDisplay display = progress_display(lines_only);
   const auto records = [&] { return read_case_records(file); };
   update_page(page, display, file, false, records);
@@ -504,7 +506,7 @@ RunEnd run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, cons
     update_page(page, display, file, false, records);
   };
   const RunEnd ended =
-      run_cases(file, plan, settings, *runner, on_end, display.terminal || page.on ? on_tick : RunTick());
+      run_cases(file, plan, settings, *runner, *recorder, on_end, display.terminal || page.on ? on_tick : RunTick());
   clear_progress(display);
   return ended;
 }

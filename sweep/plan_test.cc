@@ -1,0 +1,97 @@
+// The plan of a sweep from records in memory: which cases each command
+// runs, a task's block of them, and the records read a block at a time.
+#include "sweep/plan.h"
+
+#include <gtest/gtest.h>
+
+namespace sweep {
+namespace {
+
+std::vector<Record> records_of(const std::vector<Outcome>& outcomes) {
+  std::vector<Record> records(outcomes.size());
+  for (std::size_t i = 0; i < outcomes.size(); ++i) records[i].outcome = outcomes[i];
+  return records;
+}
+
+const std::vector<Outcome> kOutcomes = {Outcome::done,    Outcome::failed,  Outcome::pending, Outcome::running,
+                                        Outcome::not_run, Outcome::changed, Outcome::lost,    Outcome::done};
+
+TEST(Plan, WhatEachCommandKeeps) {
+  const struct {
+    const char* name;
+    Keep keep;
+    std::vector<std::size_t> cases;
+    std::size_t done, pending, running;
+  } rows[] = {
+      {"all", Keep::none, {0, 1, 2, 3, 4, 5, 6, 7}, 0, 0, 0},
+      {"run", Keep::done, {1, 2, 3, 4, 5, 6}, 2, 0, 0},
+      {"submit", Keep::done_or_queued, {1, 4, 5, 6}, 2, 1, 1},
+  };
+  const std::vector<Record> records = records_of(kOutcomes);
+  for (const auto& row : rows) {
+    const Plan plan = plan_cases(records.size(), records, row.keep);
+    EXPECT_EQ(plan.cases, row.cases) << row.name;
+    EXPECT_EQ(plan.kept.total, row.done + row.pending + row.running) << row.name;
+    EXPECT_EQ(count_of(plan.kept, Outcome::done), row.done) << row.name;
+    EXPECT_EQ(count_of(plan.kept, Outcome::pending), row.pending) << row.name;
+    EXPECT_EQ(count_of(plan.kept, Outcome::running), row.running) << row.name;
+  }
+  // Keep::none reads no record: there may be none.
+  EXPECT_EQ(plan_cases(3, {}, Keep::none).cases, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+// A task's block: from first on, how_many at most, cut at the end of the
+// cases; one past the end is none.
+TEST(Plan, ABlockOfTheCases) {
+  const struct {
+    std::size_t first, how_many;
+    std::vector<std::size_t> none, done;  // the plan for Keep::none and Keep::done
+    std::size_t kept;                     // the done cases of the block, kept by Keep::done
+  } rows[] = {
+      {0, SIZE_MAX, {0, 1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6}, 2},
+      {2, 3, {2, 3, 4}, {2, 3, 4}, 0},
+      {6, 5, {6, 7}, {6}, 1},
+      {7, 1, {7}, {}, 1},
+      {8, 1, {}, {}, 0},
+      {100, SIZE_MAX, {}, {}, 0},
+      {3, 0, {}, {}, 0},
+  };
+  const std::vector<Record> records = records_of(kOutcomes);
+  for (const auto& row : rows) {
+    EXPECT_EQ(plan_cases(records.size(), {}, Keep::none, row.first, row.how_many).cases, row.none)
+        << row.first << " " << row.how_many;
+    const Plan done = plan_cases(records.size(), records, Keep::done, row.first, row.how_many);
+    EXPECT_EQ(done.cases, row.done) << row.first << " " << row.how_many;
+    EXPECT_EQ(done.kept.total, row.kept) << row.first << " " << row.how_many;
+  }
+}
+
+// Records read a block at a time plan as one: each block's cases from its
+// first on, the kept ones counted over all blocks.
+TEST(Plan, RecordsReadInBlocks) {
+  const std::vector<std::vector<Outcome>> blocks = {
+      {Outcome::done, Outcome::failed, Outcome::done},
+      {Outcome::not_run, Outcome::done},
+      {},
+      {Outcome::pending},
+  };
+  const RecordBlocks read = [&](const RecordBlock& take) {
+    std::size_t first = 0;
+    for (const auto& outcomes : blocks) {
+      std::vector<Record> records = records_of(outcomes);
+      take(first, records);
+      first += outcomes.size();
+    }
+  };
+  const Plan run = plan_of_blocks(read, Keep::done);
+  EXPECT_EQ(run.cases, (std::vector<std::size_t>{1, 3, 5}));
+  EXPECT_EQ(run.kept.total, 3u);
+  EXPECT_EQ(count_of(run.kept, Outcome::done), 3u);
+  const Plan submit = plan_of_blocks(read, Keep::done_or_queued);
+  EXPECT_EQ(submit.cases, (std::vector<std::size_t>{1, 3}));
+  EXPECT_EQ(submit.kept.total, 4u);
+  EXPECT_EQ(count_of(submit.kept, Outcome::pending), 1u);
+}
+
+}  // namespace
+}  // namespace sweep
