@@ -22,11 +22,12 @@ demo=
 if [ "${1:-}" = "--use-build" ] && { [ $# -eq 2 ] || [ $# -eq 3 ]; }; then
   build=$(cd "$2" && pwd)
   if [ $# -eq 3 ]; then
-    # A folder named here is made, never removed: no existing one is taken.
-    [ ! -e "$3" ] && mkdir -p "$3" || {
+    # A folder named here is made, never removed: one already there is refused.
+    if [ -e "$3" ]; then
       echo "demo.sh: $3 is there already; name a folder that is not" >&2
       exit 2
-    }
+    fi
+    mkdir -p "$3"
     demo=$(cd "$3" && pwd)
   fi
 elif [ $# -eq 0 ]; then
