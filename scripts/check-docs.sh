@@ -29,7 +29,7 @@ tab=$(printf '\t')
 extract() {  # page, one session (1 or 0), scripts, commands, expect folder
   awk -v one="$2" -v scripts="$3" -v commands="$4" -v expect="$5" '
     /^ *```console[ \t]*$/ {
-      block = 1; indent = index($0, "`") - 1
+      block = 1; indent = index($0, "`") - 1; file = ""
       if (!one || !session) session++
       next
     }
@@ -46,7 +46,7 @@ extract() {  # page, one session (1 or 0), scripts, commands, expect folder
       close(file)
       next
     }
-    n == 0 { printf "%s:%d: output before any command\n", FILENAME, FNR; bad = 1; next }
+    file == "" { printf "FAIL %s:%d: output before any command of its block\n", FILENAME, FNR; bad = 1; next }
     { print >>file; close(file) }
     END { exit bad }
   ' "$1"
