@@ -318,7 +318,7 @@ TEST_F(Grid, EachCaseInTheFolderItsValuesName) {
        "cd case_1\nparam T=1 P=3\nkorva p3\nparam T=1 P=4\nkorva p4\n"
        "cd .." + s + "case_2\nparam T=2 P=3\nkorva p3\nparam T=2 P=4\nkorva p4\n",
        {join("case_1", "p3.inp"), join("case_1", "p4.inp"), join("case_2", "p3.inp"), join("case_2", "p4.inp")}},
-      // Nested, and under a folder given plainly; numbered runids.
+      // Nested, below a folder of no placeholder; runids by number.
       {{"T=1,2", "P=5", "/into=" + join("nest", "T{T}") + s + "P{P}"},
        "cd nest" + s + "T1" + s + "P5\nparam T=1 P=5\nkorva t_001\n"
        "cd .." + s + ".." + s + "T2" + s + "P5\nparam T=2 P=5\nkorva t_002\n",
