@@ -1,7 +1,6 @@
 #include "sweep/case_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -380,10 +379,10 @@ bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
   file.path = path;
   std::string text, absolute;
   const bool read = platform::read_small_file(path, text);
-  const int error = errno;
+  const int error = platform::last_error();
   // A file that reads has an absolute path unless that path is too long.
   if (!read || !platform::absolute_path(path, absolute)) {
-    *err = "Error: cannot read the case file " + path + ": " + platform::error_text(read ? ENAMETOOLONG : error);
+    *err = "Error: cannot read the case file " + path + ": " + platform::error_text(read ? platform::kNameTooLong : error);
     return false;
   }
   const std::string base = without_trailing_separators(absolute.substr(0, name_start(absolute)));

@@ -1,8 +1,5 @@
 #include "sweep/case_file_out.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "platform/platform.h"
 #include "sweep/case_file.h"
 #include "xeq/child_args.h"
@@ -33,7 +30,7 @@ bool open_case_file_out(const std::string& out_file, CaseFileOut& out) {
     return true;
   }
   if (!open_aside(out_file, out.aside, true)) {
-    std::fprintf(stderr, "Error: cannot write the case file %s: %s\n", out_file.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "Error: cannot write the case file %s: %s\n", out_file.c_str(), platform::error_text(platform::last_error()).c_str());
     return false;
   }
   out.file = out.aside.file;

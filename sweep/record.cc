@@ -1,12 +1,10 @@
 #include "sweep/record.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <thread>
 
@@ -198,7 +196,7 @@ bool records_writable(const std::string& dir, std::string* err) {
       dir + platform::kNativeSeparator + "probe." + platform::host_name() + "." + std::to_string(platform::process_id());
   std::FILE* f = std::fopen(probe.c_str(), "wb");
   if (!f) {
-    *err = "Error: cannot write records in the sweep folder " + dir + ": " + std::strerror(errno);
+    *err = "Error: cannot write records in the sweep folder " + dir + ": " + platform::error_text(platform::last_error());
     return false;
   }
   std::fclose(f);
@@ -208,7 +206,7 @@ bool records_writable(const std::string& dir, std::string* err) {
 
 bool make_sweep_folder(const std::string& dir, std::string* err) {
   if (platform::make_directory(dir)) return records_writable(dir, err);
-  *err = "Error: cannot make the sweep folder " + dir + ": " + std::strerror(errno);
+  *err = "Error: cannot make the sweep folder " + dir + ": " + platform::error_text(platform::last_error());
   return false;
 }
 

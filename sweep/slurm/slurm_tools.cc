@@ -1,10 +1,9 @@
 #include "sweep/slurm/slurm_tools.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/child.h"
+#include "platform/platform.h"
 #include "sweep/slurm/slurm_state.h"
 
 namespace sweep {
@@ -27,7 +26,7 @@ bool run_scheduler_tool(const std::string& tool, const std::vector<std::string>&
   platform::Captured result;
   if (!platform::run_capture(tool, args, result)) {
     // The tools run on the main thread only.
-    *err = "Error: cannot run " + tool + ": " + std::strerror(errno);
+    *err = "Error: cannot run " + tool + ": " + platform::error_text(platform::last_error());
     return false;
   }
   out = result.out;

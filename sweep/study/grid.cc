@@ -1,9 +1,7 @@
 #include "sweep/study/grid.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -98,7 +96,7 @@ bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSo
       std::string text;
       if (!platform::read_small_file(word, text)) {
         std::fprintf(stderr, "Error: cannot read the table %s: %s\n", word.c_str(),
-                     platform::error_text(errno).c_str());
+                     platform::error_text(platform::last_error()).c_str());
         ok = false;
         continue;
       }
@@ -227,7 +225,7 @@ bool read_grid(const GridArgs& args, Grid& grid) {
   std::string text, error;
   if (!platform::read_small_file(args.template_path, text)) {
     std::fprintf(stderr, "Error: cannot read the template %s: %s\n", args.template_path.c_str(),
-                 platform::error_text(errno).c_str());
+                 platform::error_text(platform::last_error()).c_str());
     return false;
   }
   bool ok = parse_template(text, grid.input, &error);
@@ -335,7 +333,7 @@ bool name_cases(const Grid& grid, std::vector<std::string>& runids) {
 // The inputs that are new or differ; the others are left as they are.
 bool write_inputs(const Grid& grid, const std::vector<std::string>& runids) {
   if (!platform::is_directory(grid.folder) && !platform::make_directory(grid.folder)) {
-    std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", grid.folder.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", grid.folder.c_str(), platform::error_text(platform::last_error()).c_str());
     return false;
   }
   for (std::size_t k = 0; k < grid.count; ++k) {
