@@ -1,6 +1,5 @@
 #include "sweep/commands/sweep_command.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -730,7 +729,7 @@ int submit_command(int argc, const char* const* argv) {
   // wherever Slurm puts them.
   if (!platform::absolute_path(s.file.path, settings.case_file)) {
     std::fprintf(stderr, "Error: cannot read the case file %s: %s\n", s.file.path.c_str(),
-                 platform::error_text(ENAMETOOLONG).c_str());
+                 platform::error_text(platform::kNameTooLong).c_str());
     return kExitNotAllDone;
   }
   if (!sweep_state(s.file, state)) return kExitNotAllDone;
