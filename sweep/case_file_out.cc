@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "sweep/case_file.h"
+#include "sweep/paths.h"
 #include "xeq/child_args.h"
 
 namespace sweep {

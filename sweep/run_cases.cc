@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "sweep/input_digest.h"
+#include "sweep/paths.h"
 #include "sweep/why.h"
 
 namespace sweep {
@@ -34,10 +35,6 @@ struct Waiting {
   std::size_t index = 0;
   Record record;   // of its last attempt, with every attempt so far
 };
-
-std::string in_dir(const std::string& dir, const std::string& name) {
-  return dir + platform::kNativeSeparator + name;
-}
 
 void end_outright(CaseRunner& runner, Slot& slot, double now, double grace) {
   runner.kill(slot.id);

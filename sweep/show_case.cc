@@ -7,6 +7,7 @@
 #include "sweep/answer_table.h"
 #include "sweep/case_parameters.h"
 #include "sweep/file_text.h"
+#include "sweep/paths.h"
 #include "sweep/summary.h"
 #include "sweep/why.h"
 
@@ -70,9 +71,6 @@ bool find_case(const CaseFile& file, const std::string& which, std::size_t& inde
 void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Record& r) {
   const CaseFolder& folder = file.folders[c.folder];
   const std::string sweep_dir = sweep_folder(file.path);
-  const auto in = [](const std::string& dir, const std::string& name) {
-    return dir + platform::kNativeSeparator + name;
-  };
   std::fprintf(out, "line %d: korva %s\n", c.line, c.words.c_str());
   std::fprintf(out, "folder: %s\n", folder.shown.c_str());
   if (!c.params.empty()) std::fprintf(out, "parameters: %s\n", parameters_text(c.params).c_str());
@@ -98,10 +96,10 @@ void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Recor
     std::fprintf(out, "why:\n");
     print_indented(out, r.why);
   }
-  if (!r.out.empty()) print_tail(out, "korva's output " + in(sweep_dir, r.out), in(sweep_dir, r.out));
-  if (!r.err.empty()) print_tail(out, "korva's error " + in(sweep_dir, r.err), in(sweep_dir, r.err));
-  const std::string run_file = in(folder.path, c.runid);
-  const std::string shown_file = in(folder.shown, c.runid);
+  if (!r.out.empty()) print_tail(out, "korva's output " + in_dir(sweep_dir, r.out), in_dir(sweep_dir, r.out));
+  if (!r.err.empty()) print_tail(out, "korva's error " + in_dir(sweep_dir, r.err), in_dir(sweep_dir, r.err));
+  const std::string run_file = in_dir(folder.path, c.runid);
+  const std::string shown_file = in_dir(folder.shown, c.runid);
   print_tail(out, shown_file + ".sta", run_file + ".sta");
   // The log of a run that did not come to its end keeps its working name.
   const bool ended = platform::file_status_ok(run_file + ".log") || !platform::file_status_ok(run_file + ".log2");

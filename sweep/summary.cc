@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "sweep/file_text.h"
+#include "sweep/paths.h"
 #include "sweep/why.h"
 
 namespace sweep {
@@ -188,7 +189,7 @@ void write_case_file(CaseFileOut& out, const std::string& base, const std::vecto
     const std::string& shown = r->folder;
     write_cd(out, shown == "." ? base
                   : platform::is_absolute_path(shown) ? shown
-                                                      : base + platform::kNativeSeparator + shown);
+                                                      : in_dir(base, shown));
     if (!r->params.empty()) std::fprintf(out.file, "param %s\n", r->params.c_str());
     std::fprintf(out.file, "korva %s\n", r->words.c_str());
   }

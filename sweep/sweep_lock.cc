@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "sweep/paths.h"
 #include "sweep/record.h"
 
 namespace sweep {
@@ -11,7 +12,7 @@ bool take_sweep_lock(const std::string& case_file, SweepLock& lock) {
   const std::string dir = sweep_folder(case_file);
   platform::make_directory(dir);
   LockHolder holder;
-  if (take_lock_file(dir + platform::kNativeSeparator + "run.lck", lock.held, holder) != LockTaken::held) return true;
+  if (take_lock_file(in_dir(dir, "run.lck"), lock.held, holder) != LockTaken::held) return true;
   std::fprintf(stderr, "Error: %s is being run by process %s on host %s since %s\n", case_file.c_str(),
                holder.pid.c_str(), holder.host.c_str(), holder.since.c_str());
   return false;

@@ -23,6 +23,7 @@
 #include "sweep/retry.h"
 #include "sweep/record.h"
 #include "sweep/page/report_file.h"
+#include "sweep/paths.h"
 #include "sweep/run_cases.h"
 #include "sweep/show_case.h"
 #include "sweep/slurm/slurm_files.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "common/text_compare.h"
 #include "platform/platform.h"
 #include "sweep/answer_table.h"
 #include "sweep/file_text.h"
 #include "sweep/input_digest.h"
+#include "sweep/paths.h"
 
 namespace sweep {
 
@@ -14,7 +14,7 @@ namespace {
 
 // The parts of an absolute path between its separators, the root's (""
 // on posix, the drive on Windows) first.
-std::vector<std::string> components(const std::string& path) {
+std::vector<std::string> parts_from_root(const std::string& path) {
   std::vector<std::string> parts(1);
   for (const char c : path) {
     if (is_path_separator(c))
@@ -24,10 +24,6 @@ std::vector<std::string> components(const std::string& path) {
   }
   if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
   return parts;
-}
-
-bool same_name(const std::string& a, const std::string& b) {
-  return platform::kNamesIgnoreCase ? equal_ignoring_case(a, b) : a == b;
 }
 
 // A path as a URL path: each component percent-encoded.
@@ -40,7 +36,7 @@ std::string url_path(const std::vector<std::string>& parts, std::size_t from) {
 // The URL of folder (absolute) from a page in page_folder (absolute),
 // ending in "/": relative where they share a root, else a file URL.
 std::string folder_url(const std::string& page_folder, const std::string& folder) {
-  const std::vector<std::string> from = components(page_folder), to = components(folder);
+  const std::vector<std::string> from = parts_from_root(page_folder), to = parts_from_root(folder);
   if (!same_name(from[0], to[0])) {
     // A drive keeps its colon: "file:///C:/...".
     const std::string root = to[0].empty() ? "" : to[0] + "/";
@@ -64,7 +60,7 @@ std::string file_url(const std::string& page_folder, const std::string& path) {
 // status and input.
 NamedValues run_file_links(const std::string& page_folder, const CaseFile& file, const Case& c) {
   const std::string folder = file.folders[c.folder].path;
-  const std::string run = folder + platform::kNativeSeparator + c.runid;
+  const std::string run = in_dir(folder, c.runid);
   const std::vector<std::string> read = files_read(folder, split_words(c.words));
   const std::string log = platform::file_status_ok(run + ".log") ? run + ".log" : run + ".log2";
   NamedValues links;
@@ -104,7 +100,7 @@ PageRow page_row(const Record& r) {
 }
 
 std::string page_path(const CaseFile& file, const PageSettings& settings) {
-  return settings.path.empty() ? sweep_folder(file.path) + platform::kNativeSeparator + "report.html" : settings.path;
+  return settings.path.empty() ? in_dir(sweep_folder(file.path), "report.html") : settings.path;
 }
 
 bool write_page(const CaseFile& file, std::vector<Record> records, const PageSettings& settings, std::string* err) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "sweep/case_file.h"
+#include "sweep/paths.h"
 #include "sweep/summary.h"
 
 namespace sweep {

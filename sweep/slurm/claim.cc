@@ -4,12 +4,11 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "sweep/paths.h"
 
 namespace sweep {
 
 namespace {
-
-std::string in_dir(const std::string& dir, const std::string& name) { return dir + platform::kNativeSeparator + name; }
 
 std::string token_dir(const std::string& dir) { return in_dir(dir, "token"); }
 

@@ -14,6 +14,7 @@
 #include "sweep/case_file_out.h"
 #include "sweep/case_parameters.h"
 #include "sweep/file_text.h"
+#include "sweep/paths.h"
 #include "sweep/study/parameters.h"
 #include "sweep/study/template.h"
 #include "xeq/child_args.h"
@@ -291,7 +292,7 @@ bool read_grid(const GridArgs& args, Grid& grid) {
 }
 
 std::string input_path(const Grid& grid, const std::string& runid) {
-  return grid.folder + platform::kNativeSeparator + runid + grid.extension;
+  return in_dir(grid.folder, runid + grid.extension);
 }
 
 // The runid of every case: one that korva takes, none twice, no input

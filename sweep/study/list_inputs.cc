@@ -8,6 +8,7 @@
 #include "common/text_compare.h"
 #include "platform/platform.h"
 #include "sweep/case_file.h"
+#include "sweep/paths.h"
 
 namespace sweep {
 
@@ -15,9 +16,11 @@ namespace {
 
 bool same_char(char a, char b) { return platform::kNamesIgnoreCase ? ascii_lower(a) == ascii_lower(b) : a == b; }
 
-std::string in_folder(const std::string& folder, const std::string& name) {
+// The path of name in folder as the pattern spells it: no separator added
+// after one that the folder ends with.
+std::string typed_path(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  return is_path_separator(folder.back()) ? folder + name : folder + platform::kNativeSeparator + name;
+  return is_path_separator(folder.back()) ? folder + name : in_dir(folder, name);
 }
 
 }  // namespace
@@ -65,7 +68,7 @@ std::vector<std::string> expand_pattern(const std::string& pattern) {
     std::vector<std::string> next;
     for (const std::string& path : paths) {
       if (part.find_first_of("*?") == std::string::npos) {
-        next.push_back(path.empty() ? part : in_folder(path, part));
+        next.push_back(path.empty() ? part : typed_path(path, part));
         continue;
       }
       std::vector<std::string> names;
@@ -74,7 +77,7 @@ std::vector<std::string> expand_pattern(const std::string& pattern) {
       for (const std::string& name : names) {
         // Hidden names only for a pattern that asks for them, as a shell does.
         if (name[0] == '.' && part[0] != '.') continue;
-        if (wildcard_match(part, name)) next.push_back(path.empty() ? name : in_folder(path, name));
+        if (wildcard_match(part, name)) next.push_back(path.empty() ? name : typed_path(path, name));
       }
     }
     paths.swap(next);
