@@ -7,12 +7,10 @@
 #include <unordered_map>
 
 #include "common/text_compare.h"
-#include "platform/ms_cmdline.h"
 #include "platform/platform.h"
 #include "sweep/file_text.h"
 #include "sweep/parallel_reads.h"
 #include "sweep/paths.h"
-#include "xeq/child_args.h"
 #include "xeq/command_line.h"
 
 namespace sweep {
@@ -116,17 +114,6 @@ void split_case_line(const std::string& line, std::string& command, std::vector<
   command = std::move(words.front());
   words.erase(words.begin());
 }
-
-std::string join_words(const std::vector<std::string>& words) {
-  std::string joined;
-  for (const std::string& word : words) {
-    if (!joined.empty()) joined += ' ';
-    joined += quote_argument(word);
-  }
-  return joined;
-}
-
-std::vector<std::string> split_words(const std::string& joined) { return platform::split_arguments(joined); }
 
 std::string runid_of_words(const std::vector<std::string>& words) {
   if (words.empty()) return "";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sweep/case_parameters.h"
+#include "sweep/case_words.h"
 #include "sweep/value_lines.h"
 
 namespace sweep {
@@ -60,11 +61,6 @@ std::string runid_of_words(const std::vector<std::string>& words);
 // The words of a line after its first word, by the Microsoft command-line
 // rules; command is the first word.
 void split_case_line(const std::string& line, std::string& command, std::vector<std::string>& words);
-
-// The words each quoted as korva's children are, joined by blanks, and
-// back again.
-std::string join_words(const std::vector<std::string>& words);
-std::vector<std::string> split_words(const std::string& joined);
 
 // A word of ksweep's command line that is an option. On Windows every word
 // that begins with "/" is one; on posix such a word is also an absolute

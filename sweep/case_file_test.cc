@@ -28,11 +28,6 @@ TEST(CaseFile, RunidIsTheOneKorvaUses) {
   for (const auto& c : cases) EXPECT_EQ(runid_of_words(c.words), c.runid) << c.words[0];
 }
 
-TEST(CaseFile, WordsSurviveTheirQuoting) {
-  const std::vector<std::string> words{"a b", "a\"b", "", "x\\", "tab\there", "c:\\dir x\\", "&%x%$(y)"};
-  EXPECT_EQ(split_words(join_words(words)), words);
-}
-
 // The word a korva line names an input file by: korva adds ".inp" to a
 // name without a dot, so only that extension, as the file system compares
 // it, is left off.

@@ -5,8 +5,8 @@
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
+#include "sweep/case_parameters.h"
 #include "sweep/paths.h"
-#include "sweep/study/template.h"
 
 namespace sweep {
 
