@@ -21,7 +21,7 @@ constexpr std::size_t kTailBytes = 65536;
 
 // The start of an attempt; its number of seconds when it has no local time.
 std::string start_text(long long seconds) {
-  const std::string text = clock_text(seconds);
+  const std::string text = local_time_text(seconds);
   return text.empty() ? std::to_string(seconds) : text;
 }
 
