@@ -26,8 +26,9 @@ std::vector<std::string> parts_from_root(const std::string& path) {
   return parts;
 }
 
-// A path as a URL path: each component percent-encoded.
-std::string url_path(const std::vector<std::string>& parts, std::size_t from) {
+// The URL path of the folder of parts[from] on: each part percent-encoded
+// and followed by "/".
+std::string folder_url_path(const std::vector<std::string>& parts, std::size_t from) {
   std::string url;
   for (std::size_t i = from; i < parts.size(); ++i) url += url_part(parts[i]) + "/";
   return url;
@@ -40,13 +41,13 @@ std::string folder_url(const std::string& page_folder, const std::string& folder
   if (!same_name(from[0], to[0])) {
     // A drive keeps its colon: "file:///C:/...".
     const std::string root = to[0].empty() ? "" : to[0] + "/";
-    return "file:///" + root + url_path(to, 1);
+    return "file:///" + root + folder_url_path(to, 1);
   }
   std::size_t common = 1;
   while (common < from.size() && common < to.size() && same_name(from[common], to[common])) ++common;
   std::string url;
   for (std::size_t i = common; i < from.size(); ++i) url += "../";
-  return url + url_path(to, common);
+  return url + folder_url_path(to, common);
 }
 
 // The URL of a file (absolute) from a page in page_folder (absolute).
