@@ -30,14 +30,14 @@ bool probe_runid(const std::string& runid) {
   return true;
 }
 
-bool has_special_characters(const std::string& runid) {
-  return last_path_separator(runid) != std::string::npos || runid.find('.') != std::string::npos;
-}
-
 void report_not_allowed(const char* what, const std::string& name, const char* because) {
   std::fprintf(stderr, "Error: %s %s is not allowed\n%s", what, quote_if_spaced(name).c_str(), because);
 }
 }  // namespace
+
+bool has_special_characters(const std::string& runid) {
+  return last_path_separator(runid) != std::string::npos || runid.find('.') != std::string::npos;
+}
 
 bool validate_request(const CommandLine& command) {
   const RunOptions& options = command.options;

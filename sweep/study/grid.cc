@@ -19,6 +19,7 @@
 #include "sweep/study/template.h"
 #include "xeq/child_args.h"
 #include "xeq/command_line.h"
+#include "xeq/validation.h"
 
 namespace sweep {
 
@@ -146,14 +147,15 @@ bool placeholders_known(const Template& parsed, const std::map<std::string, std:
   return ok;
 }
 
-// What korva refuses in a runid, or empty when it takes it; control
-// characters would break the case file's line, and on Windows the
-// characters no file name holds fail korva's probe file.
+// What korva refuses in a runid, by its rules of the length and of the
+// characters, or empty when it takes it; control characters would break the
+// case file's line, and on Windows the characters no file name holds fail
+// korva's probe file.
 std::string runid_fault(const std::string& runid) {
   if (runid.empty()) return "it is empty";
   if (runid.size() > kMaxRunName) return "it is longer than " + std::to_string(kMaxRunName) + " characters";
   for (const char c : runid) {
-    const bool special = c == '\\' || c == '/' || c == ':' || c == '.';
+    const bool special = has_special_characters(std::string(1, c));
     const bool unnamable = platform::kNativeSeparator == '\\' && std::string("<>\"|?*").find(c) != std::string::npos;
     if (special || unnamable) return std::string("it holds \"") + c + "\"";
     if (static_cast<unsigned char>(c) < 32) return "it holds a control character";
