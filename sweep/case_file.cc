@@ -8,6 +8,7 @@
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
+#include "sweep/faults.h"
 #include "sweep/file_text.h"
 #include "sweep/parallel_reads.h"
 #include "sweep/paths.h"
@@ -294,7 +295,7 @@ bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
     return false;
   }
   err->clear();
-  for (const std::string& error : errors) *err += (err->empty() ? "" : "\n") + ("Error: " + path + " " + error);
+  for (const std::string& error : errors) add_fault(err, "Error: " + path + " " + error);
   return errors.empty();
 }
 

@@ -47,7 +47,7 @@ void print_tail(std::FILE* out, const std::string& shown, const std::string& pat
 
 }  // namespace
 
-bool find_case(const CaseFile& file, const std::string& which, std::size_t& index, std::string& error) {
+bool find_case(const CaseFile& file, const std::string& which, std::size_t& index, std::string* err) {
   const bool number = !which.empty() && which.size() < 10 && which.find_first_not_of("0123456789") == std::string::npos;
   std::vector<std::size_t> found;
   for (std::size_t i = 0; i < file.cases.size(); ++i) {
@@ -59,12 +59,12 @@ bool find_case(const CaseFile& file, const std::string& which, std::size_t& inde
     return true;
   }
   if (found.empty()) {
-    error = number ? "Error: line " + which + " of " + file.path + " is no korva line"
-                   : "Error: no case of " + file.path + " has the runid " + which;
+    *err = number ? "Error: line " + which + " of " + file.path + " is no korva line"
+                  : "Error: no case of " + file.path + " has the runid " + which;
     return false;
   }
-  error = "Error: the runid " + which + " is a case of several folders; name its line:";
-  for (const std::size_t i : found) error += " " + std::to_string(file.cases[i].line);
+  *err = "Error: the runid " + which + " is a case of several folders; name its line:";
+  for (const std::size_t i : found) *err += " " + std::to_string(file.cases[i].line);
   return false;
 }
 

@@ -162,7 +162,9 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
       r.why = stopped_in_task(stop[stopped_task], job, stopped_task);
       continue;
     }
-    if (ended.find(job) == ended.end()) ended[job] = ended_tasks(job);
+    // A job that Slurm tells nothing of leaves its cases lost with no state.
+    std::string untold;
+    if (ended.find(job) == ended.end()) ended_tasks(job, ended[job], &untold);
     const auto& states = ended[job];
     const auto s = states.find(a.task);
     scheduled(Outcome::lost, s != states.end() ? s->second : a.task == kNoTask ? common_state(states, stop) : "");

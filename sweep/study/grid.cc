@@ -13,6 +13,7 @@
 #include "sweep/case_file.h"
 #include "sweep/case_file_out.h"
 #include "sweep/case_parameters.h"
+#include "sweep/faults.h"
 #include "sweep/file_text.h"
 #include "sweep/paths.h"
 #include "sweep/study/parameters.h"
@@ -47,12 +48,13 @@ bool option_value(const std::string& word, const char* name, std::string& value)
   return true;
 }
 
-bool parse_grid_args(int argc, const char* const* argv, GridArgs& args) {
+// False with the message in err for words that make no request.
+bool parse_grid_args(int argc, const char* const* argv, GridArgs& args, std::string* err) {
   for (int i = 2; i < argc; ++i) {
     const std::string word = argv[i];
     std::string value;
     if (equal_ignoring_case(word, "/into") || equal_ignoring_case(word, "/runid") || equal_ignoring_case(word, "/out")) {
-      std::fprintf(stderr, "Error: %s needs a value: %s=...\n", word.c_str(), word.c_str());
+      *err = "Error: " + word + " needs a value: " + word + "=...";
       return false;
     }
     if (option_value(word, "/into", value)) {
@@ -71,18 +73,19 @@ bool parse_grid_args(int argc, const char* const* argv, GridArgs& args) {
     }
   }
   if (args.template_path.empty()) {
-    std::fprintf(stderr, "Error: usage: ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [/out=FILE] "
-                         "[korva words]\n");
+    *err = "Error: usage: ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [/out=FILE] [korva words]";
     return false;
   }
   if (args.parameters.empty()) {
-    std::fprintf(stderr, "Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)\n");
+    *err = "Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)";
     return false;
   }
   return true;
 }
 
-bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSource>& sources) {
+// The sources the words give. False with a fault for each word that gives
+// none and each name given twice in err.
+bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSource>& sources, std::string* err) {
   bool ok = true;
   std::map<std::string, std::string> origin;  // name -> where it was given
   for (const std::string& word : words) {
@@ -90,22 +93,21 @@ bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSo
     std::string error;
     if (is_list_word(word)) {
       if (!parse_list_word(word, source, &error)) {
-        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        add_fault(err, "Error: " + error);
         ok = false;
         continue;
       }
     } else {
       std::string text;
       if (!platform::read_small_file(word, text)) {
-        std::fprintf(stderr, "Error: cannot read the table %s: %s\n", word.c_str(),
-                     platform::error_text(platform::last_error()).c_str());
+        add_fault(err, "Error: cannot read the table " + word + ": " + platform::error_text(platform::last_error()));
         ok = false;
         continue;
       }
       if (!parse_table(text, is_tab_separated_name(word), source, &error)) {
         // "t.csv line 3, column 1: ...", or "t.csv: ..." of the table as a whole.
         const char* joint = error.starts_with("line ") ? " " : ": ";
-        std::fprintf(stderr, "Error: %s%s%s\n", word.c_str(), joint, error.c_str());
+        add_fault(err, "Error: " + word + joint + error);
         ok = false;
         continue;
       }
@@ -114,16 +116,15 @@ bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSo
       for (std::size_t row = 0; row < source.rows.size(); ++row)
         for (std::size_t n = 0; n < source.names.size(); ++n)
           if (source.rows[row][n].find_first_of("\r\n") != std::string::npos) {
-            std::fprintf(stderr, "Error: %s: the value of %s in row %zu holds a line end, which a param line cannot hold\n",
-                         word.c_str(), source.names[n].c_str(), row + 1);
+            add_fault(err, "Error: " + word + ": the value of " + source.names[n] + " in row " + std::to_string(row + 1) +
+                               " holds a line end, which a param line cannot hold");
             ok = false;
           }
     }
     for (const std::string& name : source.names) {
       const auto [at, added] = origin.emplace(name, source.origin);
       if (!added) {
-        std::fprintf(stderr, "Error: parameter %s is given twice: in %s and in %s\n", name.c_str(), at->second.c_str(),
-                     source.origin.c_str());
+        add_fault(err, "Error: parameter " + name + " is given twice: in " + at->second + " and in " + source.origin);
         ok = false;
       }
     }
@@ -132,16 +133,16 @@ bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSo
   return ok;
 }
 
-// Every placeholder of a template must be a parameter. False after a
-// message for each one that is not; where names how the template is shown.
+// Every placeholder of a template must be a parameter. False with a fault
+// for each one that is not in err; where names how the template is shown.
 bool placeholders_known(const Template& parsed, const std::map<std::string, std::string>& names, const std::string& where,
-                        bool one_line) {
+                        bool one_line, std::string* err) {
   bool ok = true;
   for (const TemplatePiece& piece : parsed.pieces) {
     if (piece.name.empty() || names.count(piece.name)) continue;
     const std::string line = one_line ? ":" : " line " + std::to_string(piece.line) + ",";
-    std::fprintf(stderr, "Error: %s%s column %d: no parameter gives {%s}\n", where.c_str(), line.c_str(), piece.column,
-                 piece.name.c_str());
+    add_fault(err, "Error: " + where + line + " column " + std::to_string(piece.column) + ": no parameter gives {" +
+                       piece.name + "}");
     ok = false;
   }
   return ok;
@@ -223,38 +224,36 @@ struct Grid {
 
 // Reads and checks the template, the pattern and the values: every
 // placeholder a parameter, every parameter in a placeholder of the
-// template. False after a message for each fault.
-bool read_grid(const GridArgs& args, Grid& grid) {
+// template. False with every fault in err.
+bool read_grid(const GridArgs& args, Grid& grid, std::string* err) {
   std::string text, error;
   if (!platform::read_small_file(args.template_path, text)) {
-    std::fprintf(stderr, "Error: cannot read the template %s: %s\n", args.template_path.c_str(),
-                 platform::error_text(platform::last_error()).c_str());
+    *err = "Error: cannot read the template " + args.template_path + ": " + platform::error_text(platform::last_error());
     return false;
   }
   bool ok = parse_template(text, grid.input, &error);
-  if (!ok) std::fprintf(stderr, "Error: %s %s\n", args.template_path.c_str(), error.c_str());
+  if (!ok) add_fault(err, "Error: " + args.template_path + " " + error);
   grid.template_shown = args.template_path;
   grid.has_pattern = args.has_runid;
   grid.pattern_shown = "/runid=" + args.runid;
   if (args.has_runid && !parse_template(args.runid, grid.pattern, &error)) {
     // A pattern is one line: its column says where.
-    std::fprintf(stderr, "Error: %s: %s\n", grid.pattern_shown.c_str(), error.substr(error.find(' ') + 4).c_str());
+    add_fault(err, "Error: " + grid.pattern_shown + ": " + error.substr(error.find(' ') + 4));
     ok = false;
   }
-  ok = read_sources(args.parameters, grid.sources) && ok;
+  ok = read_sources(args.parameters, grid.sources, err) && ok;
   if (!ok) return false;
 
   std::map<std::string, std::string> names;  // name -> where it was given
   for (const ParameterSource& s : grid.sources)
     for (const std::string& name : s.names) names[name] = s.origin;
-  ok = placeholders_known(grid.input, names, args.template_path, false);
-  ok = placeholders_known(grid.pattern, names, grid.pattern_shown, true) && ok;
+  ok = placeholders_known(grid.input, names, args.template_path, false, err);
+  ok = placeholders_known(grid.pattern, names, grid.pattern_shown, true, err) && ok;
   for (const auto& [name, origin] : names) {
     bool used = false;
     for (const TemplatePiece& piece : grid.input.pieces) used = used || piece.name == name;
     if (used) continue;
-    std::fprintf(stderr, "Error: parameter %s (%s) is in no placeholder of %s\n", name.c_str(), origin.c_str(),
-                 args.template_path.c_str());
+    add_fault(err, "Error: parameter " + name + " (" + origin + ") is in no placeholder of " + args.template_path);
     ok = false;
   }
   grid.count = combination_count(grid.sources, kMostCases);
@@ -264,8 +263,8 @@ bool read_grid(const GridArgs& args, Grid& grid) {
       factors += (factors.empty() ? " (" : " x ") + std::to_string(s.rows.size());
     if (grid.sources.size() == 1) factors.clear();
     else factors += ")";
-    std::fprintf(stderr, "Error: the parameters make %s cases%s, more than the %zu a grid makes\n",
-                 combination_count_text(grid.sources).c_str(), factors.c_str(), kMostCases);
+    *err = "Error: the parameters make " + combination_count_text(grid.sources) + " cases" + factors + ", more than the " +
+           std::to_string(kMostCases) + " a grid makes";
     ok = false;
   }
   if (!ok) return false;
@@ -278,16 +277,16 @@ bool read_grid(const GridArgs& args, Grid& grid) {
   grid.extension = names_of_template.input_ext;
   const std::string into = args.into.empty() ? (cut == 0 ? "." : args.template_path.substr(0, cut)) : args.into;
   if (!platform::absolute_path(into, grid.folder) || !platform::absolute_path(args.template_path, grid.template_path)) {
-    std::fprintf(stderr, "Error: cannot find the folder %s\n", into.c_str());
+    *err = "Error: cannot find the folder " + into;
     return false;
   }
   grid.folder = without_trailing_separators(grid.folder);
   if (!args.out.empty() && !platform::absolute_path(args.out, grid.out_path)) {
-    std::fprintf(stderr, "Error: cannot find the folder of /out=%s\n", args.out.c_str());
+    *err = "Error: cannot find the folder of /out=" + args.out;
     return false;
   }
   if (!args.out.empty() && same_name(grid.out_path, grid.template_path)) {
-    std::fprintf(stderr, "Error: /out=%s would write over the template\n", args.out.c_str());
+    *err = "Error: /out=" + args.out + " would write over the template";
     return false;
   }
   return true;
@@ -298,8 +297,8 @@ std::string input_path(const Grid& grid, const std::string& runid) {
 }
 
 // The runid of every case: one that korva takes, none twice, no input
-// the template itself. False after the message of the first fault.
-bool name_cases(const Grid& grid, std::vector<std::string>& runids) {
+// the template itself. False with the message of the first fault in err.
+bool name_cases(const Grid& grid, std::vector<std::string>& runids, std::string* err) {
   const std::string& where = grid.has_pattern ? grid.pattern_shown : grid.template_shown;
   runids.assign(grid.count, "");
   std::unordered_map<std::string, std::size_t> taken;  // lower-case runid -> case
@@ -308,25 +307,25 @@ bool name_cases(const Grid& grid, std::vector<std::string>& runids) {
     std::string& runid = runids[k];
     runid = grid.has_pattern ? fill_template(grid.pattern, c.values) : numbered(grid.stem, k + 1, grid.count);
     if (const std::string fault = runid_fault(runid); !fault.empty()) {
-      std::fprintf(stderr, "Error: %s: case %zu (%s) gets the runid %s, which korva refuses: %s\n", where.c_str(), k + 1,
-                   parameters_text(c.params).c_str(), quote_argument(runid).c_str(), fault.c_str());
+      *err = "Error: " + where + ": case " + std::to_string(k + 1) + " (" + parameters_text(c.params) + ") gets the runid " +
+             quote_argument(runid) + ", which korva refuses: " + fault;
       return false;
     }
     const auto [at, added] = taken.emplace(lower(runid), k);
     if (!added) {
-      std::fprintf(stderr, "Error: %s: cases %zu (%s) and %zu (%s) both get the runid %s\n", where.c_str(),
-                   at->second + 1, parameters_text(grid_case(grid.sources, at->second).params).c_str(), k + 1,
-                   parameters_text(c.params).c_str(), runid.c_str());
+      *err = "Error: " + where + ": cases " + std::to_string(at->second + 1) + " (" +
+             parameters_text(grid_case(grid.sources, at->second).params) + ") and " + std::to_string(k + 1) + " (" +
+             parameters_text(c.params) + ") both get the runid " + runid;
       return false;
     }
     std::string path;
     if (!platform::absolute_path(input_path(grid, runid), path)) continue;
     if (same_name(path, grid.template_path)) {
-      std::fprintf(stderr, "Error: %s: the input of case %zu would be the template itself\n", where.c_str(), k + 1);
+      *err = "Error: " + where + ": the input of case " + std::to_string(k + 1) + " would be the template itself";
       return false;
     }
     if (same_name(path, grid.out_path)) {
-      std::fprintf(stderr, "Error: %s: the input of case %zu would be the case file of /out\n", where.c_str(), k + 1);
+      *err = "Error: " + where + ": the input of case " + std::to_string(k + 1) + " would be the case file of /out";
       return false;
     }
   }
@@ -334,15 +333,16 @@ bool name_cases(const Grid& grid, std::vector<std::string>& runids) {
 }
 
 // The inputs that are new or differ; the others are left as they are.
-bool write_inputs(const Grid& grid, const std::vector<std::string>& runids) {
+// False with the message in err.
+bool write_inputs(const Grid& grid, const std::vector<std::string>& runids, std::string* err) {
   if (!platform::is_directory(grid.folder) && !platform::make_directory(grid.folder)) {
-    std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", grid.folder.c_str(), platform::error_text(platform::last_error()).c_str());
+    *err = "Error: cannot make the folder " + grid.folder + ": " + platform::error_text(platform::last_error());
     return false;
   }
   for (std::size_t k = 0; k < grid.count; ++k) {
     const std::string path = input_path(grid, runids[k]);
     if (!write_if_changed(path, fill_template(grid.input, grid_case(grid.sources, k).values))) {
-      std::fprintf(stderr, "Error: cannot write the input %s\n", path.c_str());
+      *err = "Error: cannot write the input " + path;
       return false;
     }
   }
@@ -350,12 +350,12 @@ bool write_inputs(const Grid& grid, const std::vector<std::string>& runids) {
 }
 
 // The value lines of the case file at path, as they are written there,
-// when it exists. False after a message when it cannot be read.
-bool value_lines_of(const std::string& path, std::vector<std::string>& lines) {
+// when it exists. False with the message in err when it cannot be read.
+bool value_lines_of(const std::string& path, std::vector<std::string>& lines, std::string* err) {
   std::string text;
   if (path.empty() || !platform::file_status_ok(path)) return true;
   if (!platform::read_small_file(path, text)) {
-    std::fprintf(stderr, "Error: cannot read the case file %s\n", path.c_str());
+    *err = "Error: cannot read the case file " + path;
     return false;
   }
   std::string command;
@@ -389,12 +389,15 @@ int grid_command(int argc, const char* const* argv) {
   Grid grid;
   std::vector<std::string> runids, values;
   CaseFileOut out;
-  if (!parse_grid_args(argc, argv, args) || !read_grid(args, grid) || !name_cases(grid, runids) ||
-      !value_lines_of(args.out, values) || !open_case_file_out(args.out, out))
-    return 1;
-  const bool written = write_inputs(grid, runids);
+  std::string err;
+  const bool ready = parse_grid_args(argc, argv, args, &err) && read_grid(args, grid, &err) &&
+                     name_cases(grid, runids, &err) && value_lines_of(args.out, values, &err) &&
+                     open_case_file_out(args.out, out, &err);
+  const bool written = ready && write_inputs(grid, runids, &err);
   if (written) write_grid_cases(out, grid, runids, values, args.korva_words);
-  return close_case_file_out(out, written) && written ? 0 : 1;
+  const bool made = ready && close_case_file_out(out, written, &err) && written;
+  if (!made) std::fprintf(stderr, "%s\n", err.c_str());
+  return made ? 0 : 1;
 }
 
 }  // namespace sweep

@@ -8,6 +8,7 @@
 #include "common/text_compare.h"
 #include "platform/platform.h"
 #include "sweep/case_file.h"
+#include "sweep/faults.h"
 #include "sweep/paths.h"
 
 namespace sweep {
@@ -88,16 +89,14 @@ std::vector<std::string> expand_pattern(const std::string& pattern) {
   return files;
 }
 
-bool write_input_list(CaseFileOut& out, const std::vector<std::string>& patterns, const std::vector<std::string>& words) {
-  bool ok = true;
+bool write_input_list(CaseFileOut& out, const std::vector<std::string>& patterns, const std::vector<std::string>& words,
+                      std::string* err) {
+  err->clear();
   // A file that two patterns match, under one spelling or two, once.
   std::set<std::pair<std::uint64_t, std::uint64_t>> listed;
   for (const std::string& pattern : patterns) {
     const std::vector<std::string> files = expand_pattern(pattern);
-    if (files.empty()) {
-      std::fprintf(stderr, "Error: no input file matches %s\n", pattern.c_str());
-      ok = false;
-    }
+    if (files.empty()) add_fault(err, "Error: no input file matches " + pattern);
     for (const std::string& file : files) {
       const platform::FileStamp stamp = platform::file_stamp(file);
       if (stamp.exists && !listed.emplace(stamp.device, stamp.index).second) continue;
@@ -110,7 +109,7 @@ bool write_input_list(CaseFileOut& out, const std::vector<std::string>& patterns
       std::fprintf(out.file, "korva %s\n", join_words(line).c_str());
     }
   }
-  return ok;
+  return err->empty();
 }
 
 }  // namespace sweep
