@@ -59,12 +59,8 @@ std::string json_string(const std::string& text) {
 // number: itself in JSON; null when empty.
 std::string json_number(const std::string& text) { return text.empty() ? "null" : text; }
 
-std::string wall_text(const Record& r) {
-  if (!r.start) return "";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", r.wall);
-  return text;
-}
+// The wall of a case that started, as its record keeps it.
+std::string recorded_wall(const Record& r) { return r.start ? seconds_text(r.wall) : ""; }
 
 // A case whose last run left results of its own to read values from:
 // before the engine starts korva seeds the completion code file and removes
@@ -102,7 +98,7 @@ std::vector<std::string> row_fields(const TableColumns& columns, const Case& c, 
     fields.push_back(value ? *value : "");
   }
   for (const std::string* field : {&outcome, &attempts, &r.code, &r.run_type}) fields.push_back(*field);
-  fields.push_back(wall_text(r));
+  fields.push_back(recorded_wall(r));
   fields.push_back(r.host);
   fields.insert(fields.end(), values.begin(), values.end());
   return fields;
@@ -118,7 +114,7 @@ std::string row_text(const TableColumns& columns, const Case& c, const Record& r
     for (std::size_t i = 0; i < c.params.size(); ++i)
       line += (i ? "," : "") + json_string(c.params[i].name) + ":" + json_string(c.params[i].value);
     line += "},\"outcome\":" + json_string(outcome) + ",\"attempts\":" + attempts + ",\"code\":" + json_number(r.code) +
-            ",\"runtype\":" + json_number(r.run_type) + ",\"wall\":" + json_number(wall_text(r)) +
+            ",\"runtype\":" + json_number(r.run_type) + ",\"wall\":" + json_number(recorded_wall(r)) +
             ",\"host\":" + json_string(r.host) + ",\"values\":{";
     for (std::size_t i = 0; i < columns.values.size(); ++i)
       line += (i ? "," : "") + json_string(columns.values[i]) + ":" + json_number(values[i]);

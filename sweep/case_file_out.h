@@ -23,20 +23,20 @@ struct CaseFileOut {
 // The folder that the cd lines of a case file written to out_file lead
 // from: out_file's own; for standard output (no out_file), the folder of the
 // file it writes to when the system names one (a redirection), else the
-// working folder. False after a message when it cannot be had.
-bool case_file_folder(const std::string& out_file, std::string& folder);
+// working folder. False with the message in err when it cannot be had.
+bool case_file_folder(const std::string& out_file, std::string& folder, std::string* err);
 
-// Starts a case file for out_file (empty: standard output). False after a
-// message when it cannot be written.
-bool open_case_file_out(const std::string& out_file, CaseFileOut& out);
+// Starts a case file for out_file (empty: standard output). False with the
+// message in err when it cannot be written.
+bool open_case_file_out(const std::string& out_file, CaseFileOut& out, std::string* err);
 
 // The cd line that takes the lines after it into folder (absolute), or
 // nothing when they are there already.
 void write_cd(CaseFileOut& out, const std::string& folder);
 
 // Ends the case file: when keep, the file of /out is put in place;
-// otherwise it is left as it was. False after a message when it was to be
-// kept and could not be written.
-bool close_case_file_out(CaseFileOut& out, bool keep);
+// otherwise it is left as it was. False with the message in err when it was
+// to be kept and could not be written.
+bool close_case_file_out(CaseFileOut& out, bool keep, std::string* err);
 
 }  // namespace sweep

@@ -1,7 +1,6 @@
 #include "sweep/korva_runner.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -29,7 +28,7 @@ class KorvaRunner : public CaseRunner {
     platform::Child child;
     int error = 0;
     if (!platform::start_child(spec, child, &error)) {
-      *why = "cannot start " + korva_ + ": " + std::strerror(error);
+      *why = "cannot start " + korva_ + ": " + platform::error_text(error);
       return false;
     }
     id = next_id_++;

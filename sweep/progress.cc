@@ -10,7 +10,8 @@ namespace sweep {
 
 namespace {
 
-std::string clock_text(double seconds) {
+// A time taken, to the second: "4:05", "1:02:03".
+std::string elapsed_text(double seconds) {
   const long long s = seconds < 0 ? 0 : (long long)(seconds + 0.5);
   char text[32];
   if (s >= 3600)
@@ -34,8 +35,8 @@ std::string progress_text(const RunProgress& p, double now) {
   const double elapsed = now - p.started;
   std::string text = "done " + std::to_string(done) + "  failed " + std::to_string(p.finished - done) +
                      "  running " + std::to_string(p.running) + "  to go " + std::to_string(to_go) +
-                     "  elapsed " + clock_text(elapsed) + "  left ";
-  text += p.finished == 0 ? "?" : clock_text(elapsed / double(p.finished) * double(p.tally.total - p.finished));
+                     "  elapsed " + elapsed_text(elapsed) + "  left ";
+  text += p.finished == 0 ? "?" : elapsed_text(elapsed / double(p.finished) * double(p.tally.total - p.finished));
   return text;
 }
 

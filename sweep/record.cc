@@ -1,12 +1,10 @@
 #include "sweep/record.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <thread>
 
@@ -15,6 +13,7 @@
 #include "sweep/current_record.h"
 #include "sweep/file_text.h"
 #include "sweep/parallel_reads.h"
+#include "sweep/paths.h"
 #include "sweep/stable_hash.h"
 #include "sweep/sweep_stop.h"
 
@@ -30,11 +29,6 @@ void add(std::string& text, const char* key, const std::string& value) {
   text += '\t';
   text += escape_value(value);
   text += '\n';
-}
-
-// Names of files and folders as the file system compares them.
-bool same_name(const std::string& a, const std::string& b) {
-  return platform::kNamesIgnoreCase ? equal_ignoring_case(a, b) : a == b;
 }
 
 std::string lowered(std::string text) {
@@ -84,12 +78,12 @@ std::string case_subfolder(const std::string& key) {
 }
 
 std::string case_file_name(const std::string& key, const char* suffix) {
-  return case_subfolder(key) + platform::kNativeSeparator + key + suffix;
+  return in_dir(case_subfolder(key), key + suffix);
 }
 
 void drop_if_empty(const std::string& dir, std::string& field) {
   if (field.empty()) return;
-  const std::string path = dir + platform::kNativeSeparator + field;
+  const std::string path = in_dir(dir, field);
   const platform::FileStamp stamp = platform::file_stamp(path);
   if (stamp.exists && stamp.size > 0) return;
   std::remove(path.c_str());
@@ -195,10 +189,10 @@ bool parse_record(const std::string& text, Record& r) {
 
 bool records_writable(const std::string& dir, std::string* err) {
   const std::string probe =
-      dir + platform::kNativeSeparator + "probe." + platform::host_name() + "." + std::to_string(platform::process_id());
+      in_dir(dir, "probe." + platform::host_name() + "." + std::to_string(platform::process_id()));
   std::FILE* f = std::fopen(probe.c_str(), "wb");
   if (!f) {
-    *err = "Error: cannot write records in the sweep folder " + dir + ": " + std::strerror(errno);
+    *err = "Error: cannot write records in the sweep folder " + dir + ": " + platform::error_text(platform::last_error());
     return false;
   }
   std::fclose(f);
@@ -208,13 +202,13 @@ bool records_writable(const std::string& dir, std::string* err) {
 
 bool make_sweep_folder(const std::string& dir, std::string* err) {
   if (platform::make_directory(dir)) return records_writable(dir, err);
-  *err = "Error: cannot make the sweep folder " + dir + ": " + std::strerror(errno);
+  *err = "Error: cannot make the sweep folder " + dir + ": " + platform::error_text(platform::last_error());
   return false;
 }
 
 bool write_record(const std::string& dir, const std::string& key, const Record& record) {
-  return platform::make_directory(dir + platform::kNativeSeparator + case_subfolder(key)) &&
-         write_aside(dir + platform::kNativeSeparator + case_file_name(key, ".rec"), record_text(record));
+  return platform::make_directory(in_dir(dir, case_subfolder(key))) &&
+         write_aside(in_dir(dir, case_file_name(key, ".rec")), record_text(record));
 }
 
 namespace {
@@ -227,8 +221,8 @@ bool read_record_file(const std::string& path, Record& record) {
 // The record in its subfolder, else (when flat) the one of the older layout
 // in the sweep folder itself.
 bool read_record_of(const std::string& dir, const std::string& key, bool flat, Record& record) {
-  return read_record_file(dir + platform::kNativeSeparator + case_file_name(key, ".rec"), record) ||
-         (flat && read_record_file(dir + platform::kNativeSeparator + key + ".rec", record));
+  return read_record_file(in_dir(dir, case_file_name(key, ".rec")), record) ||
+         (flat && read_record_file(in_dir(dir, key + ".rec"), record));
 }
 
 }  // namespace

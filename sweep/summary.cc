@@ -6,13 +6,15 @@
 
 #include "platform/platform.h"
 #include "sweep/file_text.h"
+#include "sweep/paths.h"
 #include "sweep/why.h"
 
 namespace sweep {
 
 namespace {
 
-std::string wall_text(double seconds) {
+// Seconds to the tenth: "12.3".
+std::string tenths_text(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", seconds);
   return text;
@@ -38,7 +40,7 @@ std::size_t shown_width(const std::string& text, bool utf8) {
   return width;
 }
 
-std::string clock_text(long long seconds) {
+std::string local_time_text(long long seconds) {
   std::tm local{};
   char text[32];
   if (!platform::local_time(seconds, local) || !std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local)) return "";
@@ -169,7 +171,7 @@ void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool h
     std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%zu\t%s\n", r->line, escape_value(r->folder).c_str(),
                  escape_value(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
                  r->run_type.c_str(), r->start ? seconds_text(r->start).c_str() : "",
-                 r->start ? wall_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
+                 r->start ? tenths_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
                  escape_value(r->err).c_str(), escape_value(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
                  escape_value(r->scheduler).c_str(), escape_value(r->why).c_str(), attempt_count(*r),
                  escape_value(r->params).c_str());
@@ -188,7 +190,7 @@ void write_case_file(CaseFileOut& out, const std::string& base, const std::vecto
     const std::string& shown = r->folder;
     write_cd(out, shown == "." ? base
                   : platform::is_absolute_path(shown) ? shown
-                                                      : base + platform::kNativeSeparator + shown);
+                                                      : in_dir(base, shown));
     if (!r->params.empty()) std::fprintf(out.file, "param %s\n", r->params.c_str());
     std::fprintf(out.file, "korva %s\n", r->words.c_str());
   }

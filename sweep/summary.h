@@ -50,7 +50,7 @@ std::string shown_field(const std::string& text);
 std::size_t shown_width(const std::string& text, bool utf8);
 // A time as the tables, show and the page give it: "2026-12-24 09:05:12" in
 // local time; empty when it cannot be converted.
-std::string clock_text(long long seconds);
+std::string local_time_text(long long seconds);
 
 // The cases a table shows, each kept small, as a large study has a million:
 // its index in the case file, its outcome and attempts, and its code, note

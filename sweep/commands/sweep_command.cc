@@ -1,6 +1,5 @@
 #include "sweep/commands/sweep_command.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "sweep/retry.h"
 #include "sweep/record.h"
 #include "sweep/page/report_file.h"
+#include "sweep/paths.h"
 #include "sweep/run_cases.h"
 #include "sweep/show_case.h"
 #include "sweep/slurm/slurm_files.h"
@@ -369,8 +369,9 @@ int status_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
   CaseFileOut out;
+  std::string err;
   if (!parse_args(argc, argv, Command::status, args) || !case_file_read(args.case_file, file) ||
-      (args.case_list && !open_case_file_out(args.out, out)))
+      (args.case_list && !(open_case_file_out(args.out, out, &err) || say(err))))
     return kExitNotAllDone;
   Tally tally;
   tally.total = file.cases.size();
@@ -393,14 +394,14 @@ int status_command(int argc, const char* const* argv) {
   if (platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty()) {
     SweepState state;
     if (!sweep_state(file, state)) {
-      close_case_file_out(out, false);
+      close_case_file_out(out, false, &err);
       return kExitNotAllDone;
     }
     show(0, state.records);
   } else {
     read_case_records_in_blocks(file, show);
   }
-  if (args.case_list && !close_case_file_out(out, true)) return kExitNotAllDone;
+  if (args.case_list && !(close_case_file_out(out, true, &err) || say(err))) return kExitNotAllDone;
   if (!args.case_list && !args.tsv) {
     print_shown(stdout, file, table);
     std::printf("%s\n", totals_line(tally).c_str());
@@ -415,7 +416,7 @@ int show_command(int argc, const char* const* argv) {
   if (!read_sweep(argc, argv, Command::show, args, file, state)) return kExitNotAllDone;
   std::size_t index = 0;
   std::string err;
-  if (!find_case(file, args.which, index, err)) {
+  if (!find_case(file, args.which, index, &err)) {
     say(err);
     return kExitNotAllDone;
   }
@@ -521,9 +522,9 @@ int run_command(int argc, const char* const* argv) {
   std::string korva;
   RunSettings settings;
   SweepLock lock;
-  if (!korva_beside(korva) || !take_sweep_lock(file.path, lock)) return kExitNotAllDone;
-  const std::string dir = sweep_folder(file.path);
   std::string err;
+  if (!korva_beside(korva) || !(take_sweep_lock(file.path, lock, &err) || say(err))) return kExitNotAllDone;
+  const std::string dir = sweep_folder(file.path);
   if (!make_sweep_folder(dir, &err) || !platform::absolute_path(dir, settings.sweep_dir)) {
     say(err.empty() ? "Error: cannot find the sweep folder " + dir : err);
     return kExitNotAllDone;
@@ -728,13 +729,15 @@ int submit_command(int argc, const char* const* argv) {
   // Held while it submits and waits: a run meanwhile would run the cases
   // the tasks are given. The tasks take no lock.
   SweepLock lock;
-  if (!korva_beside(settings.korva) || !take_sweep_lock(s.file.path, lock)) return kExitNotAllDone;
+  std::string err;
+  if (!korva_beside(settings.korva) || !(take_sweep_lock(s.file.path, lock, &err) || say(err)))
+    return kExitNotAllDone;
   settings.ksweep = platform::own_program_file();
   // The job script names everything by absolute path: the tasks start
   // wherever Slurm puts them.
   if (!platform::absolute_path(s.file.path, settings.case_file)) {
     std::fprintf(stderr, "Error: cannot read the case file %s: %s\n", s.file.path.c_str(),
-                 platform::error_text(ENAMETOOLONG).c_str());
+                 platform::error_text(platform::kNameTooLong).c_str());
     return kExitNotAllDone;
   }
   if (!sweep_state(s.file, state)) return kExitNotAllDone;
@@ -832,9 +835,10 @@ int list_command(int argc, const char* const* argv) {
     return kExitNotAllDone;
   }
   CaseFileOut out;
-  if (!open_case_file_out(out_file, out)) return kExitNotAllDone;
-  const bool listed = write_input_list(out, patterns, words);
-  return close_case_file_out(out, listed) && listed ? kExitAllDone : kExitNotAllDone;
+  std::string err;
+  if (!(open_case_file_out(out_file, out, &err) || say(err))) return kExitNotAllDone;
+  const bool listed = write_input_list(out, patterns, words, &err) || say(err);
+  return (close_case_file_out(out, listed, &err) || say(err)) && listed ? kExitAllDone : kExitNotAllDone;
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "common/text_compare.h"
 #include "platform/platform.h"
 #include "sweep/answer_table.h"
 #include "sweep/file_text.h"
 #include "sweep/input_digest.h"
+#include "sweep/paths.h"
 
 namespace sweep {
 
@@ -14,7 +14,7 @@ namespace {
 
 // The parts of an absolute path between its separators, the root's (""
 // on posix, the drive on Windows) first.
-std::vector<std::string> components(const std::string& path) {
+std::vector<std::string> parts_from_root(const std::string& path) {
   std::vector<std::string> parts(1);
   for (const char c : path) {
     if (is_path_separator(c))
@@ -26,12 +26,9 @@ std::vector<std::string> components(const std::string& path) {
   return parts;
 }
 
-bool same_name(const std::string& a, const std::string& b) {
-  return platform::kNamesIgnoreCase ? equal_ignoring_case(a, b) : a == b;
-}
-
-// A path as a URL path: each component percent-encoded.
-std::string url_path(const std::vector<std::string>& parts, std::size_t from) {
+// The URL path of the folder of parts[from] on: each part percent-encoded
+// and followed by "/".
+std::string folder_url_path(const std::vector<std::string>& parts, std::size_t from) {
   std::string url;
   for (std::size_t i = from; i < parts.size(); ++i) url += url_part(parts[i]) + "/";
   return url;
@@ -40,17 +37,17 @@ std::string url_path(const std::vector<std::string>& parts, std::size_t from) {
 // The URL of folder (absolute) from a page in page_folder (absolute),
 // ending in "/": relative where they share a root, else a file URL.
 std::string folder_url(const std::string& page_folder, const std::string& folder) {
-  const std::vector<std::string> from = components(page_folder), to = components(folder);
+  const std::vector<std::string> from = parts_from_root(page_folder), to = parts_from_root(folder);
   if (!same_name(from[0], to[0])) {
     // A drive keeps its colon: "file:///C:/...".
     const std::string root = to[0].empty() ? "" : to[0] + "/";
-    return "file:///" + root + url_path(to, 1);
+    return "file:///" + root + folder_url_path(to, 1);
   }
   std::size_t common = 1;
   while (common < from.size() && common < to.size() && same_name(from[common], to[common])) ++common;
   std::string url;
   for (std::size_t i = common; i < from.size(); ++i) url += "../";
-  return url + url_path(to, common);
+  return url + folder_url_path(to, common);
 }
 
 // The URL of a file (absolute) from a page in page_folder (absolute).
@@ -64,7 +61,7 @@ std::string file_url(const std::string& page_folder, const std::string& path) {
 // status and input.
 NamedValues run_file_links(const std::string& page_folder, const CaseFile& file, const Case& c) {
   const std::string folder = file.folders[c.folder].path;
-  const std::string run = folder + platform::kNativeSeparator + c.runid;
+  const std::string run = in_dir(folder, c.runid);
   const std::vector<std::string> read = files_read(folder, split_words(c.words));
   const std::string log = platform::file_status_ok(run + ".log") ? run + ".log" : run + ".log2";
   NamedValues links;
@@ -104,7 +101,7 @@ PageRow page_row(const Record& r) {
 }
 
 std::string page_path(const CaseFile& file, const PageSettings& settings) {
-  return settings.path.empty() ? sweep_folder(file.path) + platform::kNativeSeparator + "report.html" : settings.path;
+  return settings.path.empty() ? in_dir(sweep_folder(file.path), "report.html") : settings.path;
 }
 
 bool write_page(const CaseFile& file, std::vector<Record> records, const PageSettings& settings, std::string* err) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "sweep/case_file.h"
+#include "sweep/paths.h"
 #include "sweep/summary.h"
 
 namespace sweep {
@@ -436,8 +437,8 @@ std::string facts_html(const PageStudy& study, const std::vector<PageRow>& rows,
     first = false;
   }
   if (span.from > 0)
-    html += "<dt>Started<dd>" + clock_text((long long)span.from) + "<dt>Elapsed<dd>" + duration_text(span.length);
-  return html + "<dt>Written<dd>" + clock_text(study.written) + "</dl>\n";
+    html += "<dt>Started<dd>" + local_time_text((long long)span.from) + "<dt>Elapsed<dd>" + duration_text(span.length);
+  return html + "<dt>Written<dd>" + local_time_text(study.written) + "</dl>\n";
 }
 
 // The counts per outcome: a bar, and the numbers under it.
@@ -529,7 +530,7 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows,
     cell(html, shown_outcome(*r), outcome_class(r->outcome).c_str());
     if (any_attempts) cell(html, r->attempts ? std::to_string(r->attempts) : "", "num");
     cell(html, r->code, "num");
-    cell(html, started(*r) ? clock_text(r->start) : "");
+    cell(html, started(*r) ? local_time_text(r->start) : "");
     cell(html, started(*r) ? number(r->wall) : "", "num");
     cell(html, r->host);
     for (const std::string& v : values) {

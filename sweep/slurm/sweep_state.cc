@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "sweep/slurm/claim.h"
 #include "sweep/current_record.h"
+#include "sweep/paths.h"
 #include "sweep/slurm/slurm_files.h"
 #include "sweep/slurm/slurm_job.h"
 #include "sweep/slurm/slurm_tools.h"
@@ -44,7 +45,7 @@ std::string common_state(const std::map<std::size_t, std::string>& states, const
 // The reason each task of the job kept when its halt rule stopped it, or
 // empty.
 std::vector<std::string> task_stops(const std::string& dir, const SubmittedJob& job) {
-  const std::string share_file = jobs_folder(dir) + platform::kNativeSeparator + job.share;
+  const std::string share_file = in_dir(jobs_folder(dir), job.share);
   std::vector<std::string> stops(job.tasks);
   for (std::size_t task = 0; task < job.tasks; ++task) stops[task] = read_stop(task_stop_file(share_file, task));
   return stops;
@@ -84,7 +85,7 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
   for (const SubmittedJob& job : jobs) {
     std::string text;
     CaseFile share;
-    const std::string share_file = jobs_folder(dir) + platform::kNativeSeparator + job.share;
+    const std::string share_file = in_dir(jobs_folder(dir), job.share);
     if (!platform::read_small_file(share_file, text) || !parse_share(text, file.path, share)) continue;
     const std::vector<std::uint32_t> claims =
         job.claimed ? read_claims(claims_folder(share_file), share.cases.size()) : std::vector<std::uint32_t>{};
@@ -161,7 +162,9 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
       r.why = stopped_in_task(stop[stopped_task], job, stopped_task);
       continue;
     }
-    if (ended.find(job) == ended.end()) ended[job] = ended_tasks(job);
+    // A job that Slurm tells nothing of leaves its cases lost with no state.
+    std::string untold;
+    if (ended.find(job) == ended.end()) ended_tasks(job, ended[job], &untold);
     const auto& states = ended[job];
     const auto s = states.find(a.task);
     scheduled(Outcome::lost, s != states.end() ? s->second : a.task == kNoTask ? common_state(states, stop) : "");

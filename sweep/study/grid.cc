@@ -1,9 +1,7 @@
 #include "sweep/study/grid.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,11 +14,13 @@
 #include "sweep/case_file_out.h"
 #include "sweep/case_parameters.h"
 #include "sweep/file_text.h"
+#include "sweep/paths.h"
 #include "sweep/study/parameters.h"
 #include "sweep/study/template.h"
 #include "xeq/child_args.h"
 #include "xeq/command_line.h"
 #include "xeq/paths.h"
+#include "xeq/validation.h"
 
 namespace sweep {
 
@@ -99,7 +99,7 @@ bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSo
       std::string text;
       if (!platform::read_small_file(word, text)) {
         std::fprintf(stderr, "Error: cannot read the table %s: %s\n", word.c_str(),
-                     platform::error_text(errno).c_str());
+                     platform::error_text(platform::last_error()).c_str());
         ok = false;
         continue;
       }
@@ -164,7 +164,7 @@ std::string runid_fault(const std::string& runid) {
   if (runid.empty()) return "it is empty";
   if (runid.size() > kMaxRunName) return "it is longer than " + std::to_string(kMaxRunName) + " characters";
   for (const char c : runid) {
-    const bool special = c == '\\' || c == '/' || c == ':' || c == '.';
+    const bool special = has_special_characters(std::string(1, c));
     const bool unnamable = platform::kNativeSeparator == '\\' && std::string("<>\"|?*").find(c) != std::string::npos;
     if (special || unnamable) return std::string("it holds \"") + c + "\"";
     if (static_cast<unsigned char>(c) < 32) return "it holds a control character";
@@ -238,7 +238,7 @@ bool read_grid(const GridArgs& args, Grid& grid) {
   std::string text, error;
   if (!platform::read_small_file(args.template_path, text)) {
     std::fprintf(stderr, "Error: cannot read the template %s: %s\n", args.template_path.c_str(),
-                 platform::error_text(errno).c_str());
+                 platform::error_text(platform::last_error()).c_str());
     return false;
   }
   bool ok = parse_template(text, grid.input, &error);
@@ -369,7 +369,7 @@ struct Places {
 };
 
 std::string input_path(const Grid& grid, const Places& places, std::size_t k) {
-  return places.folders[places.folder_of[k]] + platform::kNativeSeparator + places.runids[k] + grid.extension;
+  return in_dir(places.folders[places.folder_of[k]], places.runids[k] + grid.extension);
 }
 
 // The folders found so far, in Places::folders.
@@ -449,8 +449,8 @@ bool place_cases(const Grid& grid, Places& places) {
   return true;
 }
 
-// Makes the folder and those above it that are missing. False with errno
-// set when one cannot be made.
+// Makes the folder and those above it that are missing. False, the
+// platform's last error saying why, when one cannot be made.
 bool make_folders(const std::string& folder) {
   if (platform::is_directory(folder)) return true;
   const std::string above = without_trailing_separators(folder.substr(0, name_start(folder)));
@@ -463,7 +463,7 @@ bool make_folders(const std::string& folder) {
 bool write_inputs(const Grid& grid, const Places& places) {
   for (const std::string& folder : places.folders)
     if (!make_folders(folder)) {
-      std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", folder.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", folder.c_str(), platform::error_text(platform::last_error()).c_str());
       return false;
     }
   for (std::size_t k = 0; k < grid.count; ++k) {
@@ -518,12 +518,17 @@ int grid_command(int argc, const char* const* argv) {
   Places places;
   std::vector<std::string> values;
   CaseFileOut out;
+  std::string err;
+  const auto say = [&] {
+    if (!err.empty()) std::fprintf(stderr, "%s\n", err.c_str());
+    return false;
+  };
   if (!parse_grid_args(argc, argv, args) || !read_grid(args, grid) || !place_cases(grid, places) ||
-      !value_lines_of(args.out, values) || !open_case_file_out(args.out, out))
+      !value_lines_of(args.out, values) || !(open_case_file_out(args.out, out, &err) || say()))
     return 1;
   const bool written = write_inputs(grid, places);
   if (written) write_grid_cases(out, grid, places, values, args.korva_words);
-  return close_case_file_out(out, written) && written ? 0 : 1;
+  return (close_case_file_out(out, written, &err) || say()) && written ? 0 : 1;
 }
 
 }  // namespace sweep
