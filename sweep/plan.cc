@@ -17,12 +17,12 @@ bool kept(Keep keep, Outcome o) {
 
 }  // namespace
 
-Plan plan_cases(std::size_t cases, const std::vector<Record>& records, Keep keep, std::size_t first,
+Plan plan_cases(std::size_t cases, std::span<const CaseView> views, Keep keep, std::size_t first,
                 std::size_t how_many) {
   Plan plan;
   const std::size_t end = first + std::min(how_many, cases - std::min(first, cases));
   for (std::size_t i = first; i < end; ++i) {
-    const Outcome o = keep == Keep::none ? Outcome::not_run : records[i].outcome;
+    const Outcome o = keep == Keep::none ? Outcome::not_run : views[i].record.outcome;
     if (kept(keep, o)) {
       ++plan.kept.total;
       count(plan.kept, o);
@@ -36,12 +36,14 @@ Plan plan_cases(std::size_t cases, const std::vector<Record>& records, Keep keep
 Plan plan_of_records(const CaseFile& file, Keep keep) {
   if (keep == Keep::none) return plan_cases(file.cases.size(), {}, keep);
   Plan plan;
-  read_case_records_in_blocks(file, [&](std::size_t first, std::vector<Record>& records) {
-    const Plan block = plan_cases(records.size(), records, keep);
+  std::string no_states;  // the records alone: nothing to ask
+  for_each_case(file, ViewSettings{}, [&](std::span<CaseView> views) {
+    const Plan block = plan_cases(views.size(), views, keep);
+    const std::size_t first = case_index(file, views.front());
     for (const std::size_t i : block.cases) plan.cases.push_back(first + i);
     for (int o = 0; o < kOutcomeCount; ++o) plan.kept.counts[o] += block.kept.counts[o];
     plan.kept.total += block.kept.total;
-  });
+  }, &no_states);
   return plan;
 }
 

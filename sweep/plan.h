@@ -4,9 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
-#include "sweep/record.h"
+#include "sweep/case_view.h"
 
 namespace sweep {
 
@@ -23,9 +24,9 @@ struct Plan {
 };
 
 // The cases from first on (how_many of them at most) that keep does not keep;
-// records are the cases' records, in the order of the file (not read for
+// views are the cases' views, in the order of the file (not read for
 // Keep::none, and may then be empty).
-Plan plan_cases(std::size_t cases, const std::vector<Record>& records, Keep keep, std::size_t first = 0,
+Plan plan_cases(std::size_t cases, std::span<const CaseView> views, Keep keep, std::size_t first = 0,
                 std::size_t how_many = SIZE_MAX);
 
 // The same for every case of the file, its records read a block at a time

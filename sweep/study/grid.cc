@@ -371,13 +371,11 @@ bool value_lines_of(const std::string& path, std::vector<std::string>& lines) {
 // inputs' folder, and a param and a korva line for each case.
 void write_grid_cases(CaseFileOut& out, const Grid& grid, const std::vector<std::string>& runids,
                       const std::vector<std::string>& values, const std::vector<std::string>& korva_words) {
-  for (const std::string& value : values) std::fprintf(out.file, "%s\n", value.c_str());
-  write_cd(out, grid.folder);
+  write_value_lines(out, values);
   for (std::size_t k = 0; k < grid.count; ++k) {
     std::vector<std::string> line{input_word(runids[k] + grid.extension)};
     line.insert(line.end(), korva_words.begin(), korva_words.end());
-    std::fprintf(out.file, "param %s\nkorva %s\n", parameters_text(grid_case(grid.sources, k).params).c_str(),
-                 join_words(line).c_str());
+    write_case(out, grid.folder, parameters_text(grid_case(grid.sources, k).params), join_words(line));
   }
 }
 
