@@ -80,20 +80,21 @@ constexpr TableColumn kTableColumns[] = {
     {"values", Group::values, true, nullptr},
 };
 
-// The fields of a header or a row: a column's field, or a group's names
-// or fields, in their order.
+// The fields of the header (no view) or of a view's row: a column's name
+// or field, or a group's names or fields, in their order.
 std::vector<std::string> fields_of(const TableColumns& columns, const CaseView* view) {
   std::vector<std::string> fields;
   for (const TableColumn& column : kTableColumns) {
     if (column.group == Group::none) {
       fields.push_back(view ? column.field(*view) : column.name);
-    } else if (column.group == Group::params) {
-      for (const std::string& name : columns.params) {
-        const std::string* value = view ? parameter_value(view->c->params, name) : &name;
-        fields.push_back(value ? *value : "");
-      }
-    } else {
-      for (std::size_t i = 0; i < columns.values.size(); ++i) fields.push_back(view ? view->values[i] : columns.values[i]);
+      continue;
+    }
+    const std::vector<std::string>& names = column.group == Group::params ? columns.params : columns.values;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string* field = !view                          ? &names[i]
+                                 : column.group == Group::values ? &view->values[i]
+                                                                 : parameter_value(view->c->params, names[i]);
+      fields.push_back(field ? *field : "");
     }
   }
   return fields;
@@ -163,7 +164,8 @@ std::string table_header(const TableColumns& columns, TableFormat format, const 
 }
 
 std::string table_row(const TableColumns& columns, const CaseView& view, TableFormat format, const char* csv_end) {
-  return format == TableFormat::json ? json_row(columns, view) : joined_line(fields_of(columns, &view), format, csv_end);
+  if (format == TableFormat::json) return json_row(columns, view);
+  return joined_line(fields_of(columns, &view), format, csv_end);
 }
 
 int table_command(int argc, const char* const* argv) {

@@ -503,7 +503,10 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows)
   const std::vector<std::string>& parameters = study.columns.params;
   const std::vector<std::string>& values = study.columns.values;
   bool any_attempts = false, any_why = false;
-  for (const PageRow& row : rows) any_attempts |= attempt_count(row.view.record) > 0, any_why |= !shown_why(row).empty();
+  for (const PageRow& row : rows) {
+    any_attempts |= attempt_count(row.view.record) > 0;
+    any_why |= !shown_why(row).empty();
+  }
   std::vector<const PageRow*> table;
   for (const PageRow& row : rows) table.push_back(&row);
   if (table.size() > kTableRowsUpTo) {
