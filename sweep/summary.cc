@@ -12,6 +12,22 @@ namespace sweep {
 
 namespace {
 
+// The columns of the table of cases, in their order: "-" for what a case
+// has none of.
+struct TerminalColumn {
+  const char* name;
+  std::string (*cell)(const TableRow& row);
+};
+constexpr TerminalColumn kTerminalColumns[] = {
+    {"line", [](const TableRow& r) { return std::to_string(r.line); }},
+    {"folder", [](const TableRow& r) { return shown_field(r.folder); }},
+    {"runid", [](const TableRow& r) { return shown_field(r.runid); }},
+    {"outcome", [](const TableRow& r) { return outcome_text(r.outcome, r.note); }},
+    {"code", [](const TableRow& r) { return r.code.empty() ? "-" : r.code; }},
+    {"attempts", [](const TableRow& r) { return r.attempts == 0 ? "-" : std::to_string(r.attempts); }},
+    {"why", [](const TableRow& r) { return r.why.empty() ? "-" : r.why; }},
+};
+
 // The columns of status /tsv, in their order: every field of a record, the
 // scheduler's word (under the name scripts read it by) and the parameters.
 struct TsvColumn {
@@ -108,15 +124,16 @@ std::string totals_line(const Tally& tally) {
 }
 
 void print_table(std::FILE* out, std::size_t count, const std::function<TableRow(std::size_t)>& row) {
-  constexpr int kColumns = 7;
+  constexpr int kColumns = int(std::size(kTerminalColumns));
   using Cells = std::array<std::string, kColumns>;
-  const Cells header{"line", "folder", "runid", "outcome", "code", "attempts", "why"};
+  Cells header;
+  for (int i = 0; i < kColumns; ++i) header[std::size_t(i)] = kTerminalColumns[i].name;
   // Made again for the printing rather than kept: a table of every case of
   // a large study would hold all its cells at once.
   const auto cells = [](const TableRow& r) {
-    return Cells{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
-                 outcome_text(r.outcome, r.note), r.code.empty() ? "-" : r.code,
-                 r.attempts == 0 ? "-" : std::to_string(r.attempts), r.why.empty() ? "-" : r.why};
+    Cells row;
+    for (int i = 0; i < kColumns; ++i) row[std::size_t(i)] = kTerminalColumns[i].cell(r);
+    return row;
   };
   // Padded by what the terminal shows, so that a folder such as "Käse/ü"
   // keeps the columns after it in line.
