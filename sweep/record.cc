@@ -270,11 +270,9 @@ void read_records(const CaseFile& file, const SweepRecords& sweep, std::size_t f
   read_in_parallel(count, read_some);
 }
 
-std::vector<Record> read_case_records(const CaseFile& file) { return read_case_records(file, 0, file.cases.size()); }
-
-std::vector<Record> read_case_records(const CaseFile& file, std::size_t first, std::size_t end) {
-  std::vector<Record> records(end - first);
-  read_records(file, sweep_records(file), first, records.size(), [&](std::size_t i) -> Record& { return records[i]; });
+std::vector<Record> read_case_records(const CaseFile& file) {
+  std::vector<Record> records(file.cases.size());
+  read_records(file, sweep_records(file), 0, records.size(), [&](std::size_t i) -> Record& { return records[i]; });
   return records;
 }
 

@@ -116,8 +116,6 @@ bool read_record(const std::string& dir, const std::string& key, Record& record)
 // the file has it now; a case without a record (or whose done record is of
 // other words) is not_run.
 std::vector<Record> read_case_records(const CaseFile& file);
-// The same for file.cases[from] to file.cases[to - 1] alone.
-std::vector<Record> read_case_records(const CaseFile& file, std::size_t from, std::size_t to);
 
 // What every reading of a sweep's records shares, found once: its folder,
 // whether that has records of the older layout, and the why of a case that
