@@ -1,6 +1,5 @@
 #include "sweep/answer_table.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
