@@ -56,24 +56,39 @@ void read_case_values(const CaseFile& file, std::span<CaseView> views) {
   });
 }
 
+namespace {
+
+// Every view of the file at once, with the states that states (when given)
+// reads merged in, and their values when asked for.
+bool read_all_views(const CaseFile& file, const StateReader* states, bool values, std::vector<CaseView>& views,
+                    std::string* err) {
+  views.assign(file.cases.size(), CaseView{});
+  read_records(file, sweep_records(file), 0, views.size(), [&](std::size_t i) -> Record& { return views[i].record; });
+  SubmittedCases submitted;
+  if (states && !states->read(file, views, submitted, err)) return false;
+  make_views(file, 0, views, submitted);
+  if (values) read_case_values(file, views);
+  return true;
+}
+
+bool has_submitted(const CaseFile& file, const ViewSettings& settings) {
+  return settings.states && settings.states->has_submitted(file);
+}
+
+}  // namespace
+
 bool for_each_case(const CaseFile& file, const ViewSettings& settings, const ViewBlock& take, std::string* err) {
   const std::size_t count = file.cases.size();
-  SubmittedCases submitted;
-  std::vector<CaseView> views, next;
-  const auto give = [&](std::size_t first, std::vector<CaseView>& block) {
-    make_views(file, first, block, submitted);
+  const auto give = [&](std::span<CaseView> block) {
     if (settings.values) read_case_values(file, block);
     take(block);
   };
-  if (settings.states && settings.states->has_submitted(file)) {
+  if (has_submitted(file, settings)) {
     // The back end's states are of the whole sweep at once.
-    std::vector<Record> records = read_case_records(file);
-    if (!settings.states->read(file, records, submitted, err)) return false;
-    for (std::size_t first = 0; first < count; first += kRecordBlock) {
-      views.assign(std::min(count - first, kRecordBlock), CaseView{});
-      for (std::size_t i = 0; i < views.size(); ++i) views[i].record = std::move(records[first + i]);
-      give(first, views);
-    }
+    std::vector<CaseView> views;
+    if (!read_all_views(file, settings.states, false, views, err)) return false;
+    for (std::size_t first = 0; first < count; first += kRecordBlock)
+      give(std::span<CaseView>(views).subspan(first, std::min(count - first, kRecordBlock)));
     return true;
   }
   // The next block is read on other threads while take has this one. Both
@@ -83,8 +98,9 @@ bool for_each_case(const CaseFile& file, const ViewSettings& settings, const Vie
   const SweepRecords sweep = sweep_records(file);
   const auto read = [&](std::size_t first, std::vector<CaseView>& block) {
     read_records(file, sweep, first, block.size(), [&](std::size_t i) -> Record& { return block[i].record; });
+    make_views(file, first, block, SubmittedCases{});
   };
-  views.resize(std::min(count, kRecordBlock));
+  std::vector<CaseView> views(std::min(count, kRecordBlock)), next;
   if (count) read(0, views);
   for (std::size_t first = 0; first < count; first += kRecordBlock) {
     std::thread ahead;
@@ -93,7 +109,7 @@ bool for_each_case(const CaseFile& file, const ViewSettings& settings, const Vie
       next.assign(std::min(count - after, kRecordBlock), CaseView{});
       ahead = std::thread([&] { read(after, next); });
     }
-    give(first, views);
+    give(views);
     if (ahead.joinable()) ahead.join();
     views.swap(next);
   }
@@ -102,11 +118,7 @@ bool for_each_case(const CaseFile& file, const ViewSettings& settings, const Vie
 
 bool read_case_views(const CaseFile& file, const ViewSettings& settings, std::vector<CaseView>& views,
                      std::string* err) {
-  views.clear();
-  views.reserve(file.cases.size());
-  return for_each_case(file, settings, [&](std::span<CaseView> block) {
-    for (CaseView& v : block) views.push_back(std::move(v));
-  }, err);
+  return read_all_views(file, has_submitted(file, settings) ? settings.states : nullptr, settings.values, views, err);
 }
 
 }  // namespace sweep

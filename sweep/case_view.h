@@ -51,9 +51,10 @@ struct StateReader {
   // record is read, so that a sweep never submitted is read a block at a
   // time however large.
   bool (*has_submitted)(const CaseFile& file) = nullptr;
-  // The states of those cases, given the records of every case of the
-  // file, in its order. False with the message when it cannot be asked.
-  bool (*read)(const CaseFile& file, const std::vector<Record>& records, SubmittedCases& submitted,
+  // The states of those cases, given the view of every case of the file,
+  // in its order, as its record was read. False with the message when it
+  // cannot be asked.
+  bool (*read)(const CaseFile& file, std::span<const CaseView> views, SubmittedCases& submitted,
                std::string* err) = nullptr;
 };
 

@@ -793,10 +793,11 @@ int cancel_command(int argc, const char* const* argv) {
   if (refused_without_slurm("cancel")) return kExitNotAllDone;
   SweepArgs args;
   CaseFile file;
+  std::vector<CaseView> views;
   SubmittedCases state;
   std::string err;
   if (!parse_args(argc, argv, Command::cancel, args) || !case_file_read(args.case_file, file)) return kExitNotAllDone;
-  if (!read_sweep_state(file, read_case_records(file), state, &err)) {
+  if (!read_case_views(file, ViewSettings{}, views, &err) || !read_sweep_state(file, views, state, &err)) {
     say(err);
     return kExitNotAllDone;
   }

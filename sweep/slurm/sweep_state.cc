@@ -72,7 +72,7 @@ bool has_submitted_jobs(const CaseFile& file) {
   return platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty();
 }
 
-bool read_sweep_state(const CaseFile& file, const std::vector<Record>& records, SubmittedCases& submitted,
+bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, SubmittedCases& submitted,
                       std::string* err) {
   submitted = SubmittedCases{};
   const std::string dir = sweep_folder(file.path);
@@ -103,7 +103,7 @@ bool read_sweep_state(const CaseFile& file, const std::vector<Record>& records, 
   std::vector<Awaited> awaited;
   std::vector<long long> asked;
   for (std::size_t i = 0; i < file.cases.size(); ++i) {
-    const Record& r = records[i];
+    const Record& r = views[i].record;
     const auto at = latest.find(submitted_key(file, file.cases[i]));
     if (at == latest.end()) continue;
     const SubmittedJob& job = *at->second.job;

@@ -2,6 +2,7 @@
 // of their submission yet: what Slurm says of their array tasks.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,15 @@ namespace sweep {
 // is recorded).
 bool has_submitted_jobs(const CaseFile& file);
 
-// Of the file's cases, whose records (in its order, as current_record.h
-// judges them) are given, those of a submission that have no record of it
-// yet: pending or running (from squeue), not run (their task's halt rule
+// Of the file's cases, whose views (in its order, their records as
+// current_record.h judges them) are given, those of a submission that have
+// no record of it yet: pending or running (from squeue), not run (their task's halt rule
 // stopped it before them, see sweep_stop.h), lost (their task has ended;
 // Slurm's state from scontrol show job while Slurm still knows it), or
 // the record their task wrote since the records were read. Slurm is asked
 // only about such cases. False with squeue's message when it cannot be
 // asked.
-bool read_sweep_state(const CaseFile& file, const std::vector<Record>& records, SubmittedCases& submitted,
+bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, SubmittedCases& submitted,
                       std::string* err);
 
 // The two as the views of a sweep read them (case_view.h).
