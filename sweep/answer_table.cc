@@ -1,26 +1,17 @@
 #include "sweep/answer_table.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
 #include "common/text_compare.h"
-#include "platform/child.h"
 #include "platform/platform.h"
-#include "sweep/parallel_reads.h"
 #include "sweep/file_text.h"
-#include "sweep/slurm/slurm_files.h"
 #include "sweep/summary.h"
 #include "sweep/slurm/sweep_state.h"
 
 namespace sweep {
 
 namespace {
-
-enum class Format { csv, tsv, json };
-
-// The values of this many cases are read, printed and let go at a time.
-constexpr std::size_t kBlock = 16384;
 
 // RFC 4180 ends its lines with CR LF; the Windows build's standard output
 // adds the CR to each line feed itself.
@@ -59,68 +50,85 @@ std::string json_string(const std::string& text) {
 // number: itself in JSON; null when empty.
 std::string json_number(const std::string& text) { return text.empty() ? "null" : text; }
 
-// The wall of a case that started, as its record keeps it.
-std::string recorded_wall(const Record& r) { return r.start ? seconds_text(r.wall) : ""; }
+// The columns of the table, in their order. A column is one field, or a
+// group of a field per name: the parameters (a case's own, by name, in
+// JSON) and the values. JSON gives a number column's fields as numbers.
+enum class Group { none, params, values };
+struct TableColumn {
+  const char* name;
+  Group group;
+  bool number;
+  std::string (*field)(const CaseView& view);
+};
+constexpr TableColumn kTableColumns[] = {
+    {"line", Group::none, true, [](const CaseView& v) { return std::to_string(v.c->line); }},
+    {"folder", Group::none, false, [](const CaseView& v) { return v.record.folder; }},
+    {"runid", Group::none, false, [](const CaseView& v) { return v.record.runid; }},
+    {"parameters", Group::params, false, nullptr},
+    {"outcome", Group::none, false, [](const CaseView& v) { return outcome_text(v.record.outcome, outcome_note(v)); }},
+    {"attempts", Group::none, true, [](const CaseView& v) { return std::to_string(attempt_count(v.record)); }},
+    {"code", Group::none, true, [](const CaseView& v) { return v.record.code; }},
+    {"runtype", Group::none, true, [](const CaseView& v) { return v.record.run_type; }},
+    {"wall", Group::none, true, [](const CaseView& v) { return v.record.start ? seconds_text(v.record.wall) : ""; }},
+    {"host", Group::none, false, [](const CaseView& v) { return v.record.host; }},
+    {"values", Group::values, true, nullptr},
+};
 
-// A case whose last run left results of its own to read values from:
-// before the engine starts korva seeds the completion code file and removes
-// the results of an earlier run, so a record with a completion code tells
-// of them. A refused or busy korva, or one that could not start, left the
-// earlier run's report; a case queued, running or lost on Slurm, or
-// changed, has no code.
-bool ran(const Record& r) { return !r.code.empty(); }
-
-std::vector<std::string> header_of(const TableColumns& columns) {
-  std::vector<std::string> header{"line", "folder", "runid"};
-  header.insert(header.end(), columns.params.begin(), columns.params.end());
-  for (const char* name : {"outcome", "attempts", "code", "runtype", "wall", "host"}) header.push_back(name);
-  header.insert(header.end(), columns.values.begin(), columns.values.end());
-  return header;
-}
-
-// The fields joined; a CSV line ends with csv_end.
-std::string joined_line(const std::vector<std::string>& fields, Format format, const char* csv_end = kCsvLineEnd) {
-  std::string line;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i) line += format == Format::csv ? "," : "\t";
-    line += format == Format::csv ? csv_field(fields[i]) : escape_value(fields[i]);
+// The fields of the header (no view) or of a view's row: a column's name
+// or field, or a group's names or fields, in their order.
+std::vector<std::string> fields_of(const TableColumns& columns, const CaseView* view) {
+  std::vector<std::string> fields;
+  for (const TableColumn& column : kTableColumns) {
+    if (column.group == Group::none) {
+      fields.push_back(view ? column.field(*view) : column.name);
+      continue;
+    }
+    const std::vector<std::string>& names = column.group == Group::params ? columns.params : columns.values;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string* field = !view                          ? &names[i]
+                                 : column.group == Group::values ? &view->values[i]
+                                                                 : parameter_value(view->c->params, names[i]);
+      fields.push_back(field ? *field : "");
+    }
   }
-  return line + (format == Format::csv ? csv_end : "\n");
-}
-
-std::vector<std::string> row_fields(const TableColumns& columns, const Case& c, const Record& r,
-                                    const std::vector<std::string>& values) {
-  const std::string attempts = std::to_string(attempt_count(r));
-  const std::string outcome = outcome_text(r.outcome, outcome_note(r));
-  std::vector<std::string> fields{std::to_string(c.line), r.folder, r.runid};
-  for (const std::string& name : columns.params) {
-    const std::string* value = parameter_value(c.params, name);
-    fields.push_back(value ? *value : "");
-  }
-  for (const std::string* field : {&outcome, &attempts, &r.code, &r.run_type}) fields.push_back(*field);
-  fields.push_back(recorded_wall(r));
-  fields.push_back(r.host);
-  fields.insert(fields.end(), values.begin(), values.end());
   return fields;
 }
 
-std::string row_text(const TableColumns& columns, const Case& c, const Record& r,
-                     const std::vector<std::string>& values, Format format) {
-  if (format == Format::json) {
-    const std::string attempts = std::to_string(attempt_count(r));
-    const std::string outcome = outcome_text(r.outcome, outcome_note(r));
-    std::string line = "{\"line\":" + std::to_string(c.line) + ",\"folder\":" + json_string(r.folder) +
-                       ",\"runid\":" + json_string(r.runid) + ",\"parameters\":{";
-    for (std::size_t i = 0; i < c.params.size(); ++i)
-      line += (i ? "," : "") + json_string(c.params[i].name) + ":" + json_string(c.params[i].value);
-    line += "},\"outcome\":" + json_string(outcome) + ",\"attempts\":" + attempts + ",\"code\":" + json_number(r.code) +
-            ",\"runtype\":" + json_number(r.run_type) + ",\"wall\":" + json_number(recorded_wall(r)) +
-            ",\"host\":" + json_string(r.host) + ",\"values\":{";
-    for (std::size_t i = 0; i < columns.values.size(); ++i)
-      line += (i ? "," : "") + json_string(columns.values[i]) + ":" + json_number(values[i]);
-    return line + "}}\n";
+// {"line":1,"folder":"...",...,"parameters":{"T":"300"},...,"values":{"duty":1.5}}
+std::string json_row(const TableColumns& columns, const CaseView& v) {
+  const auto pair = [](const std::string& name, const std::string& value, bool number) {
+    return json_string(name) + ":" + (number ? json_number(value) : json_string(value));
+  };
+  std::string line;
+  for (const TableColumn& column : kTableColumns) {
+    line += line.empty() ? "{" : ",";
+    if (column.group == Group::none) {
+      line += pair(column.name, column.field(v), column.number);
+      continue;
+    }
+    // A group is an object of its own.
+    std::string fields;
+    const auto add = [&](const std::string& name, const std::string& value) {
+      fields += (fields.empty() ? "" : ",") + pair(name, value, column.number);
+    };
+    if (column.group == Group::params) {
+      for (const Parameter& p : v.c->params) add(p.name, p.value);
+    } else {
+      for (std::size_t i = 0; i < columns.values.size(); ++i) add(columns.values[i], v.values[i]);
+    }
+    line += json_string(column.name) + ":{" + fields + "}";
   }
-  return joined_line(row_fields(columns, c, r, values), format);
+  return line + "}\n";
+}
+
+// The fields joined; a CSV line ends with csv_end.
+std::string joined_line(const std::vector<std::string>& fields, TableFormat format, const char* csv_end) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) line += format == TableFormat::csv ? "," : "\t";
+    line += format == TableFormat::csv ? csv_field(fields[i]) : escape_value(fields[i]);
+  }
+  return line + (format == TableFormat::csv ? csv_end : "\n");
 }
 
 bool is_table_option(const std::string& word) {
@@ -145,25 +153,23 @@ TableColumns table_columns(const CaseFile& file) {
   return columns;
 }
 
-std::string csv_header(const TableColumns& columns) { return joined_line(header_of(columns), Format::csv, "\r\n"); }
-
-std::string csv_row(const TableColumns& columns, const Case& c, const Record& r, const std::vector<std::string>& values) {
-  return joined_line(row_fields(columns, c, r, values), Format::csv, "\r\n");
+std::string table_header(const TableColumns& columns, TableFormat format, const char* csv_end) {
+  return format == TableFormat::json ? "" : joined_line(fields_of(columns, nullptr), format, csv_end);
 }
 
-std::vector<std::string> case_values(const CaseFile& file, const Case& c, const Record& record) {
-  if (!ran(record)) return std::vector<std::string>(file.values.size());
-  return read_values(file.folders[c.folder].path, c.runid, file.values);
+std::string table_row(const TableColumns& columns, const CaseView& view, TableFormat format, const char* csv_end) {
+  if (format == TableFormat::json) return json_row(columns, view);
+  return joined_line(fields_of(columns, &view), format, csv_end);
 }
 
 int table_command(int argc, const char* const* argv) {
   std::string case_file;
-  Format format = Format::csv;
+  TableFormat format = TableFormat::csv;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    if (equal_ignoring_case(a, "/csv")) format = Format::csv;
-    else if (equal_ignoring_case(a, "/tsv")) format = Format::tsv;
-    else if (equal_ignoring_case(a, "/json")) format = Format::json;
+    if (equal_ignoring_case(a, "/csv")) format = TableFormat::csv;
+    else if (equal_ignoring_case(a, "/tsv")) format = TableFormat::tsv;
+    else if (equal_ignoring_case(a, "/json")) format = TableFormat::json;
     else if (is_option_word(a, is_table_option)) {
       std::fprintf(stderr, "Error: unrecognized option: %s\n", a.c_str());
       return 1;
@@ -185,29 +191,20 @@ int table_command(int argc, const char* const* argv) {
     return 1;
   }
   // A submitted sweep's cases are shown as status shows them, Slurm's state
-  // merged in, which needs every record at once; otherwise the records too
-  // are read a block at a time.
-  const bool submitted = platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty();
-  SweepState state;
-  if (submitted && !read_sweep_state(file, state, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-
+  // merged in.
   const TableColumns columns = table_columns(file);
-  if (format != Format::json) std::fputs(joined_line(header_of(columns), format).c_str(), stdout);
-  std::vector<std::vector<std::string>> values(kBlock);
-  for (std::size_t from = 0; from < file.cases.size(); from += kBlock) {
-    const std::size_t to = std::min(file.cases.size(), from + kBlock);
-    const std::vector<Record> block = submitted ? std::vector<Record>() : read_case_records(file, from, to);
-    const Record* records = submitted ? &state.records[from] : block.data();
-    read_in_parallel(to - from, [&](std::size_t a, std::size_t b) {
-      for (std::size_t i = a; i < b; ++i) values[i] = case_values(file, file.cases[from + i], records[i]);
-    });
-    for (std::size_t i = from; i < to; ++i) {
-      const std::string row = row_text(columns, file.cases[i], records[i - from], values[i - from], format);
+  bool header = true;
+  const auto print = [&](std::span<CaseView> views) {
+    if (header) std::fputs(table_header(columns, format, kCsvLineEnd).c_str(), stdout);
+    header = false;
+    for (const CaseView& view : views) {
+      const std::string row = table_row(columns, view, format, kCsvLineEnd);
       std::fwrite(row.data(), 1, row.size(), stdout);
     }
+  };
+  if (!for_each_case(file, ViewSettings{&slurm_states(), true}, print, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
   }
   return 0;
 }

@@ -1,12 +1,17 @@
 // A case file that ksweep writes (grid, list, status /casefile): to the
 // file of /out=FILE, aside and renamed into place once whole, or to standard
 // output; its cd lines lead from the folder it is written into, as a case
-// file's cd lines are read.
+// file's cd lines are read. Its lines are written here alone: its value
+// lines, then for each case a cd line where its folder changes, a param
+// line when it has parameters, and its korva line.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "sweep/case_file.h"
+#include "sweep/case_view.h"
 #include "sweep/file_text.h"
 
 namespace sweep {
@@ -30,9 +35,14 @@ bool case_file_folder(const std::string& out_file, std::string& folder, std::str
 // message in err when it cannot be written.
 bool open_case_file_out(const std::string& out_file, CaseFileOut& out, std::string* err);
 
-// The cd line that takes the lines after it into folder (absolute), or
-// nothing when they are there already.
-void write_cd(CaseFileOut& out, const std::string& folder);
+// The value lines, before the first case, each as given.
+void write_value_lines(CaseFileOut& out, const std::vector<std::string>& lines);
+// A case of folder (absolute), its parameters text ("" for none) and its
+// korva words (joined, as a Case keeps them).
+void write_case(CaseFileOut& out, const std::string& folder, const std::string& params, const std::string& words);
+// The cases of these views of file, as the file has them now, after the
+// file's value lines when values (the first of a large study's blocks).
+void write_cases(CaseFileOut& out, const CaseFile& file, const std::vector<const CaseView*>& views, bool values);
 
 // Ends the case file: when keep, the file of /out is put in place;
 // otherwise it is left as it was. False with the message in err when it was

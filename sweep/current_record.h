@@ -17,4 +17,12 @@ namespace sweep {
 // their digest, is judged by its words alone.
 void judge_record(const CaseFile& file, const Case& c, Record& record);
 
+// The record of c as the readers find it under its key (found false for
+// none), then judged as above: one of another runid or folder (an older
+// layout's, a name that differs in letter case where names count it) is
+// none, and a case with none is not_run, its why not_reached (why the sweep
+// stopped before it, or empty).
+void judge_found_record(const CaseFile& file, const Case& c, bool found, const std::string& not_reached,
+                        Record& record);
+
 }  // namespace sweep

@@ -7,10 +7,10 @@
 namespace sweep {
 namespace {
 
-std::vector<Record> records_of(const std::vector<Outcome>& outcomes) {
-  std::vector<Record> records(outcomes.size());
-  for (std::size_t i = 0; i < outcomes.size(); ++i) records[i].outcome = outcomes[i];
-  return records;
+std::vector<CaseView> views_of(const std::vector<Outcome>& outcomes) {
+  std::vector<CaseView> views(outcomes.size());
+  for (std::size_t i = 0; i < outcomes.size(); ++i) views[i].record.outcome = outcomes[i];
+  return views;
 }
 
 const std::vector<Outcome> kOutcomes = {Outcome::done,    Outcome::failed,  Outcome::pending, Outcome::running,
@@ -27,7 +27,7 @@ TEST(Plan, WhatEachCommandKeeps) {
       {"run", Keep::done, {1, 2, 3, 4, 5, 6}, 2, 0, 0},
       {"submit", Keep::done_or_queued, {1, 4, 5, 6}, 2, 1, 1},
   };
-  const std::vector<Record> records = records_of(kOutcomes);
+  const std::vector<CaseView> records = views_of(kOutcomes);
   for (const auto& row : rows) {
     const Plan plan = plan_cases(records.size(), records, row.keep);
     EXPECT_EQ(plan.cases, row.cases) << row.name;
@@ -56,7 +56,7 @@ TEST(Plan, ABlockOfTheCases) {
       {100, SIZE_MAX, {}, {}, 0},
       {3, 0, {}, {}, 0},
   };
-  const std::vector<Record> records = records_of(kOutcomes);
+  const std::vector<CaseView> records = views_of(kOutcomes);
   for (const auto& row : rows) {
     EXPECT_EQ(plan_cases(records.size(), {}, Keep::none, row.first, row.how_many).cases, row.none)
         << row.first << " " << row.how_many;
@@ -66,7 +66,7 @@ TEST(Plan, ABlockOfTheCases) {
   }
 }
 
-// Records read a block at a time plan as one: each block's cases from its
+// Views read a block at a time plan as one: each block's cases from its
 // first on, the kept ones counted over all blocks.
 TEST(Plan, RecordsReadInBlocks) {
   const std::vector<std::vector<Outcome>> blocks = {
@@ -75,12 +75,10 @@ TEST(Plan, RecordsReadInBlocks) {
       {},
       {Outcome::pending},
   };
-  const RecordBlocks read = [&](const RecordBlock& take) {
-    std::size_t first = 0;
+  const ViewBlocks read = [&](const ViewBlock& take) {
     for (const auto& outcomes : blocks) {
-      std::vector<Record> records = records_of(outcomes);
-      take(first, records);
-      first += outcomes.size();
+      std::vector<CaseView> views = views_of(outcomes);
+      take(views);
     }
   };
   const Plan run = plan_of_blocks(read, Keep::done);

@@ -40,8 +40,9 @@ std::string progress_text(const RunProgress& p, double now) {
   return text;
 }
 
-std::string finished_line(const Record& r) {
-  std::string line = outcome_text(r.outcome, outcome_note(r)) + ": line " + std::to_string(r.line) + ", " +
+std::string finished_line(const CaseView& view) {
+  const Record& r = view.record;
+  std::string line = outcome_text(r.outcome, outcome_note(view)) + ": line " + std::to_string(r.line) + ", " +
                      shown_field(r.folder) + ", " + shown_field(r.runid);
   if (!r.code.empty()) line += ", code " + r.code;
   return line;
@@ -57,13 +58,13 @@ void show_progress(ProgressDisplay& display, const RunProgress& progress) {
   std::fflush(stdout);
 }
 
-void show_case_end(ProgressDisplay& display, const Record& record, bool written, const std::string& sweep_dir) {
+void show_case_end(ProgressDisplay& display, const CaseView& view, bool written, const std::string& sweep_dir) {
   if (!written) {
     clear_progress(display);
-    std::fprintf(stderr, "Error: cannot write the record of line %d in %s\n", record.line, sweep_dir.c_str());
+    std::fprintf(stderr, "Error: cannot write the record of line %d in %s\n", view.record.line, sweep_dir.c_str());
   }
   if (display.terminal) return;
-  std::printf("%s\n", finished_line(record).c_str());
+  std::printf("%s\n", finished_line(view).c_str());
   std::fflush(stdout);
 }
 

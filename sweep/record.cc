@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <thread>
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
@@ -243,12 +242,7 @@ bool has_flat_records(const std::string& dir) {
   });
 }
 
-// What every block of a sweep's records is read with.
-struct SweepRecords {
-  std::string dir;
-  bool flat = false;        // the folder has records of the older layout
-  std::string not_reached;  // the why of a case that has no record
-};
+}  // namespace
 
 SweepRecords sweep_records(const CaseFile& file) {
   SweepRecords sweep;
@@ -258,57 +252,27 @@ SweepRecords sweep_records(const CaseFile& file) {
   return sweep;
 }
 
-// The records of file.cases[first] on, as many as records holds.
-void read_range(const CaseFile& file, const SweepRecords& sweep, std::size_t first, std::vector<Record>& records) {
+void read_records(const CaseFile& file, const SweepRecords& sweep, std::size_t first, std::size_t count,
+                  const RecordSlot& slot) {
   // Runs on several threads: everything here keeps its own buffers.
   const auto read_some = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const Case& c = file.cases[first + i];
-      Record& r = records[i];
+      Record& r = slot(i);
       const std::string& folder = file.folders[c.folder].shown;
-      const bool read = read_record_of(sweep.dir, case_key(file, c), sweep.flat, r) ||
-                        (platform::kNamesIgnoreCase &&
-                         read_record_of(sweep.dir, case_key_as_given(folder, c.runid), sweep.flat, r));
-      if (!read || !same_name(r.runid, c.runid) || !same_name(r.folder, folder)) {
-        r = Record{};
-        r.why = sweep.not_reached;
-      }
-      judge_record(file, c, r);
+      const bool found = read_record_of(sweep.dir, case_key(file, c), sweep.flat, r) ||
+                         (platform::kNamesIgnoreCase &&
+                          read_record_of(sweep.dir, case_key_as_given(folder, c.runid), sweep.flat, r));
+      judge_found_record(file, c, found, sweep.not_reached, r);
     }
   };
-  read_in_parallel(records.size(), read_some);
+  read_in_parallel(count, read_some);
 }
 
-}  // namespace
-
-std::vector<Record> read_case_records(const CaseFile& file) { return read_case_records(file, 0, file.cases.size()); }
-
-std::vector<Record> read_case_records(const CaseFile& file, std::size_t first, std::size_t end) {
-  std::vector<Record> records(end - first);
-  read_range(file, sweep_records(file), first, records);
+std::vector<Record> read_case_records(const CaseFile& file) {
+  std::vector<Record> records(file.cases.size());
+  read_records(file, sweep_records(file), 0, records.size(), [&](std::size_t i) -> Record& { return records[i]; });
   return records;
-}
-
-void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take) {
-  const SweepRecords sweep = sweep_records(file);
-  const std::size_t count = file.cases.size();
-  // The next block is read on other threads while the caller takes this
-  // one. Both are made here, on the caller's thread: a block made by the
-  // thread that reads it, a new thread each time, is kept by the allocator
-  // of that thread, and a million records took up to 190 MiB more.
-  std::vector<Record> records(std::min(count, kRecordBlock)), next;
-  if (count) read_range(file, sweep, 0, records);
-  for (std::size_t first = 0; first < count; first += kRecordBlock) {
-    std::thread ahead;
-    const std::size_t after = first + kRecordBlock;
-    if (after < count) {
-      next.assign(std::min(count - after, kRecordBlock), Record{});
-      ahead = std::thread([&] { read_range(file, sweep, after, next); });
-    }
-    take(first, records);
-    if (ahead.joinable()) ahead.join();
-    records.swap(next);
-  }
 }
 
 }  // namespace sweep

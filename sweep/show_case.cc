@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sweep/answer_table.h"
-#include "sweep/case_parameters.h"
 #include "sweep/file_text.h"
 #include "sweep/paths.h"
 #include "sweep/summary.h"
@@ -68,17 +66,19 @@ bool find_case(const CaseFile& file, const std::string& which, std::size_t& inde
   return false;
 }
 
-void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Record& r) {
+void print_case(std::FILE* out, const CaseFile& file, CaseView view) {
+  const Case& c = *view.c;
+  const Record& r = view.record;
   const CaseFolder& folder = file.folders[c.folder];
   const std::string sweep_dir = sweep_folder(file.path);
   std::fprintf(out, "line %d: korva %s\n", c.line, c.words.c_str());
   std::fprintf(out, "folder: %s\n", folder.shown.c_str());
-  if (!c.params.empty()) std::fprintf(out, "parameters: %s\n", parameters_text(c.params).c_str());
-  const std::vector<std::string> values = case_values(file, c, r);
-  for (std::size_t v = 0; v < values.size(); ++v)
-    std::fprintf(out, "value %s: %s\n", file.values[v].name.c_str(), values[v].c_str());
+  if (!view.params.empty()) std::fprintf(out, "parameters: %s\n", view.params.c_str());
+  read_case_values(file, std::span<CaseView>(&view, 1));
+  for (std::size_t v = 0; v < view.values.size(); ++v)
+    std::fprintf(out, "value %s: %s\n", file.values[v].name.c_str(), view.values[v].c_str());
   const std::size_t attempts = attempt_count(r);
-  std::fprintf(out, "outcome: %s", outcome_text(r.outcome, outcome_note(r)).c_str());
+  std::fprintf(out, "outcome: %s", outcome_text(r.outcome, outcome_note(view)).c_str());
   if (attempts > 1) std::fprintf(out, ", after %zu attempts", attempts);
   std::fprintf(out, "\n");
   if (r.start) {

@@ -47,9 +47,9 @@ TEST(Summary, TotalsLine) {
   };
   for (const auto& row : rows) EXPECT_EQ(totals_line(row.tally), row.line);
   // The tally of records counts every one.
-  std::vector<Record> records(3);
-  records[0].outcome = records[2].outcome = Outcome::refused;
-  EXPECT_EQ(totals_line(tally_of(records)), "3 cases: 2 refused, 1 not run");
+  std::vector<CaseView> views(3);
+  views[0].record.outcome = views[2].record.outcome = Outcome::refused;
+  EXPECT_EQ(totals_line(tally_of(views)), "3 cases: 2 refused, 1 not run");
 }
 
 // A row a case: numbers to the right, words to the left, two blanks
@@ -90,7 +90,7 @@ TEST(Summary, SharedWhysAreGrouped) {
       r.why = why;
       count(total, outcome);
       ++total.total;
-      add_shown(not_done, file.cases.size() - 1, r);
+      add_shown(not_done, file, case_view(file.cases.back(), r));
     }
   };
   add(6, Outcome::fatal, "zeta");

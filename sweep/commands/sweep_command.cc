@@ -15,6 +15,7 @@
 #include "sweep/case_file.h"
 #include "sweep/case_file_out.h"
 #include "sweep/disk_recorder.h"
+#include "sweep/case_view.h"
 #include "sweep/slurm/claim.h"
 #include "sweep/study/grid.h"
 #include "sweep/korva_runner.h"
@@ -350,17 +351,26 @@ bool case_file_read(const std::string& path, CaseFile& file) {
   return read_case_file(path, file, &err) || say(err);
 }
 
-// The state of every case, Slurm's merged in; false after its message.
-bool sweep_state(const CaseFile& file, SweepState& state) {
+// The view of every case, Slurm's states merged in; false after its
+// message.
+bool case_views(const CaseFile& file, std::vector<CaseView>& views) {
   std::string err;
-  return read_sweep_state(file, state, &err) || say(err);
+  return read_case_views(file, ViewSettings{&slurm_states()}, views, &err) || say(err);
 }
 
-// The command's arguments, its case file and the state of its cases; false
+// The views of the records as they are now, with no states to merge.
+std::vector<CaseView> views_now(const CaseFile& file) {
+  std::vector<CaseView> views;
+  std::string none;
+  read_case_views(file, ViewSettings{}, views, &none);
+  return views;
+}
+
+// The command's arguments, its case file and the views of its cases; false
 // after a message.
 bool read_sweep(int argc, const char* const* argv, Command command, SweepArgs& args, CaseFile& file,
-                SweepState& state) {
-  return parse_args(argc, argv, command, args) && case_file_read(args.case_file, file) && sweep_state(file, state);
+                std::vector<CaseView>& views) {
+  return parse_args(argc, argv, command, args) && case_file_read(args.case_file, file) && case_views(file, views);
 }
 
 int exit_status_of(const Tally& tally) { return all_done(tally) ? kExitAllDone : kExitNotAllDone; }
@@ -376,30 +386,22 @@ int status_command(int argc, const char* const* argv) {
   Tally tally;
   tally.total = file.cases.size();
   ShownCases table;
-  const auto show = [&](std::size_t first, std::vector<Record>& records) {
-    std::vector<const Record*> shown;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      Record& r = records[i];
-      r.params = parameters_text(file.cases[first + i].params);
-      count(tally, r.outcome);
-      if ((args.failed || args.case_list) && r.outcome == Outcome::done) continue;
-      if (args.case_list || args.tsv) shown.push_back(&r);
-      else add_shown(table, first + i, r);
+  const auto show = [&](std::span<CaseView> views) {
+    const bool first = case_index(file, views.front()) == 0;
+    std::vector<const CaseView*> shown;
+    for (const CaseView& v : views) {
+      count(tally, v.record.outcome);
+      if ((args.failed || args.case_list) && v.record.outcome == Outcome::done) continue;
+      if (args.case_list || args.tsv) shown.push_back(&v);
+      else add_shown(table, file, v);
     }
-    if (args.case_list) write_case_file(out, file.folders[0].path, shown, first == 0 ? file.values : std::vector<ValueLine>{});
-    else if (args.tsv) print_tsv(stdout, shown, first == 0);
+    if (args.case_list) write_cases(out, file, shown, first);
+    else if (args.tsv) print_tsv(stdout, shown, first);
   };
-  // A sweep that was never submitted is read a block of records at a time,
-  // however large; Slurm's state is of the whole sweep at once.
-  if (platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty()) {
-    SweepState state;
-    if (!sweep_state(file, state)) {
-      close_case_file_out(out, false, &err);
-      return kExitNotAllDone;
-    }
-    show(0, state.records);
-  } else {
-    read_case_records_in_blocks(file, show);
+  if (!for_each_case(file, ViewSettings{&slurm_states()}, show, &err)) {
+    say(err);
+    close_case_file_out(out, false, &err);
+    return kExitNotAllDone;
   }
   if (args.case_list && !(close_case_file_out(out, true, &err) || say(err))) return kExitNotAllDone;
   if (!args.case_list && !args.tsv) {
@@ -412,26 +414,26 @@ int status_command(int argc, const char* const* argv) {
 int show_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
-  SweepState state;
-  if (!read_sweep(argc, argv, Command::show, args, file, state)) return kExitNotAllDone;
+  std::vector<CaseView> views;
+  if (!read_sweep(argc, argv, Command::show, args, file, views)) return kExitNotAllDone;
   std::size_t index = 0;
   std::string err;
   if (!find_case(file, args.which, index, &err)) {
     say(err);
     return kExitNotAllDone;
   }
-  print_case(stdout, file, file.cases[index], state.records[index]);
+  print_case(stdout, file, std::move(views[index]));
   return kExitAllDone;
 }
 
 int report_command(int argc, const char* const* argv) {
   SweepArgs args;
   CaseFile file;
-  SweepState state;
-  if (!read_sweep(argc, argv, Command::report, args, file, state)) return kExitNotAllDone;
-  const Tally tally = tally_of(state.records);
+  std::vector<CaseView> views;
+  if (!read_sweep(argc, argv, Command::report, args, file, views)) return kExitNotAllDone;
+  const Tally tally = tally_of(views);
   std::string err;
-  if (!write_page(file, std::move(state.records), args.page, &err)) {
+  if (!write_page(file, std::move(views), args.page, &err)) {
     say(err);
     return kExitNotAllDone;
   }
@@ -456,16 +458,16 @@ struct LivePage {
 
 LivePage live_page(const SweepArgs& args) { return LivePage{args.report, args.page, PagePace(), false}; }
 
-// Writes the page when its pace allows (always when last), of the records
-// that records() gives then; a failure is told once.
-template <typename Records>
-void update_page(LivePage& page, ProgressDisplay& display, const CaseFile& file, bool last, Records records) {
+// Writes the page when its pace allows (always when last), of the views
+// that views() gives then; a failure is told once.
+template <typename Views>
+void update_page(LivePage& page, ProgressDisplay& display, const CaseFile& file, bool last, Views views) {
   const double began = platform::monotonic_seconds();
   if (!page.on || (!last && !page_due(page.pace, began))) return;
   PageSettings settings = page.settings;
   if (!last && settings.refresh == 0) settings.refresh = kLiveRefreshSeconds;
   std::string err;
-  if (!write_page(file, records(), settings, &err) && !page.failed) {
+  if (!write_page(file, views(), settings, &err) && !page.failed) {
     page.failed = true;
     clear_progress(display);
     say(err);
@@ -495,18 +497,19 @@ RunEnd run_plan(const CaseFile& file, const std::vector<std::size_t>& plan, cons
   const std::unique_ptr<CaseRunner> runner = korva_runner(korva);
   const std::unique_ptr<CaseRecorder> recorder = disk_recorder(file, settings.sweep_dir, settings.job);
   ProgressDisplay display = progress_display(lines_only);
-  const auto records = [&] { return read_case_records(file); };
-  update_page(page, display, file, false, records);
+  const auto views = [&] { return views_now(file); };
+  update_page(page, display, file, false, views);
   all_written = true;
   const CaseEnded on_end = [&](const Case& c, const Record& record, bool written, const RunProgress&) {
+    const CaseView view = case_view(c, record);
     count(tally, record.outcome);
-    if (record.outcome != Outcome::done) add_shown(not_done, std::size_t(&c - file.cases.data()), record);
+    if (record.outcome != Outcome::done) add_shown(not_done, file, view);
     all_written = all_written && written;
-    show_case_end(display, record, written, settings.sweep_dir);
+    show_case_end(display, view, written, settings.sweep_dir);
   };
   const RunTick on_tick = [&](const RunProgress& progress) {
     show_progress(display, progress);
-    update_page(page, display, file, false, records);
+    update_page(page, display, file, false, views);
   };
   const RunEnd ended =
       run_cases(file, plan, settings, *runner, *recorder, on_end, display.terminal || page.on ? on_tick : RunTick());
@@ -555,7 +558,7 @@ int run_command(int argc, const char* const* argv) {
   if (!ended.halted.empty()) write_stop(run_stop_file(dir), ended.halted);
   print_summary(stdout, file, not_done, tally, ended.halted);
   ProgressDisplay display = progress_display(false);
-  update_page(page, display, file, true, [&] { return read_case_records(file); });
+  update_page(page, display, file, true, [&] { return views_now(file); });
   release_run_lock(lock.held);  // an interrupted ksweep ends without unwinding
   if (ended.interrupt) platform::end_by_interrupt(ended.interrupt);
   return all_written && !page.failed && all_done(tally) ? kExitAllDone : kExitNotAllDone;
@@ -659,15 +662,15 @@ bool refused_without_slurm(const char* command) {
 }
 
 // /wait: until every submitted case is recorded or lost, with the progress
-// of run, and the page when it is on; false after a message. state then
+// of run, and the page when it is on; false after a message. views then
 // holds every case's.
 bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, double started, LivePage& page,
-                    SweepState& state) {
+                    std::vector<CaseView>& views) {
   ProgressDisplay display = progress_display(false);
   std::vector<char> told(file.cases.size(), 0);
   for (;;) {
     std::string err;
-    if (!read_sweep_state(file, state, &err)) {
+    if (!read_case_views(file, ViewSettings{&slurm_states()}, views, &err)) {
       clear_progress(display);
       return say(err);
     }
@@ -675,7 +678,7 @@ bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, 
     progress.tally.total = plan.size();
     progress.started = started;
     for (const std::size_t i : plan) {
-      const Record& r = state.records[i];
+      const Record& r = views[i].record;
       if (r.outcome == Outcome::pending) continue;
       if (r.outcome == Outcome::running) {
         ++progress.running;
@@ -683,11 +686,11 @@ bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, 
       }
       ++progress.finished;
       count(progress.tally, r.outcome);
-      if (!told[i]) show_case_end(display, r, true, "");
+      if (!told[i]) show_case_end(display, views[i], true, "");
       told[i] = 1;
     }
     if (progress.finished == progress.tally.total) break;
-    update_page(page, display, file, false, [&] { return state.records; });
+    update_page(page, display, file, false, [&] { return views; });
     show_progress(display, progress);
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -721,7 +724,7 @@ int submit_command(int argc, const char* const* argv) {
   if (refused_without_slurm("submit")) return kExitNotAllDone;
   const double started = platform::monotonic_seconds();
   Submission s;
-  SweepState state;
+  std::vector<CaseView> views;
   const SweepArgs& args = s.args;
   if (!parse_args(argc, argv, Command::submit, s.args) || !case_file_read(args.case_file, s.file))
     return kExitNotAllDone;
@@ -740,12 +743,12 @@ int submit_command(int argc, const char* const* argv) {
                  platform::error_text(platform::kNameTooLong).c_str());
     return kExitNotAllDone;
   }
-  if (!sweep_state(s.file, state)) return kExitNotAllDone;
+  if (!case_views(s.file, views)) return kExitNotAllDone;
 
   // What is done, or queued already, is not submitted again unless /all.
-  const Plan plan = plan_cases(s.file.cases.size(), state.records, args.all ? Keep::none : Keep::done_or_queued);
+  const Plan plan = plan_cases(s.file.cases.size(), views, args.all ? Keep::none : Keep::done_or_queued);
   if (plan.cases.empty()) {
-    const Tally tally = tally_of(state.records);
+    const Tally tally = tally_of(views);
     std::printf("Nothing to submit: %s\n", totals_line(tally).c_str());
     return exit_status_of(tally);
   }
@@ -760,10 +763,10 @@ int submit_command(int argc, const char* const* argv) {
     // Without /wait, the page as the submission leaves the cases.
     ProgressDisplay display = progress_display(false);
     update_page(page, display, s.file, true, [&] {
-      SweepState now;
+      std::vector<CaseView> now;
       std::string ignored;
-      read_sweep_state(s.file, now, &ignored);
-      return std::move(now.records);
+      read_case_views(s.file, ViewSettings{&slurm_states()}, now, &ignored);
+      return now;
     });
     return page.failed ? kExitNotAllDone : kExitAllDone;
   }
@@ -772,10 +775,10 @@ int submit_command(int argc, const char* const* argv) {
   // array of just those.
   std::vector<std::size_t> cases = plan.cases;
   for (std::size_t round = 1;; ++round) {
-    if (!wait_for_cases(s.file, cases, started, page, state)) return kExitNotAllDone;
+    if (!wait_for_cases(s.file, cases, started, page, views)) return kExitNotAllDone;
     std::vector<std::size_t> lost;
     for (const std::size_t i : cases)
-      if (state.records[i].outcome == Outcome::lost && lost_to_the_cluster(state.records[i].scheduler)) lost.push_back(i);
+      if (views[i].record.outcome == Outcome::lost && lost_to_the_cluster(views[i].scheduler)) lost.push_back(i);
     if (lost.empty() || !runs_again(args.retry, Outcome::lost, false, round)) break;
     std::printf("%zu %s lost, submitted again (retry %zu of %zu)\n", lost.size(), lost.size() == 1 ? "case" : "cases",
                 round, args.retry.retries);
@@ -784,11 +787,11 @@ int submit_command(int argc, const char* const* argv) {
   }
   ShownCases not_done;
   for (const std::size_t i : plan.cases)
-    if (state.records[i].outcome != Outcome::done) add_shown(not_done, i, state.records[i]);
-  const Tally tally = tally_of(state.records);
+    if (views[i].record.outcome != Outcome::done) add_shown(not_done, s.file, views[i]);
+  const Tally tally = tally_of(views);
   print_summary(stdout, s.file, not_done, tally);
   ProgressDisplay display = progress_display(false);
-  update_page(page, display, s.file, true, [&] { return std::move(state.records); });
+  update_page(page, display, s.file, true, [&] { return std::move(views); });
   return page.failed ? kExitNotAllDone : exit_status_of(tally);
 }
 
@@ -796,15 +799,21 @@ int cancel_command(int argc, const char* const* argv) {
   if (refused_without_slurm("cancel")) return kExitNotAllDone;
   SweepArgs args;
   CaseFile file;
-  SweepState state;
-  if (!read_sweep(argc, argv, Command::cancel, args, file, state)) return kExitNotAllDone;
+  std::vector<CaseView> views;
+  SubmittedCases state;
+  std::string err;
+  if (!parse_args(argc, argv, Command::cancel, args) || !case_file_read(args.case_file, file)) return kExitNotAllDone;
+  if (!read_case_views(file, ViewSettings{}, views, &err) || !read_sweep_state(file, views, state, &err)) {
+    say(err);
+    return kExitNotAllDone;
+  }
   if (state.active.empty()) {
     std::printf("No job of this sweep is queued or running\n");
     return kExitAllDone;
   }
   std::vector<std::string> ids;
   for (const long long id : state.active) ids.push_back(std::to_string(id));
-  std::string out, err;
+  std::string out;
   if (!run_scheduler_tool("scancel", ids, out, &err)) {
     say(err);
     return kExitNotAllDone;

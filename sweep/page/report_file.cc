@@ -81,30 +81,11 @@ std::string csv_path(const std::string& page) {
 
 }  // namespace
 
-PageRow page_row(const Record& r) {
-  PageRow row;
-  row.folder = r.folder;
-  row.runid = r.runid;
-  row.line = r.line;
-  row.outcome = r.outcome;
-  row.scheduler = r.scheduler;
-  row.code = r.code;
-  row.run_type = r.run_type;
-  row.start = r.start;
-  row.wall = r.wall;
-  row.host = r.host;
-  row.out = r.out;
-  row.err = r.err;
-  row.why = r.why.empty() && r.outcome == Outcome::not_run ? "not run yet" : r.why;
-  row.attempts = int(attempt_count(r));
-  return row;
-}
-
 std::string page_path(const CaseFile& file, const PageSettings& settings) {
   return settings.path.empty() ? in_dir(sweep_folder(file.path), "report.html") : settings.path;
 }
 
-bool write_page(const CaseFile& file, std::vector<Record> records, const PageSettings& settings, std::string* err) {
+bool write_page(const CaseFile& file, std::vector<CaseView> views, const PageSettings& settings, std::string* err) {
   const std::string sweep = sweep_folder(file.path);
   const std::string page = page_path(file, settings);
   std::string page_abs, sweep_abs;
@@ -113,27 +94,21 @@ bool write_page(const CaseFile& file, std::vector<Record> records, const PageSet
     return false;
   }
   const std::string page_folder = without_trailing_separators(page_abs.substr(0, name_start(page_abs)));
-  // The records are the file's cases', in its order; each case's values
-  // are read once, for its row of the page and of the CSV. The cases not
-  // done that the page lists link to their run's files.
-  const TableColumns columns = table_columns(file);
-  std::size_t not_done = 0;
-  std::string table = csv_header(columns);
-  std::vector<PageRow> rows;
-  rows.reserve(records.size());
-  for (std::size_t i = 0; i < records.size() && i < file.cases.size(); ++i) {
-    Record& r = records[i];
-    const Case& c = file.cases[i];
-    rows.push_back(page_row(r));
-    const std::vector<std::string> values = case_values(file, c, r);
-    table += csv_row(columns, c, r, values);
-    PageRow& row = rows.back();
-    for (const Parameter& p : c.params) row.parameters.emplace_back(p.name, p.value);
-    for (std::size_t v = 0; v < file.values.size(); ++v) row.values.emplace_back(file.values[v].name, values[v]);
-    if (r.outcome != Outcome::done && ++not_done <= kNotDoneRowsUpTo) row.files = run_file_links(page_folder, file, c);
-    r = Record();
-  }
+  // Each case's values are read once, for its row of the page and of the
+  // CSV. The cases not done that the page lists link to their run's files.
+  read_case_values(file, views);
   PageStudy study;
+  study.columns = table_columns(file);
+  std::size_t not_done = 0;
+  std::string table = table_header(study.columns, TableFormat::csv);
+  std::vector<PageRow> rows(views.size());
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    PageRow& row = rows[i];
+    row.view = std::move(views[i]);
+    table += table_row(study.columns, row.view, TableFormat::csv);
+    if (row.view.record.outcome != Outcome::done && ++not_done <= kNotDoneRowsUpTo)
+      row.files = run_file_links(page_folder, file, *row.view.c);
+  }
   study.case_file = file.path;
   study.written = platform::time_now();
   study.refresh = settings.refresh;

@@ -69,9 +69,13 @@ std::string submitted_key(const CaseFile& file, const Case& c) {
 
 }  // namespace
 
-bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err) {
-  state.records = read_case_records(file);
-  state.active.clear();
+bool has_submitted_jobs(const CaseFile& file) {
+  return platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty();
+}
+
+bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, SubmittedCases& submitted,
+                      std::string* err) {
+  submitted = SubmittedCases{};
   const std::string dir = sweep_folder(file.path);
   const std::vector<SubmittedJob> jobs = platform::kCaptureAvailable ? read_jobs(dir) : std::vector<SubmittedJob>{};
   if (jobs.empty()) return true;
@@ -100,7 +104,7 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
   std::vector<Awaited> awaited;
   std::vector<long long> asked;
   for (std::size_t i = 0; i < file.cases.size(); ++i) {
-    const Record& r = state.records[i];
+    const Record& r = views[i].record;
     const auto at = latest.find(submitted_key(file, file.cases[i]));
     if (at == latest.end()) continue;
     const SubmittedJob& job = *at->second.job;
@@ -115,21 +119,23 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
 
   QueuedTasks queued;
   if (!queued_tasks(asked, queued, err)) return false;
+  std::vector<long long>& active = submitted.active;
   for (const auto& [task, name] : queued)
-    if (std::find(state.active.begin(), state.active.end(), task.first) == state.active.end())
-      state.active.push_back(task.first);
+    if (std::find(active.begin(), active.end(), task.first) == active.end()) active.push_back(task.first);
 
   std::map<long long, std::map<std::size_t, std::string>> ended;
   std::map<long long, std::vector<std::string>> stops;
   for (const Awaited& a : awaited) {
     const Case& c = file.cases[a.index];
-    Record& r = state.records[a.index];
+    submitted.cases.push_back(SubmittedCase{a.index, Record(), ""});
+    Record& r = submitted.cases.back().record;
+    std::string& scheduler = submitted.cases.back().scheduler;
     const long long job = a.job->id;
-    const auto scheduled = [&](Outcome outcome, const std::string& scheduler) {
+    const auto scheduled = [&](Outcome outcome, const std::string& state) {
       r = case_record(file, c);
       r.outcome = outcome;
       r.job = job;
-      r.scheduler = scheduler;
+      scheduler = state;
     };
     if (const auto q = queued.find({job, a.task}); q != queued.end()) {
       scheduled(q->second == "PENDING" ? Outcome::pending : Outcome::running, q->second);
@@ -137,7 +143,7 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
     }
     // A case no task has claimed yet waits while any task of its job is
     // queued or running.
-    if (a.task == kNoTask && std::find(state.active.begin(), state.active.end(), job) != state.active.end()) {
+    if (a.task == kNoTask && std::find(active.begin(), active.end(), job) != active.end()) {
       scheduled(Outcome::pending, "");
       continue;
     }
@@ -170,14 +176,19 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
     scheduled(Outcome::lost, s != states.end() ? s->second : a.task == kNoTask ? common_state(states, stop) : "");
     if (a.task == kNoTask) {
       r.why = "no task of Slurm job " + std::to_string(job) + " took it before the job ended" +
-              (r.scheduler.empty() ? "" : " (" + r.scheduler + ")");
+              (scheduler.empty() ? "" : " (" + scheduler + ")");
       continue;
     }
     const std::string task = std::to_string(job) + "_" + std::to_string(a.task);
-    r.why = "Slurm task " + task + (r.scheduler.empty() ? " ended" : ": " + r.scheduler) +
+    r.why = "Slurm task " + task + (scheduler.empty() ? " ended" : ": " + scheduler) +
             ", no record written (its output: slurm-" + task + ".out)";
   }
   return true;
+}
+
+const StateReader& slurm_states() {
+  static const StateReader reader{has_submitted_jobs, read_sweep_state};
+  return reader;
 }
 
 }  // namespace sweep

@@ -1,28 +1,33 @@
-// The state of every case of a sweep: its record, and for a submitted case
-// that has no record of its submission yet, what Slurm says of its array
-// task.
+// The state of the cases of a sweep submitted to Slurm that have no record
+// of their submission yet: what Slurm says of their array tasks.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "sweep/case_file.h"
+#include "sweep/case_view.h"
 #include "sweep/record.h"
 
 namespace sweep {
 
-struct SweepState {
-  std::vector<Record> records;    // each case's, in the order of the file
-  std::vector<long long> active;  // jobs that still have tasks queued or running
-};
+// True when cases of the file were submitted to Slurm (a job of the sweep
+// is recorded).
+bool has_submitted_jobs(const CaseFile& file);
 
-// The records of the file's cases, as current_record.h judges them, with
-// the cases of a submission that have no record of it yet shown as pending
-// or running (from squeue), not run (their task's halt rule stopped it
-// before them, see sweep_stop.h) or lost (their task has ended; Slurm's
-// state from scontrol show job while Slurm still knows it). Slurm is asked
+// Of the file's cases, whose views (in its order, their records as
+// current_record.h judges them) are given, those of a submission that have
+// no record of it yet: pending or running (from squeue), not run (their task's halt rule
+// stopped it before them, see sweep_stop.h), lost (their task has ended;
+// Slurm's state from scontrol show job while Slurm still knows it), or
+// the record their task wrote since the records were read. Slurm is asked
 // only about such cases. False with squeue's message when it cannot be
 // asked.
-bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err);
+bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, SubmittedCases& submitted,
+                      std::string* err);
+
+// The two as the views of a sweep read them (case_view.h).
+const StateReader& slurm_states();
 
 }  // namespace sweep

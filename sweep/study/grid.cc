@@ -500,13 +500,11 @@ bool value_lines_of(const std::string& path, std::vector<std::string>& lines) {
 // of the case before.
 void write_grid_cases(CaseFileOut& out, const Grid& grid, const Places& places, const std::vector<std::string>& values,
                       const std::vector<std::string>& korva_words) {
-  for (const std::string& value : values) std::fprintf(out.file, "%s\n", value.c_str());
+  write_value_lines(out, values);
   for (std::size_t k = 0; k < grid.count; ++k) {
-    write_cd(out, places.folders[places.folder_of[k]]);
     std::vector<std::string> line{input_word(places.runids[k] + grid.extension)};
     line.insert(line.end(), korva_words.begin(), korva_words.end());
-    std::fprintf(out.file, "param %s\nkorva %s\n", parameters_text(grid_case(grid.sources, k).params).c_str(),
-                 join_words(line).c_str());
+    write_case(out, places.folders[places.folder_of[k]], parameters_text(grid_case(grid.sources, k).params), join_words(line));
   }
 }
 

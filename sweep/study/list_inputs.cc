@@ -103,10 +103,9 @@ bool write_input_list(CaseFileOut& out, const std::vector<std::string>& patterns
       const std::size_t cut = name_start(file);
       std::string folder;
       if (!platform::absolute_path(cut == 0 ? "." : file.substr(0, cut), folder)) continue;
-      write_cd(out, without_trailing_separators(folder));
       std::vector<std::string> line{input_word(file.substr(cut))};
       line.insert(line.end(), words.begin(), words.end());
-      std::fprintf(out.file, "korva %s\n", join_words(line).c_str());
+      write_case(out, without_trailing_separators(folder), "", join_words(line));
     }
   }
   return err->empty();
