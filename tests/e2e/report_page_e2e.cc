@@ -204,10 +204,12 @@ TEST_F(ReportPage, StudyWithEachOutcome) {
   // The run files of the odd case, each where it is; the input of every
   // case not done but the one whose input is missing.
   const std::string odd_run = join(kLinkFolder, kLinkRunid);
-  for (const auto& [label, suffix] : std::vector<std::pair<std::string, std::string>>{
+  for (const auto& run_file : std::vector<std::pair<std::string, std::string>>{
            {"log", ".log"}, {"rep", ".rep"}, {"sta", ".sta"}, {"input", ".inp"}}) {
+    const std::string& label = run_file.first;
+    const std::string path = odd_run + run_file.second;
     const auto at = std::find_if(links.begin(), links.end(),
-                                 [&](const FileLink& l) { return l.label == label && ends_with(l.path, odd_run + suffix); });
+                                 [&](const FileLink& l) { return l.label == label && ends_with(l.path, path); });
     EXPECT_NE(at, links.end()) << label << "\n" << html;
   }
   EXPECT_EQ(labels["input"], not_done - 1);
