@@ -9,15 +9,13 @@
 #include "platform/platform.h"
 #include "sweep/parallel_reads.h"
 #include "sweep/file_text.h"
-#include "sweep/slurm/slurm_files.h"
 #include "sweep/summary.h"
-#include "sweep/slurm/sweep_state.h"
 
 namespace sweep {
 
 namespace {
 
-enum class Format { csv, tsv, json };
+using Format = TableFormat;
 
 // The values of this many cases are read, printed and let go at a time.
 constexpr std::size_t kBlock = 16384;
@@ -127,10 +125,6 @@ std::string row_text(const TableColumns& columns, const Case& c, const Record& r
   return joined_line(row_fields(columns, c, r, values), format);
 }
 
-bool is_table_option(const std::string& word) {
-  return equal_ignoring_case(word, "/csv") || equal_ignoring_case(word, "/tsv") || equal_ignoring_case(word, "/json");
-}
-
 }  // namespace
 
 std::vector<std::string> parameter_names(const CaseFile& file) {
@@ -160,60 +154,22 @@ std::vector<std::string> case_values(const CaseFile& file, const Case& c, const 
   return read_values(file.folders[c.folder].path, c.runid, file.values);
 }
 
-int table_command(int argc, const char* const* argv) {
-  std::string case_file;
-  Format format = Format::csv;
-  for (int i = 2; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (equal_ignoring_case(a, "/csv")) format = Format::csv;
-    else if (equal_ignoring_case(a, "/tsv")) format = Format::tsv;
-    else if (equal_ignoring_case(a, "/json")) format = Format::json;
-    else if (is_option_word(a, is_table_option)) {
-      std::fprintf(stderr, "Error: unrecognized option: %s\n", a.c_str());
-      return 1;
-    } else if (!case_file.empty()) {
-      std::fprintf(stderr, "Error: one case file only: %s\n", a.c_str());
-      return 1;
-    } else {
-      case_file = a;
-    }
-  }
-  if (case_file.empty()) {
-    std::fprintf(stderr, "Error: no case file given\n");
-    return 1;
-  }
-  CaseFile file;
-  std::string error;
-  if (!read_case_file(case_file, file, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  // A submitted sweep's cases are shown as status shows them, Slurm's state
-  // merged in, which needs every record at once; otherwise the records too
-  // are read a block at a time.
-  const bool submitted = platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty();
-  SweepState state;
-  if (submitted && !read_sweep_state(file, state, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-
+void print_answer_table(std::FILE* out, const CaseFile& file, TableFormat format, const std::vector<Record>* states) {
   const TableColumns columns = table_columns(file);
-  if (format != Format::json) std::fputs(joined_line(header_of(columns), format).c_str(), stdout);
+  if (format != Format::json) std::fputs(joined_line(header_of(columns), format).c_str(), out);
   std::vector<std::vector<std::string>> values(kBlock);
   for (std::size_t from = 0; from < file.cases.size(); from += kBlock) {
     const std::size_t to = std::min(file.cases.size(), from + kBlock);
-    const std::vector<Record> block = submitted ? std::vector<Record>() : read_case_records(file, from, to);
-    const Record* records = submitted ? &state.records[from] : block.data();
+    const std::vector<Record> block = states ? std::vector<Record>() : read_case_records(file, from, to);
+    const Record* records = states ? &(*states)[from] : block.data();
     read_in_parallel(to - from, [&](std::size_t a, std::size_t b) {
       for (std::size_t i = a; i < b; ++i) values[i] = case_values(file, file.cases[from + i], records[i]);
     });
     for (std::size_t i = from; i < to; ++i) {
       const std::string row = row_text(columns, file.cases[i], records[i - from], values[i - from], format);
-      std::fwrite(row.data(), 1, row.size(), stdout);
+      std::fwrite(row.data(), 1, row.size(), out);
     }
   }
-  return 0;
 }
 
 }  // namespace sweep

@@ -2,6 +2,7 @@
 // outcome and the values its value lines read from the run's files.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,12 @@
 
 namespace sweep {
 
-// ksweep table CASEFILE [/csv] [/tsv] [/json]: CSV (RFC 4180) by default,
-// tab-separated lines, or one JSON object per line. 0, or 1 after a message.
-int table_command(int argc, const char* const* argv);
+// The table of ksweep table: CSV (RFC 4180), tab-separated lines, or one
+// JSON object per line.
+enum class TableFormat { csv, tsv, json };
+// Prints a row per case of the file: of its record, read a block at a time,
+// or of states (every case's, as status shows them) when given.
+void print_answer_table(std::FILE* out, const CaseFile& file, TableFormat format, const std::vector<Record>* states);
 
 // The values of the file's value lines for a case with this record, in
 // their order: read from the run's files when it ran, empty otherwise.
