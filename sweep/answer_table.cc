@@ -68,8 +68,8 @@ std::string wall_text(const Record& r) {
 // before the engine starts korva seeds the completion code file and removes
 // the results of an earlier run, so a record with a completion code tells
 // of them. A refused or busy korva, or one that could not start, left the
-// earlier run's report; a case queued, running or lost on Slurm, or
-// changed, has no code.
+// earlier run's report; a submitted case that is queued, running or
+// lost, or a changed one, has no code.
 bool ran(const Record& r) { return !r.code.empty(); }
 
 std::vector<std::string> header_of(const TableColumns& columns) {
@@ -93,7 +93,7 @@ std::string joined_line(const std::vector<std::string>& fields, Format format, c
 std::vector<std::string> row_fields(const TableColumns& columns, const Case& c, const Record& r,
                                     const std::vector<std::string>& values) {
   const std::string attempts = std::to_string(attempt_count(r));
-  const std::string outcome = outcome_text(r.outcome, outcome_note(r));
+  const std::string outcome = outcome_text(shown_state(r), outcome_note(r));
   std::vector<std::string> fields{std::to_string(c.line), r.folder, r.runid};
   for (const std::string& name : columns.params) {
     const std::string* value = parameter_value(c.params, name);
@@ -110,7 +110,7 @@ std::string row_text(const TableColumns& columns, const Case& c, const Record& r
                      const std::vector<std::string>& values, Format format) {
   if (format == Format::json) {
     const std::string attempts = std::to_string(attempt_count(r));
-    const std::string outcome = outcome_text(r.outcome, outcome_note(r));
+    const std::string outcome = outcome_text(shown_state(r), outcome_note(r));
     std::string line = "{\"line\":" + std::to_string(c.line) + ",\"folder\":" + json_string(r.folder) +
                        ",\"runid\":" + json_string(r.runid) + ",\"parameters\":{";
     for (std::size_t i = 0; i < c.params.size(); ++i)

@@ -34,7 +34,7 @@ TEST(TableCsv, QuotesAndColumns) {
   Record rb;
   rb.folder = ".";
   rb.runid = b.runid;
-  rb.outcome = Outcome::lost;
+  rb.queue = QueueState::lost;
   rb.scheduler = "NODE_FAIL";
   rb.attempts.resize(2);
 

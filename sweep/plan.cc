@@ -6,11 +6,12 @@ namespace sweep {
 
 namespace {
 
-bool kept(Keep keep, Outcome o) {
+bool kept(Keep keep, const Record& r) {
+  const bool done = r.outcome == Outcome::done;
   switch (keep) {
     case Keep::none: return false;
-    case Keep::done: return o == Outcome::done;
-    case Keep::done_or_queued: return o == Outcome::done || o == Outcome::pending || o == Outcome::running;
+    case Keep::done: return done;
+    case Keep::done_or_queued: return done || r.queue == QueueState::pending || r.queue == QueueState::running;
   }
   return false;
 }
@@ -22,10 +23,9 @@ Plan plan_cases(std::size_t cases, const std::vector<Record>& records, Keep keep
   Plan plan;
   const std::size_t end = first + std::min(how_many, cases - std::min(first, cases));
   for (std::size_t i = first; i < end; ++i) {
-    const Outcome o = keep == Keep::none ? Outcome::not_run : records[i].outcome;
-    if (kept(keep, o)) {
+    if (keep != Keep::none && kept(keep, records[i])) {
       ++plan.kept.total;
-      count(plan.kept, o);
+      count(plan.kept, records[i].outcome, records[i].queue);
     } else {
       plan.cases.push_back(i);
     }
@@ -39,7 +39,7 @@ Plan plan_of_records(const CaseFile& file, Keep keep) {
   read_case_records_in_blocks(file, [&](std::size_t first, std::vector<Record>& records) {
     const Plan block = plan_cases(records.size(), records, keep);
     for (const std::size_t i : block.cases) plan.cases.push_back(first + i);
-    for (int o = 0; o < kOutcomeCount; ++o) plan.kept.counts[o] += block.kept.counts[o];
+    for (int s = 0; s < kShownStates; ++s) plan.kept.counts[s] += block.kept.counts[s];
     plan.kept.total += block.kept.total;
   });
   return plan;

@@ -40,7 +40,7 @@ std::string progress_text(const RunProgress& p, double now) {
 }
 
 std::string finished_line(const Record& r) {
-  std::string line = outcome_text(r.outcome, outcome_note(r)) + ": line " + std::to_string(r.line) + ", " +
+  std::string line = outcome_text(shown_state(r), outcome_note(r)) + ": line " + std::to_string(r.line) + ", " +
                      shown_field(r.folder) + ", " + shown_field(r.runid);
   if (!r.code.empty()) line += ", code " + r.code;
   return line;

@@ -60,6 +60,8 @@ std::string key_of(const std::string& folder_shown, const std::string& runid, bo
 
 }  // namespace
 
+int shown_state(const Record& r) { return shown_state(r.outcome, r.queue); }
+
 std::size_t attempt_count(const Record& r) {
   if (!r.attempts.empty()) return r.attempts.size();
   return r.outcome == Outcome::not_run || r.outcome == Outcome::changed ? 0 : 1;

@@ -80,7 +80,7 @@ void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Recor
   for (std::size_t v = 0; v < values.size(); ++v)
     std::fprintf(out, "value %s: %s\n", file.values[v].name.c_str(), values[v].c_str());
   const std::size_t attempts = attempt_count(r);
-  std::fprintf(out, "outcome: %s", outcome_text(r.outcome, outcome_note(r)).c_str());
+  std::fprintf(out, "outcome: %s", outcome_text(shown_state(r), outcome_note(r)).c_str());
   if (attempts > 1) std::fprintf(out, ", after %zu attempts", attempts);
   std::fprintf(out, "\n");
   if (r.start) {

@@ -46,13 +46,13 @@ std::string clock_text(long long seconds) {
 }
 
 std::string outcome_note(const Record& r) {
-  if (r.outcome == Outcome::lost) return r.scheduler;
+  if (r.queue == QueueState::lost) return r.scheduler;
   // korva itself could not be started: the system's message is short.
   return r.outcome == Outcome::not_started && r.exit_status.empty() ? r.why : "";
 }
 
-std::string outcome_text(Outcome outcome, const std::string& note) {
-  std::string text = outcome_name(outcome);
+std::string outcome_text(int state, const std::string& note) {
+  std::string text = shown_state_name(state);
   if (!note.empty()) text += " (" + note + ")";
   return text;
 }
@@ -60,7 +60,7 @@ std::string outcome_text(Outcome outcome, const std::string& note) {
 Tally tally_of(const std::vector<Record>& records) {
   Tally tally;
   tally.total = records.size();
-  for (const Record& r : records) count(tally, r.outcome);
+  for (const Record& r : records) count(tally, r.outcome, r.queue);
   return tally;
 }
 
@@ -69,10 +69,10 @@ std::string totals_line(const Tally& tally) {
   const std::size_t* counts = tally.counts;
   std::string line = std::to_string(total) + (total == 1 ? " case" : " cases");
   bool first = true;
-  for (int i = 1; i <= kOutcomeCount; ++i) {
-    const int o = i % kOutcomeCount;  // "not run" last
-    if (counts[o] == 0) continue;
-    line += (first ? ": " : ", ") + std::to_string(counts[o]) + " " + outcome_name(Outcome(o));
+  for (int i = 1; i <= kShownStates; ++i) {
+    const int s = i % kShownStates;  // "not run" last
+    if (counts[s] == 0) continue;
+    line += (first ? ": " : ", ") + std::to_string(counts[s]) + " " + shown_state_name(s);
     first = false;
   }
   return line;
@@ -86,7 +86,7 @@ void print_table(std::FILE* out, std::size_t count, const std::function<TableRow
   // a large study would hold all its cells at once.
   const auto cells = [](const TableRow& r) {
     return Cells{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
-                 outcome_text(r.outcome, r.note), r.code.empty() ? "-" : r.code,
+                 outcome_text(r.state, r.note), r.code.empty() ? "-" : r.code,
                  r.attempts == 0 ? "-" : std::to_string(r.attempts), r.why.empty() ? "-" : r.why};
   };
   // Padded by what the terminal shows, so that a folder such as "Käse/ü"
@@ -123,8 +123,8 @@ void add_shown(ShownCases& shown, std::size_t index, const Record& record) {
     return at->second;
   };
   // The why has a column of its own.
-  shown.cases.push_back({std::uint32_t(index), record.outcome, text(record.code),
-                         text(record.outcome == Outcome::lost ? record.scheduler : ""),
+  shown.cases.push_back({std::uint32_t(index), shown_state(record), text(record.code),
+                         text(record.queue == QueueState::lost ? record.scheduler : ""),
                          std::uint32_t(attempt_count(record)), text(why_line(record.why))});
 }
 
@@ -132,7 +132,7 @@ void print_shown(std::FILE* out, const CaseFile& file, const ShownCases& shown) 
   print_table(out, shown.cases.size(), [&](std::size_t i) {
     const ShownCases::Shown& s = shown.cases[i];
     const Case& c = file.cases[s.index];
-    return TableRow{c.line,       file.folders[c.folder].shown, c.runid, s.outcome, shown.texts[s.code],
+    return TableRow{c.line,       file.folders[c.folder].shown, c.runid, s.state, shown.texts[s.code],
                     shown.texts[s.note], s.attempts, shown.texts[s.why]};
   });
 }
@@ -167,7 +167,7 @@ void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool h
                out);
   for (const Record* r : records) {
     std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%zu\t%s\n", r->line, escape_value(r->folder).c_str(),
-                 escape_value(r->runid).c_str(), outcome_name(r->outcome), r->exit_status.c_str(), r->code.c_str(),
+                 escape_value(r->runid).c_str(), shown_state_name(shown_state(*r)), r->exit_status.c_str(), r->code.c_str(),
                  r->run_type.c_str(), r->start ? seconds_text(r->start).c_str() : "",
                  r->start ? wall_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
                  escape_value(r->err).c_str(), escape_value(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",

@@ -28,19 +28,19 @@ struct TableRow {
   int line = 0;
   std::string folder;
   std::string runid;
-  Outcome outcome = Outcome::not_run;
+  int state = 0;  // shown_state
   std::string code;
-  std::string note;  // Slurm's state of a lost case's task, beside its outcome
+  std::string note;  // the back end's word for a lost case's state, beside it
   std::size_t attempts = 0;
   std::string why;  // in one line
 };
 
-// What is said of a record's outcome beside its name: Slurm's state of the
-// task of a lost case, or why a case did not start.
+// What is said of a record's outcome beside its name: the back end's word
+// for the state of a lost case, or why a case did not start.
 std::string outcome_note(const Record& record);
-// The outcome's name, with the note when there is one: "lost (TIMEOUT)",
-// "not started (Argument list too long)".
-std::string outcome_text(Outcome outcome, const std::string& note);
+// The name of a shown state (outcome.h), with the note when there is one:
+// "lost (TIMEOUT)", "not started (Argument list too long)".
+std::string outcome_text(int state, const std::string& note);
 // Tabs and line ends in a field would break a line of the table or of the
 // tab-separated output; such a field is shown escaped as in the records.
 std::string shown_field(const std::string& text);
@@ -58,7 +58,7 @@ std::string clock_text(long long seconds);
 struct ShownCases {
   struct Shown {
     std::uint32_t index = 0;
-    Outcome outcome = Outcome::not_run;
+    int state = 0;  // shown_state
     std::uint32_t code = 0;
     std::uint32_t note = 0;
     std::uint32_t attempts = 0;

@@ -60,13 +60,13 @@ bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, 
     progress.started = started;
     for (const std::size_t i : plan) {
       const Record& r = state.records[i];
-      if (r.outcome == Outcome::pending) continue;
-      if (r.outcome == Outcome::running) {
+      if (r.queue == QueueState::pending) continue;
+      if (r.queue == QueueState::running) {
         ++progress.running;
         continue;
       }
       ++progress.finished;
-      count(progress.tally, r.outcome);
+      count(progress.tally, r.outcome, r.queue);
       if (!told[i]) show_case_end(display, r, true, "");
       told[i] = 1;
     }
@@ -159,8 +159,9 @@ int submit_command(int argc, const char* const* argv) {
     if (!wait_for_cases(s.file, cases, started, page, state)) return kExitNotAllDone;
     std::vector<std::size_t> lost;
     for (const std::size_t i : cases)
-      if (state.records[i].outcome == Outcome::lost && lost_to_the_cluster(state.records[i].scheduler)) lost.push_back(i);
-    if (lost.empty() || !runs_again(args.retry, Outcome::lost, false, round)) break;
+      if (state.records[i].queue == QueueState::lost && lost_to_the_cluster(state.records[i].scheduler))
+        lost.push_back(i);
+    if (lost.empty() || !lost_runs_again(args.retry, round)) break;
     std::printf("%zu %s lost, submitted again (retry %zu of %zu)\n", lost.size(), lost.size() == 1 ? "case" : "cases",
                 round, args.retry.retries);
     if (!submit_array(s, lost)) return kExitNotAllDone;

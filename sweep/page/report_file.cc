@@ -90,6 +90,7 @@ PageRow page_row(const Record& r) {
   row.runid = r.runid;
   row.line = r.line;
   row.outcome = r.outcome;
+  row.queue = r.queue;
   row.scheduler = r.scheduler;
   row.code = r.code;
   row.run_type = r.run_type;

@@ -20,7 +20,8 @@ struct PageRow {
   std::string runid;
   int line = 0;
   Outcome outcome = Outcome::not_run;
-  std::string scheduler;  // Slurm's state of a lost case's task
+  QueueState queue = QueueState::none;  // of a submitted case without its record yet
+  std::string scheduler;  // the back end's word for that state
   std::string code;       // completion code
   std::string run_type;
   double start = 0;  // seconds since 1970; 0 when it never started

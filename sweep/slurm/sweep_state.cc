@@ -124,20 +124,20 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
     const Case& c = file.cases[a.index];
     Record& r = state.records[a.index];
     const long long job = a.job->id;
-    const auto scheduled = [&](Outcome outcome, const std::string& scheduler) {
+    const auto scheduled = [&](QueueState queue, const std::string& scheduler) {
       r = case_record(file, c);
-      r.outcome = outcome;
+      r.queue = queue;
       r.job = job;
       r.scheduler = scheduler;
     };
     if (const auto q = queued.find({job, a.task}); q != queued.end()) {
-      scheduled(q->second == "PENDING" ? Outcome::pending : Outcome::running, q->second);
+      scheduled(q->second == "PENDING" ? QueueState::pending : QueueState::running, q->second);
       continue;
     }
     // A case no task has claimed yet waits while any task of its job is
     // queued or running.
     if (a.task == kNoTask && std::find(state.active.begin(), state.active.end(), job) != state.active.end()) {
-      scheduled(Outcome::pending, "");
+      scheduled(QueueState::pending, "");
       continue;
     }
     // The task has ended: its record may have come since the records were
@@ -157,14 +157,14 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
     std::size_t stopped_task = a.task;
     if (a.job->claimed) stopped_task = a.task == kNoTask && every_task_stopped(stop) ? 0 : kNoTask;
     if (stopped_task < stop.size() && !stop[stopped_task].empty()) {
-      scheduled(Outcome::not_run, "");
+      scheduled(QueueState::none, "");
       r.why = stopped_in_task(stop[stopped_task], job, stopped_task);
       continue;
     }
     if (ended.find(job) == ended.end()) ended[job] = ended_tasks(job);
     const auto& states = ended[job];
     const auto s = states.find(a.task);
-    scheduled(Outcome::lost, s != states.end() ? s->second : a.task == kNoTask ? common_state(states, stop) : "");
+    scheduled(QueueState::lost, s != states.end() ? s->second : a.task == kNoTask ? common_state(states, stop) : "");
     if (a.task == kNoTask) {
       r.why = "no task of Slurm job " + std::to_string(job) + " took it before the job ended" +
               (r.scheduler.empty() ? "" : " (" + r.scheduler + ")");
