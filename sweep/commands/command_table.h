@@ -1,12 +1,16 @@
 // ksweep: runs the korva requests of a case file N at a time, keeps a
-// record of every case, shows their outcomes and resumes. The command words
-// and their wiring to the steps: the case file (case_file.h), the plan
-// (plan.h), running the cases (run_cases.h, korva_runner.h), the records
-// (record.h), the progress (progress.h), the summary (summary.h) and Slurm
-// (slurm_submit.h, slurm_files.h, slurm_tools.h, sweep_state.h).
+// record of every case, shows their outcomes and resumes. Its commands are
+// a table of their words (commands.h), each in a file of its own; the main
+// looks the command up, prints the usage from the table, and alone prints a
+// command's message and picks the exit status.
 #pragma once
 
+#include <cstdio>
+
 namespace sweep {
+
+// The usage: every command's synopsis, what it does and its options.
+void print_usage(std::FILE* out);
 
 // The whole of a ksweep command; returns its exit status (an interrupted
 // run ends the process as an interrupted korva does).

@@ -1,10 +1,4 @@
 #include "sweep/commands/commands.h"
-
-#include <cstdio>
-#include <string>
-
-#include "common/text_compare.h"
-#include "sweep/case_file.h"
 #include "sweep/study/grid.h"
 #include "xeq/command_line.h"
 
@@ -12,56 +6,53 @@ namespace sweep {
 
 namespace {
 
-// "/name=value": true with the value when word is that option.
-bool option_value(const std::string& word, const char* name, std::string& value) {
-  const std::string prefix = std::string(name) + "=";
-  if (!starts_ignoring_case(word, prefix)) return false;
-  value = word.substr(prefix.size());
-  return true;
-}
+constexpr OptionSpec kOptions[] = {
+    {.value_name = "NAME=v1,v2,...", .help = "a list of values; NAME=FROM:TO:STEP a range (300:400:25)"},
+    {.value_name = "FILE.csv, FILE.tsv",
+     .help = "a table: a header line of names, then a case per row\n"
+             "(several lists and tables: every combination)"},
+    {.name = "/into", .form = ValueForm::any_text, .field = &Options::into, .value_name = "FOLDER",
+     .help = "where the inputs go (default: the template's folder)"},
+    {.name = "/runid", .form = ValueForm::any_text, .field = &Options::runid, .value_name = "PATTERN",
+     .help = "the runids, with placeholders (default: the template's\n"
+             "name and the case number)"},
+    {.name = "/out", .form = ValueForm::any_text, .field = &Options::out, .value_name = "FILE",
+     .help = "writes the case file into FILE, keeping its value lines"},
+};
 
-bool parse_grid_args(int argc, const char* const* argv, GridArgs& args) {
-  for (int i = 2; i < argc; ++i) {
-    const std::string word = argv[i];
-    std::string value;
-    if (equal_ignoring_case(word, "/into") || equal_ignoring_case(word, "/runid") || equal_ignoring_case(word, "/out")) {
-      std::fprintf(stderr, "Error: %s needs a value: %s=...\n", word.c_str(), word.c_str());
-      return false;
-    }
-    if (option_value(word, "/into", value)) {
-      args.into = value;
-    } else if (option_value(word, "/out", value)) {
-      args.out = value;
-    } else if (option_value(word, "/runid", value)) {
-      args.has_runid = true;
-      args.runid = value;
-    } else if (!args.korva_words.empty() || is_option_word(word, ::is_option_name)) {
-      args.korva_words.push_back(word);
-    } else if (args.template_path.empty()) {
-      args.template_path = word;
-    } else {
-      args.parameters.push_back(word);
-    }
+constexpr const char* kSynopsis = "TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN]\n[/out=FILE] [korva words]";
+
+CommandEnd grid_command(const std::vector<std::string>& words) {
+  Options options;
+  std::string err;
+  if (!parse_options(words, kGridOptions, options, &err)) return refused(err);
+  if (options.words.empty()) {
+    std::string usage = kSynopsis;
+    usage[usage.find('\n')] = ' ';
+    return refused("Error: usage: ksweep grid " + usage);
   }
-  if (args.template_path.empty()) {
-    std::fprintf(stderr, "Error: usage: ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [/out=FILE] "
-                         "[korva words]\n");
-    return false;
-  }
-  if (args.parameters.empty()) {
-    std::fprintf(stderr, "Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)\n");
-    return false;
-  }
-  return true;
+  if (options.words.size() < 2)
+    return refused("Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)");
+  GridArgs args;
+  args.template_path = options.words[0];
+  args.parameters.assign(options.words.begin() + 1, options.words.end());
+  args.into = options.into.text;
+  args.out = options.out.text;
+  args.has_runid = options.runid.given;
+  args.runid = options.runid.text;
+  args.korva_words = options.passed;
+  return finished(make_grid(args) ? kExitAllDone : kExitNotAllDone);
 }
 
 }  // namespace
 
-// ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [/out=FILE] [korva words]
-// 0, or 1 after the messages of a refusal.
-int grid_command(int argc, const char* const* argv) {
-  GridArgs args;
-  return parse_grid_args(argc, argv, args) && make_grid(args) ? 0 : 1;
-}
+// The korva words begin with the first korva option.
+const OptionTable kGridOptions{kOptions, nullptr, ::is_option_name};
+
+const Command kGridCommand{"grid", grid_command, kSynopsis,
+                           "writes one input per case from a template, its placeholders {NAME}\n"
+                           "filled ({{ and }} are braces), and prints a case file with each case's\n"
+                           "parameters on a param line before its korva line",
+                           &kGridOptions};
 
 }  // namespace sweep

@@ -1,71 +1,68 @@
-#include "sweep/commands/commands.h"
-
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "common/text_compare.h"
-#include "platform/child.h"
 #include "platform/platform.h"
-#include "sweep/answer_table.h"
-#include "sweep/case_file.h"
-#include "sweep/case_file_out.h"
-#include "sweep/slurm/claim.h"
-#include "sweep/study/grid.h"
-#include "sweep/korva_runner.h"
-#include "sweep/study/list_inputs.h"
+#include "sweep/commands/commands.h"
+#include "sweep/commands/run_plan.h"
 #include "sweep/plan.h"
-#include "sweep/progress.h"
-#include "sweep/retry.h"
-#include "sweep/record.h"
-#include "sweep/page/report_file.h"
-#include "sweep/run_cases.h"
-#include "sweep/show_case.h"
-#include "sweep/slurm/slurm_files.h"
-#include "sweep/slurm/slurm_job.h"
-#include "sweep/slurm/slurm_submit.h"
-#include "sweep/slurm/slurm_tools.h"
 #include "sweep/summary.h"
 #include "sweep/sweep_lock.h"
-#include "sweep/slurm/sweep_state.h"
 #include "sweep/sweep_stop.h"
-#include "xeq/command_line.h"
-#include "sweep/commands/command_args.h"
-#include "sweep/commands/run_plan.h"
 
 namespace sweep {
 
-int run_command(int argc, const char* const* argv) {
-  SweepArgs args;
-  CaseFile file;
-  if (!parse_args(argc, argv, Command::run, args) || !case_file_read(args.case_file, file)) return kExitNotAllDone;
+namespace {
 
-  std::string korva;
-  RunSettings settings;
+constexpr OptionSpec kOptions[] = {
+    described(kJobsOption, "N", "at most N cases at once (default: the processors, {processors})"),
+    {.name = "/timeout", .form = ValueForm::number, .low = 1, .high = 100000000, .field = &Options::timeout,
+     .needs = "/timeout needs a whole number of seconds, at least 1", .value_name = "SECONDS",
+     .help = "interrupts a case still running after SECONDS"},
+    described(kGraceOption, "SECONDS",
+              "ends outright a case that has not stopped that\n"
+              "long after its interrupt (its timeout, Ctrl-C or a\n"
+              "termination request; default {default})"),
+    described(kAllOption, nullptr, "runs every case again"),
+    described(kRetriesOption, "N", "runs a case whose outcome is transient up to N times more"),
+    described(kRetryWaitOption, "SECONDS",
+              "the wait before its second attempt (default {default}),\n"
+              "doubling for each one after"),
+    described(kRetryOnOption, "OUTCOME,...",
+              "the outcomes that run again (default: busy,\n"
+              "not started, interrupted (not by ksweep), and lost on Slurm)"),
+    kHaltOption,
+    {.value_name = "/halt=K, /halt=P%",
+     .help = "starts no case once K cases (P % of the file's) ended\n"
+             "not done; without it a sweep whose first 10 attempts\n"
+             "all end fatal or not started for one reason stops;\n"
+             "/halt=none never stops"},
+    described(kReportOption, "FILE", "rewrites the page of report as cases end"),
+    kRefreshOption,
+};
+
+CommandEnd run_command(const std::vector<std::string>& words) {
+  Options options;
+  CaseFile file;
+  std::string err, korva;
+  if (!parse_case_command(words, kRunOptions, options, &err) || !read_case_file(options.words[0], file, &err) ||
+      !korva_beside(korva, &err))
+    return refused(err);
   SweepLock lock;
-  if (!korva_beside(korva) || !take_sweep_lock(file.path, lock)) return kExitNotAllDone;
+  if (!take_sweep_lock(file.path, lock)) return refused("");
+  RunSettings settings;
   const std::string dir = sweep_folder(file.path);
-  std::string err;
-  if (!make_sweep_folder(dir, &err) || !platform::absolute_path(dir, settings.sweep_dir)) {
-    say(err.empty() ? "Error: cannot find the sweep folder " + dir : err);
-    return kExitNotAllDone;
-  }
-  settings.jobs = args.jobs ? args.jobs : platform::processor_count();
-  settings.timeout = args.timeout;
-  settings.grace = args.grace;
-  settings.retry = args.retry;
-  settings.halt = args.halt;
+  if (!make_sweep_folder(dir, &err) || !platform::absolute_path(dir, settings.sweep_dir))
+    return refused(err.empty() ? "Error: cannot find the sweep folder " + dir : err);
+  settings.jobs = options.jobs.given ? unsigned(options.jobs.number) : platform::processor_count();
+  settings.timeout = double(options.timeout.number);
+  settings.grace = double(options.grace.number);
+  settings.retry = retry_policy(options);
+  settings.halt = halt_rule(options);
   settings.file_cases = file.cases.size();
 
   // What is done stays done: only the rest runs, unless /all. The stop of
   // an earlier run tells no more of the cases it left.
   std::remove(run_stop_file(dir).c_str());
-  const Plan plan = plan_of_records(file, args.all ? Keep::none : Keep::done);
+  const Plan plan = plan_of_records(file, options.all.given ? Keep::none : Keep::done);
   const std::size_t skipped = count_of(plan.kept, Outcome::done);
   if (skipped > 0) std::printf("%zu of %zu cases done before, %zu to run\n", skipped, file.cases.size(), plan.cases.size());
 
@@ -73,7 +70,7 @@ int run_command(int argc, const char* const* argv) {
   tally.total = file.cases.size();
   ShownCases not_done;
   bool all_written = true;
-  LivePage page = live_page(args);
+  LivePage page = live_page(options.report.given, page_settings(options.report, options));
   const RunEnd ended = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written, page);
   count_rest_as_not_run(tally);
   // Kept for the cases it left, which say why they did not run; were it
@@ -82,9 +79,22 @@ int run_command(int argc, const char* const* argv) {
   print_summary(stdout, file, not_done, tally, ended.halted);
   ProgressDisplay display = progress_display(false);
   update_page(page, display, file, true, [&] { return read_case_records(file); });
-  release_run_lock(lock.held);  // an interrupted ksweep ends without unwinding
-  if (ended.interrupt) platform::end_by_interrupt(ended.interrupt);
-  return all_written && !page.failed && all_done(tally) ? kExitAllDone : kExitNotAllDone;
+  const bool all = all_written && !page.failed && all_done(tally);
+  return CommandEnd{all ? kExitAllDone : kExitNotAllDone, "", ended.interrupt};
 }
+
+}  // namespace
+
+const OptionTable kRunOptions{kOptions, is_sweep_option, nullptr, 1};
+
+const Command kRunCommand{
+    "run", run_command,
+    "CASEFILE [/jobs=N] [/timeout=SECONDS] [/timeout-grace=SECONDS]\n"
+    "[/all] [/report[=FILE]] [/refresh=SECONDS] [retries] [/halt=...]",
+    "runs each case that is not done, as the korva beside ksweep, in its\n"
+    "folder, and keeps its record and its output in CASEFILE.sweep; a case\n"
+    "is done when it has a done record of its words and its input files\n"
+    "as they are now (for every command)",
+    &kRunOptions};
 
 }  // namespace sweep

@@ -1,12 +1,17 @@
 // Running a plan's cases on this machine with the progress display and the
-// page of /report, as run and a task do; the korva they run.
+// page of /report, as run and a task do.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
-#include "sweep/commands/command_args.h"
+#include "sweep/case_file.h"
+#include "sweep/page/report_file.h"
+#include "sweep/progress.h"
+#include "sweep/run_cases.h"
+#include "sweep/summary.h"
 
 namespace sweep {
 
@@ -21,7 +26,7 @@ struct LivePage {
   bool failed = false;
 };
 
-inline LivePage live_page(const SweepArgs& args) { return LivePage{args.report, args.page, PagePace(), false}; }
+inline LivePage live_page(bool on, const PageSettings& settings) { return LivePage{on, settings, PagePace(), false}; }
 
 // Writes the page when its pace allows (always when last), of the records
 // that records() gives then; a failure is told once.
@@ -35,14 +40,10 @@ void update_page(LivePage& page, ProgressDisplay& display, const CaseFile& file,
   if (!write_page(file, records(), settings, &err) && !page.failed) {
     page.failed = true;
     clear_progress(display);
-    say(err);
+    std::fprintf(stderr, "%s\n", err.c_str());
   }
   page_written(page.pace, began, platform::monotonic_seconds());
 }
-
-// The korva in the folder of ksweep's own program file; false after the
-// message when there is none.
-bool korva_beside(std::string& korva);
 
 // Runs the plan's cases with the display of run or of a task, and the
 // page when it is on; returns the interrupt that stopped it (or 0) and why

@@ -1,58 +1,34 @@
-#include "sweep/commands/commands.h"
-
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "common/text_compare.h"
-#include "platform/child.h"
-#include "platform/platform.h"
-#include "sweep/answer_table.h"
-#include "sweep/case_file.h"
-#include "sweep/case_file_out.h"
-#include "sweep/slurm/claim.h"
-#include "sweep/study/grid.h"
-#include "sweep/korva_runner.h"
-#include "sweep/study/list_inputs.h"
-#include "sweep/plan.h"
-#include "sweep/progress.h"
-#include "sweep/retry.h"
-#include "sweep/record.h"
-#include "sweep/page/report_file.h"
-#include "sweep/run_cases.h"
+#include "sweep/commands/commands.h"
 #include "sweep/show_case.h"
-#include "sweep/slurm/slurm_files.h"
-#include "sweep/slurm/slurm_job.h"
-#include "sweep/slurm/slurm_submit.h"
-#include "sweep/slurm/slurm_tools.h"
-#include "sweep/summary.h"
-#include "sweep/sweep_lock.h"
-#include "sweep/slurm/sweep_state.h"
-#include "sweep/sweep_stop.h"
-#include "xeq/command_line.h"
-#include "sweep/commands/command_args.h"
-#include "sweep/commands/run_plan.h"
 
 namespace sweep {
 
-int show_command(int argc, const char* const* argv) {
-  SweepArgs args;
+namespace {
+
+CommandEnd show_command(const std::vector<std::string>& words) {
+  Options options;
   CaseFile file;
-  SweepState state;
-  if (!read_sweep(argc, argv, Command::show, args, file, state)) return kExitNotAllDone;
-  std::size_t index = 0;
+  std::vector<Record> records;
   std::string err;
-  if (!find_case(file, args.which, index, err)) {
-    say(err);
-    return kExitNotAllDone;
-  }
-  print_case(stdout, file, file.cases[index], state.records[index]);
-  return kExitAllDone;
+  if (!parse_case_command(words, kShowOptions, options, &err)) return refused(err);
+  if (options.words.size() < 2) return refused("Error: no case given: a line number or a runid");
+  if (!read_case_file(options.words[0], file, &err) || !read_states(file, records, &err)) return refused(err);
+  std::size_t index = 0;
+  if (!find_case(file, options.words[1], index, err)) return refused(err);
+  print_case(stdout, file, file.cases[index], records[index]);
+  return finished(kExitAllDone);
 }
+
+}  // namespace
+
+const OptionTable kShowOptions{{}, is_sweep_option, nullptr, 2};
+
+const Command kShowCommand{"show", show_command, "CASEFILE LINE|RUNID",
+                           "prints one case, by its line number or runid: its line, folder and\n"
+                           "record with every attempt, korva's output and error, and the end of\n"
+                           "the run's status and log files",
+                           &kShowOptions};
 
 }  // namespace sweep

@@ -1,52 +1,34 @@
-#include "sweep/commands/commands.h"
-
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "common/text_compare.h"
-#include "platform/child.h"
-#include "platform/platform.h"
-#include "sweep/answer_table.h"
-#include "sweep/case_file.h"
 #include "sweep/case_file_out.h"
-#include "sweep/slurm/claim.h"
-#include "sweep/study/grid.h"
-#include "sweep/korva_runner.h"
-#include "sweep/study/list_inputs.h"
-#include "sweep/plan.h"
-#include "sweep/progress.h"
-#include "sweep/retry.h"
-#include "sweep/record.h"
-#include "sweep/page/report_file.h"
-#include "sweep/run_cases.h"
-#include "sweep/show_case.h"
-#include "sweep/slurm/slurm_files.h"
-#include "sweep/slurm/slurm_job.h"
-#include "sweep/slurm/slurm_submit.h"
-#include "sweep/slurm/slurm_tools.h"
+#include "sweep/commands/commands.h"
 #include "sweep/summary.h"
-#include "sweep/sweep_lock.h"
-#include "sweep/slurm/sweep_state.h"
-#include "sweep/sweep_stop.h"
-#include "xeq/command_line.h"
-#include "sweep/commands/command_args.h"
-#include "sweep/commands/run_plan.h"
 
 namespace sweep {
 
-int status_command(int argc, const char* const* argv) {
-  SweepArgs args;
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {.name = "/failed", .form = ValueForm::flag, .field = &Options::failed,
+     .help = "only the cases that are not done"},
+    {.name = "/tsv", .form = ValueForm::flag, .field = &Options::tsv,
+     .help = "tab-separated lines, for scripts and spreadsheets"},
+    {.name = "/casefile", .form = ValueForm::flag, .field = &Options::casefile,
+     .help = "a case file of the cases that are not done"},
+    {.name = "/out", .form = ValueForm::text, .field = &Options::out, .value_name = "FILE",
+     .help = "writes that case file into FILE, whole or not at all"},
+};
+
+CommandEnd status_command(const std::vector<std::string>& words) {
+  Options options;
   CaseFile file;
+  std::string err;
+  if (!parse_case_command(words, kStatusOptions, options, &err)) return refused(err);
+  if (options.out.given && !options.casefile.given) return refused("Error: /out goes with /casefile");
+  if (!read_case_file(options.words[0], file, &err)) return refused(err);
+  const bool case_list = options.casefile.given;
   CaseFileOut out;
-  if (!parse_args(argc, argv, Command::status, args) || !case_file_read(args.case_file, file) ||
-      (args.case_list && !open_case_file_out(args.out, out)))
-    return kExitNotAllDone;
+  if (case_list && !open_case_file_out(options.out.text, out)) return refused("");
   Tally tally;
   tally.total = file.cases.size();
   ShownCases table;
@@ -55,32 +37,45 @@ int status_command(int argc, const char* const* argv) {
     for (std::size_t i = 0; i < records.size(); ++i) {
       Record& r = records[i];
       r.params = parameters_text(file.cases[first + i].params);
-      count(tally, r.outcome);
-      if ((args.failed || args.case_list) && r.outcome == Outcome::done) continue;
-      if (args.case_list || args.tsv) shown.push_back(&r);
+      count(tally, r.outcome, r.queue);
+      if ((options.failed.given || case_list) && r.outcome == Outcome::done) continue;
+      if (case_list || options.tsv.given) shown.push_back(&r);
       else add_shown(table, first + i, r);
     }
-    if (args.case_list) write_case_file(out, file.folders[0].path, shown, first == 0 ? file.values : std::vector<ValueLine>{});
-    else if (args.tsv) print_tsv(stdout, shown, first == 0);
+    if (case_list) write_case_file(out, file.folders[0].path, shown, first == 0 ? file.values : std::vector<ValueLine>{});
+    else if (options.tsv.given) print_tsv(stdout, shown, first == 0);
   };
-  // A sweep that was never submitted is read a block of records at a time,
-  // however large; Slurm's state is of the whole sweep at once.
-  if (platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty()) {
-    SweepState state;
-    if (!sweep_state(file, state)) {
+  // A sweep whose cases no back end holds is read a block of records at a
+  // time, however large; a back end's states are of the whole sweep at once.
+  if (held_anywhere(file)) {
+    std::vector<Record> records;
+    if (!read_states(file, records, &err)) {
       close_case_file_out(out, false);
-      return kExitNotAllDone;
+      return refused(err);
     }
-    show(0, state.records);
+    show(0, records);
   } else {
     read_case_records_in_blocks(file, show);
   }
-  if (args.case_list && !close_case_file_out(out, true)) return kExitNotAllDone;
-  if (!args.case_list && !args.tsv) {
+  if (case_list && !close_case_file_out(out, true)) return refused("");
+  if (!case_list && !options.tsv.given) {
     print_shown(stdout, file, table);
     std::printf("%s\n", totals_line(tally).c_str());
   }
-  return exit_status_of(tally);
+  return finished(exit_status_of(tally));
 }
+
+}  // namespace
+
+const OptionTable kStatusOptions{kOptions, is_sweep_option, nullptr, 1};
+
+const Command kStatusCommand{
+    "status", status_command, "CASEFILE [/failed] [/tsv] [/casefile [/out=FILE]]",
+    "prints every case with its outcome, attempts and why, and the\n"
+    "totals; a case whose record is of other words or input files shows\n"
+    "as changed; the cases of a submitted sweep that have no record yet\n"
+    "show as pending or running, or lost (with Slurm's state) when their\n"
+    "task ended without one",
+    &kStatusOptions};
 
 }  // namespace sweep

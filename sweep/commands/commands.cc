@@ -1,0 +1,58 @@
+#include "sweep/commands/commands.h"
+
+#include "platform/child.h"
+#include "platform/platform.h"
+#include "sweep/slurm/slurm_files.h"
+#include "sweep/slurm/sweep_state.h"
+#include "sweep/summary.h"
+
+namespace sweep {
+
+bool is_sweep_option(const std::string& word) {
+  for (const OptionTable* table : {&kRunOptions, &kStatusOptions, &kReportOptions, &kSubmitOptions})
+    if (names_option(word, *table)) return true;
+  return false;
+}
+
+bool parse_case_command(const std::vector<std::string>& words, const OptionTable& table, Options& options,
+                        std::string* err) {
+  if (!parse_options(words, table, options, err)) return false;
+  if (!options.words.empty()) return true;
+  *err = "Error: no case file given";
+  return false;
+}
+
+bool read_states(const CaseFile& file, std::vector<Record>& records, std::string* err) {
+  SweepState state;
+  if (!read_sweep_state(file, state, err)) return false;
+  records = std::move(state.records);
+  return true;
+}
+
+bool held_anywhere(const CaseFile& file) {
+  return platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty();
+}
+
+bool korva_beside(std::string& korva, std::string* err) {
+  const std::string self = platform::own_program_file();
+  const std::size_t start = name_start(self);
+  korva = start == 0 ? "" : self.substr(0, start) + "korva" + platform::kProgramSuffix;
+  if (!korva.empty() && platform::file_status_ok(korva)) return true;
+  *err = "Error: no korva beside ksweep: " + korva;
+  return false;
+}
+
+PageSettings page_settings(const OptionValue& path, const Options& options) {
+  return PageSettings{path.text, int(options.refresh.number)};
+}
+
+int exit_status_of(const Tally& tally) { return all_done(tally) ? kExitAllDone : kExitNotAllDone; }
+
+bool slurm_usable(const char* command, std::string* err) {
+  if (platform::kCaptureAvailable) return true;
+  *err = std::string("Error: ksweep ") + command +
+         " needs a Slurm client (sbatch, squeue, scontrol, scancel), which this build of ksweep cannot use";
+  return false;
+}
+
+}  // namespace sweep
