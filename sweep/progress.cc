@@ -57,10 +57,8 @@ void show_progress(ProgressDisplay& display, const RunProgress& progress) {
 }
 
 void show_case_end(ProgressDisplay& display, const Record& record, bool written, const std::string& sweep_dir) {
-  if (!written) {
-    clear_progress(display);
-    std::fprintf(stderr, "Error: cannot write the record of line %d in %s\n", record.line, sweep_dir.c_str());
-  }
+  if (!written)
+    show_error(display, "Error: cannot write the record of line " + std::to_string(record.line) + " in " + sweep_dir);
   if (display.terminal) return;
   std::printf("%s\n", finished_line(record).c_str());
   std::fflush(stdout);
@@ -70,6 +68,26 @@ void clear_progress(ProgressDisplay& display) {
   if (display.shown == 0) return;
   std::printf("\r%s\r", std::string(display.shown, ' ').c_str());
   display.shown = 0;
+}
+
+void show_error(ProgressDisplay& display, const std::string& message) {
+  clear_progress(display);
+  std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+RunObserver progress_observer(ProgressDisplay& display, const std::string& sweep_dir) {
+  RunObserver observer;
+  observer.ended = [&display, sweep_dir](std::size_t, const Record& record, bool written) {
+    show_case_end(display, record, written, sweep_dir);
+  };
+  if (display.terminal)
+    observer.tick = [&display](const RunProgress& progress, const CurrentRecords&) { show_progress(display, progress); };
+  observer.told = [&display](const std::string& line) {
+    clear_progress(display);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  return observer;
 }
 
 }  // namespace sweep

@@ -2,11 +2,13 @@
 
 #include "platform/platform.h"
 #include "sweep/commands/commands.h"
-#include "sweep/commands/run_plan.h"
+#include "sweep/closing_tally.h"
+#include "sweep/page/live_page.h"
 #include "sweep/plan.h"
 #include "sweep/summary.h"
 #include "sweep/sweep_lock.h"
 #include "sweep/sweep_stop.h"
+#include "sweep/this_machine.h"
 
 namespace sweep {
 
@@ -66,20 +68,22 @@ CommandEnd run_command(const std::vector<std::string>& words) {
   const std::size_t skipped = count_of(plan.kept, Outcome::done);
   if (skipped > 0) std::printf("%zu of %zu cases done before, %zu to run\n", skipped, file.cases.size(), plan.cases.size());
 
-  Tally tally = plan.kept;
-  tally.total = file.cases.size();
-  ShownCases not_done;
-  bool all_written = true;
-  LivePage page = live_page(options.report.given, page_settings(options.report, options));
-  const RunEnd ended = run_plan(file, plan.cases, korva, settings, false, tally, not_done, all_written, page);
-  count_rest_as_not_run(tally);
+  ClosingTally closing;
+  closing.tally = plan.kept;
+  closing.tally.total = file.cases.size();
+  ProgressDisplay display = progress_display(false);
+  LivePage page = live_page(options.report.given, page_settings(options.report, options), display);
+  const RunEnd ended = run_here(file, plan.cases, korva, settings,
+                                {progress_observer(display, settings.sweep_dir), page_observer(page, file),
+                                 closing_observer(closing)});
+  clear_progress(display);
+  count_rest_as_not_run(closing.tally);
   // Kept for the cases it left, which say why they did not run; were it
   // lost, they would only say less.
   if (!ended.halted.empty()) write_stop(run_stop_file(dir), ended.halted);
-  print_summary(stdout, file, not_done, tally, ended.halted);
-  ProgressDisplay display = progress_display(false);
-  update_page(page, display, file, true, [&] { return read_case_records(file); });
-  const bool all = all_written && !page.failed && all_done(tally);
+  print_summary(stdout, file, closing.not_done, closing.tally, ended.halted);
+  write_last_page(page, file, [&] { return read_case_records(file); });
+  const bool all = all_done(closing) && !page.failed;
   return CommandEnd{all ? kExitAllDone : kExitNotAllDone, "", ended.interrupt};
 }
 

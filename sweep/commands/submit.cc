@@ -5,7 +5,8 @@
 
 #include "platform/platform.h"
 #include "sweep/commands/commands.h"
-#include "sweep/commands/run_plan.h"
+#include "sweep/closing_tally.h"
+#include "sweep/page/live_page.h"
 #include "sweep/plan.h"
 #include "sweep/slurm/slurm_files.h"
 #include "sweep/slurm/slurm_submit.h"
@@ -40,18 +41,14 @@ constexpr OptionSpec kOptions[] = {
     {.value_name = "-- sbatch words", .help = "passed to sbatch unchanged (--partition=..., --time=...)"},
 };
 
-// /wait: until every submitted case is recorded or lost, with the progress
-// of run, and the page when it is on; false with the message in err. state
-// then holds every case's.
-bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, double started, LivePage& page,
-                    SweepState& state, std::string* err) {
-  ProgressDisplay display = progress_display(false);
+// /wait: until every submitted case is recorded or lost, its end and the
+// progress told to the observers; false with the message in err. state then
+// holds every case's.
+bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, double started,
+                    const RunObservers& observers, SweepState& state, std::string* err) {
   std::vector<char> told(file.cases.size(), 0);
   for (;;) {
-    if (!read_sweep_state(file, state, err)) {
-      clear_progress(display);
-      return false;
-    }
+    if (!read_sweep_state(file, state, err)) return false;
     RunProgress progress;
     progress.tally.total = plan.size();
     progress.started = started;
@@ -64,27 +61,23 @@ bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& plan, 
       }
       ++progress.finished;
       count(progress.tally, r.outcome, r.queue);
-      if (!told[i]) show_case_end(display, r, true, "");
+      if (!told[i]) tell_ended(observers, i, r, true);
       told[i] = 1;
     }
-    if (progress.finished == progress.tally.total) break;
-    update_page(page, display, file, false, [&] { return state.records; });
-    show_progress(display, progress);
-    std::fflush(stdout);
+    if (progress.finished == progress.tally.total) return true;
+    tell_tick(observers, progress, [&] { return state.records; });
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
-  clear_progress(display);
-  return true;
 }
 
 // Submits these cases as one job array and records the job; false with the
 // message in err.
 bool submit_array(const CaseFile& file, const SubmitSettings& settings, const std::vector<std::size_t>& cases,
-                  std::string* err) {
+                  const RunObservers& observers, std::string* err) {
   SubmittedJob submitted;
   if (!submit_cases(file, cases, settings, submitted, err)) return false;
-  std::printf("Submitted job %lld: %zu cases in %zu tasks\n", submitted.id, cases.size(), submitted.tasks);
-  std::fflush(stdout);
+  tell_line(observers, "Submitted job " + std::to_string(submitted.id) + ": " + std::to_string(cases.size()) +
+                           " cases in " + std::to_string(submitted.tasks) + " tasks");
   const std::string sweep_dir = sweep_folder(settings.case_file);
   if (write_job(sweep_dir, submitted)) return true;
   *err = "Error: cannot record job " + std::to_string(submitted.id) + " in " + jobs_folder(sweep_dir);
@@ -125,16 +118,17 @@ CommandEnd submit_command(const std::vector<std::string>& words) {
   settings.jobs = std::size_t(options.jobs.number);
   settings.sbatch_words = options.passed;
   settings.task_words = options.task_words;
-  if (!submit_array(file, settings, plan.cases, &err)) return refused(err);
-  LivePage page = live_page(options.report.given, page_settings(options.report, options));
+  ProgressDisplay display = progress_display(false);
+  LivePage page = live_page(options.report.given, page_settings(options.report, options), display);
+  const RunObservers observers{progress_observer(display, ""), page_observer(page, file)};
+  if (!submit_array(file, settings, plan.cases, observers, &err)) return refused(err);
   if (!options.wait.given) {
     // Without /wait, the page as the submission leaves the cases.
-    ProgressDisplay display = progress_display(false);
-    update_page(page, display, file, true, [&] {
-      SweepState now;
+    write_last_page(page, file, [&] {
+      std::vector<Record> now;
       std::string ignored;
-      read_sweep_state(file, now, &ignored);
-      return std::move(now.records);
+      read_states(file, now, &ignored);
+      return now;
     });
     return finished(page.failed ? kExitNotAllDone : kExitAllDone);
   }
@@ -144,25 +138,24 @@ CommandEnd submit_command(const std::vector<std::string>& words) {
   const RetryPolicy retry = retry_policy(options);
   std::vector<std::size_t> cases = plan.cases;
   for (std::size_t round = 1;; ++round) {
-    if (!wait_for_cases(file, cases, started, page, state, &err)) return refused(err);
+    const bool waited = wait_for_cases(file, cases, started, observers, state, &err);
+    clear_progress(display);
+    if (!waited) return refused(err);
     std::vector<std::size_t> lost;
     for (const std::size_t i : cases)
       if (state.records[i].queue == QueueState::lost && lost_to_the_cluster(state.records[i].scheduler))
         lost.push_back(i);
     if (lost.empty() || !lost_runs_again(retry, round)) break;
-    std::printf("%zu %s lost, submitted again (retry %zu of %zu)\n", lost.size(), lost.size() == 1 ? "case" : "cases",
-                round, retry.retries);
-    if (!submit_array(file, settings, lost, &err)) return refused(err);
+    tell_line(observers, std::to_string(lost.size()) + (lost.size() == 1 ? " case" : " cases") +
+                             " lost, submitted again (retry " + std::to_string(round) + " of " +
+                             std::to_string(retry.retries) + ")");
+    if (!submit_array(file, settings, lost, observers, &err)) return refused(err);
     cases = lost;
   }
-  ShownCases not_done;
-  for (const std::size_t i : plan.cases)
-    if (state.records[i].outcome != Outcome::done) add_shown(not_done, i, state.records[i]);
-  const Tally tally = tally_of(state.records);
-  print_summary(stdout, file, not_done, tally);
-  ProgressDisplay display = progress_display(false);
-  update_page(page, display, file, true, [&] { return std::move(state.records); });
-  return finished(page.failed ? kExitNotAllDone : exit_status_of(tally));
+  ClosingTally closing = closing_of(state.records, plan.cases);
+  print_summary(stdout, file, closing.not_done, closing.tally);
+  write_last_page(page, file, [&] { return std::move(state.records); });
+  return finished(page.failed ? kExitNotAllDone : exit_status_of(closing.tally));
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include "platform/platform.h"
 #include "sweep/commands/commands.h"
-#include "sweep/commands/run_plan.h"
+#include "sweep/closing_tally.h"
 #include "sweep/plan.h"
+#include "sweep/progress.h"
 #include "sweep/slurm/claim.h"
 #include "sweep/slurm/slurm_files.h"
 #include "sweep/slurm/slurm_job.h"
 #include "sweep/sweep_stop.h"
+#include "sweep/this_machine.h"
 
 namespace sweep {
 
@@ -68,14 +70,13 @@ CommandEnd task_command(const std::vector<std::string>& words) {
   settings.halt = halt_rule(options);
   settings.file_cases = block.count;
   if (!records_writable(settings.sweep_dir, &err)) return refused(err);
-  Tally tally;
-  tally.total = plan.cases.size();
-  ShownCases not_done;
-  bool all_written = true;
-  LivePage no_page;
-  const RunEnd ended =
-      run_plan(share, plan.cases, options.korva.text, settings, true, tally, not_done, all_written, no_page);
-  if (options.claim.given) tally.total = claimed;
+  ClosingTally closing;
+  closing.tally.total = plan.cases.size();
+  ProgressDisplay display = progress_display(true);
+  const RunEnd ended = run_here(share, plan.cases, options.korva.text, settings,
+                                {progress_observer(display, settings.sweep_dir), closing_observer(closing)});
+  clear_progress(display);
+  if (options.claim.given) closing.tally.total = claimed;
   const std::string message = claims_failed ? "Error: cannot claim a case in " + claimer.dir : "";
   // The halt's reason beside the share file too, for status to tell the
   // cases the task never reached.
@@ -88,7 +89,7 @@ CommandEnd task_command(const std::vector<std::string>& words) {
   // (and the message still to be told is its first line).
   std::string errors = "slurm-" + w[2] + "_" + w[3] + ".err";
   if (message.empty()) drop_if_empty(settings.sweep_dir, errors);
-  const bool all = all_written && !claims_failed && all_done(tally);
+  const bool all = all_done(closing) && !claims_failed;
   return CommandEnd{all ? kExitAllDone : kExitNotAllDone, message, 0};
 }
 
