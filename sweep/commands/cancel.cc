@@ -2,7 +2,7 @@
 
 #include "sweep/commands/commands.h"
 #include "sweep/slurm/slurm_tools.h"
-#include "sweep/slurm/sweep_state.h"
+#include "sweep/slurm/case_states.h"
 
 namespace sweep {
 

@@ -3,7 +3,7 @@
 #include "platform/child.h"
 #include "platform/platform.h"
 #include "sweep/slurm/slurm_files.h"
-#include "sweep/slurm/sweep_state.h"
+#include "sweep/slurm/case_states.h"
 #include "sweep/summary.h"
 
 namespace sweep {

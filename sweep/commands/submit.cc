@@ -10,7 +10,7 @@
 #include "sweep/plan.h"
 #include "sweep/slurm/slurm_files.h"
 #include "sweep/slurm/slurm_submit.h"
-#include "sweep/slurm/sweep_state.h"
+#include "sweep/slurm/case_states.h"
 #include "sweep/summary.h"
 #include "sweep/sweep_lock.h"
 

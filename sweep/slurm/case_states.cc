@@ -1,4 +1,4 @@
-#include "sweep/slurm/sweep_state.h"
+#include "sweep/slurm/case_states.h"
 
 #include <algorithm>
 #include <cstdint>
