@@ -52,12 +52,6 @@ bool lost_runs_again(const RetryPolicy& policy, std::size_t attempts) {
   return policy.lost && attempts <= policy.retries;
 }
 
-bool lost_to_the_cluster(const std::string& state) {
-  for (const char* ended : {"", "NODE_FAIL", "PREEMPTED", "BOOT_FAIL", "TIMEOUT", "DEADLINE"})
-    if (state == ended) return true;
-  return false;
-}
-
 double retry_wait(const RetryPolicy& policy, std::size_t attempts) {
   if (attempts == 0) return 0;
   const double doublings = double(std::min<std::size_t>(attempts - 1, 64));

@@ -34,10 +34,6 @@ bool runs_again(const RetryPolicy& policy, Outcome outcome, bool from_outside, s
 // The same for a lost case (whose back end has said that it runs again,
 // see backend.h).
 bool lost_runs_again(const RetryPolicy& policy, std::size_t attempts);
-// True for a lost case whose task the cluster ended (a node failure,
-// preemption, its time limit) or whose state Slurm has forgotten; false when
-// the task ended of itself (a halted task, a cancel by the user, its memory).
-bool lost_to_the_cluster(const std::string& slurm_state);
 
 // Seconds to wait after the attempts-th attempt before the next.
 double retry_wait(const RetryPolicy& policy, std::size_t attempts);

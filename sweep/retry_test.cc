@@ -50,12 +50,6 @@ TEST(Retry, RetryOnReplacesTheList) {
   EXPECT_EQ(bad, "splendid");
 }
 
-TEST(Retry, LostToTheClusterOnly) {
-  for (const char* state : {"NODE_FAIL", "PREEMPTED", "TIMEOUT", ""}) EXPECT_TRUE(lost_to_the_cluster(state)) << state;
-  for (const char* state : {"FAILED", "COMPLETED", "CANCELLED", "OUT_OF_MEMORY"})
-    EXPECT_FALSE(lost_to_the_cluster(state)) << state;
-}
-
 TEST(Retry, WaitsDoubleUpToADay) {
   RetryPolicy policy;
   policy.first_wait = 10;

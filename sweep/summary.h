@@ -39,7 +39,7 @@ struct TableRow {
 // for the state of a lost case, or why a case did not start.
 std::string outcome_note(const Record& record);
 // The name of a shown state (outcome.h), with the note when there is one:
-// "lost (TIMEOUT)", "not started (Argument list too long)".
+// "lost (its back end's word)", "not started (Argument list too long)".
 std::string outcome_text(int state, const std::string& note);
 // Tabs and line ends in a field would break a line of the table or of the
 // tab-separated output; such a field is shown escaped as in the records.

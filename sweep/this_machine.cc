@@ -1,4 +1,4 @@
-#include "sweep/this_machine.h"
+#include "sweep/backend.h"
 
 #include <memory>
 
@@ -6,16 +6,50 @@
 
 namespace sweep {
 
-RunEnd run_here(const CaseFile& file, const std::vector<std::size_t>& plan, const std::string& korva,
-                const RunSettings& settings, const RunObservers& observers) {
-  const std::unique_ptr<CaseRunner> runner = korva_runner(korva);
-  const CurrentRecords records = [&] { return read_case_records(file); };
-  tell_started(observers, records);
-  const CaseEnded on_end = [&](const Case& c, const Record& record, bool written, const RunProgress&) {
-    tell_ended(observers, std::size_t(&c - file.cases.data()), record, written);
-  };
-  const RunTick on_tick = [&](const RunProgress& progress) { tell_tick(observers, progress, records); };
-  return run_cases(file, plan, settings, *runner, on_end, wants_ticks(observers) ? on_tick : RunTick());
+namespace {
+
+// Its cases are recorded as they end: there is no queue to ask, nothing of
+// it to cancel and no task.
+class ThisMachine : public Backend {
+ public:
+  bool usable(const std::string&, std::string*) override { return true; }
+
+  bool submit(const CaseFile& file, const std::vector<std::size_t>& cases, const Submission& submission,
+              const RunObservers& observers, Submitted& submitted, std::string*) override {
+    const std::unique_ptr<CaseRunner> runner = korva_runner(submission.korva);
+    const CurrentRecords records = [&] { return read_case_records(file); };
+    tell_started(observers, records);
+    const CaseEnded on_end = [&](const Case& c, const Record& record, bool written, const RunProgress&) {
+      tell_ended(observers, std::size_t(&c - file.cases.data()), record, written);
+    };
+    const RunTick on_tick = [&](const RunProgress& progress) { tell_tick(observers, progress, records); };
+    const RunEnd ended =
+        run_cases(file, cases, submission.run, *runner, on_end, wants_ticks(observers) ? on_tick : RunTick());
+    submitted.interrupt = ended.interrupt;
+    submitted.halted = ended.halted;
+    return true;
+  }
+
+  bool holds_cases(const CaseFile&) override { return false; }
+  bool merge_states(const CaseFile&, std::vector<Record>&, std::string*) override { return true; }
+
+  bool cancel(const CaseFile&, std::string& said, std::string*) override {
+    said.clear();
+    return true;
+  }
+
+  bool lost_runs_again(const std::string&) override { return false; }
+
+  CommandEnd run_task(const std::vector<std::string>&) override {
+    return refused("Error: this machine runs no tasks of a submission");
+  }
+};
+
+}  // namespace
+
+Backend& this_machine_backend() {
+  static ThisMachine machine;
+  return machine;
 }
 
 }  // namespace sweep

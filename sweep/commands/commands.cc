@@ -2,8 +2,8 @@
 
 #include "platform/child.h"
 #include "platform/platform.h"
-#include "sweep/slurm/slurm_files.h"
-#include "sweep/slurm/case_states.h"
+#include "sweep/backend.h"
+#include "sweep/slurm/slurm_backend.h"
 #include "sweep/summary.h"
 
 namespace sweep {
@@ -22,15 +22,25 @@ bool parse_case_command(const std::vector<std::string>& words, const OptionTable
   return false;
 }
 
+namespace {
+
+// Every back end that a sweep's cases may have gone to; a new scheduler's
+// is added here.
+std::vector<Backend*> backends() { return {&this_machine_backend(), &slurm_backend()}; }
+
+}  // namespace
+
 bool read_states(const CaseFile& file, std::vector<Record>& records, std::string* err) {
-  SweepState state;
-  if (!read_sweep_state(file, state, err)) return false;
-  records = std::move(state.records);
+  records = read_case_records(file);
+  for (Backend* backend : backends())
+    if (!backend->merge_states(file, records, err)) return false;
   return true;
 }
 
 bool held_anywhere(const CaseFile& file) {
-  return platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty();
+  for (Backend* backend : backends())
+    if (backend->holds_cases(file)) return true;
+  return false;
 }
 
 bool korva_beside(std::string& korva, std::string* err) {
@@ -47,12 +57,5 @@ PageSettings page_settings(const OptionValue& path, const Options& options) {
 }
 
 int exit_status_of(const Tally& tally) { return all_done(tally) ? kExitAllDone : kExitNotAllDone; }
-
-bool slurm_usable(const char* command, std::string* err) {
-  if (platform::kCaptureAvailable) return true;
-  *err = std::string("Error: ksweep ") + command +
-         " needs a Slurm client (sbatch, squeue, scontrol, scancel), which this build of ksweep cannot use";
-  return false;
-}
 
 }  // namespace sweep

@@ -39,14 +39,14 @@ extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, 
 bool is_sweep_option(const std::string& word);
 // The option tables of the commands that work on a case file.
 extern const OptionTable kRunOptions, kStatusOptions, kShowOptions, kReportOptions, kSubmitOptions, kCancelOptions,
-    kTaskOptions, kListOptions, kGridOptions, kTableOptions;
+    kListOptions, kGridOptions, kTableOptions;
 
 // The options of a command that works on a case file, its name the first
 // of options.words; false with the message in err.
 bool parse_case_command(const std::vector<std::string>& words, const OptionTable& table, Options& options,
                         std::string* err);
-// Every case's record in the file's order, the states of submitted cases
-// merged in; false with the message in err.
+// Every case's record in the file's order, the states that each back end
+// gives its submitted cases merged in; false with the message in err.
 bool read_states(const CaseFile& file, std::vector<Record>& records, std::string* err);
 // True when a back end holds cases of the sweep: their states are then
 // merged, which needs every record at once.
@@ -61,7 +61,5 @@ PageSettings page_settings(const OptionValue& path, const Options& options);
 
 int exit_status_of(const Tally& tally);
 
-// The Windows build runs no scheduler tools: false with the message there.
-bool slurm_usable(const char* command, std::string* err);
 
 }  // namespace sweep

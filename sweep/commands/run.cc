@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "sweep/backend.h"
 #include "sweep/commands/commands.h"
 #include "sweep/closing_tally.h"
 #include "sweep/page/live_page.h"
@@ -8,7 +9,6 @@
 #include "sweep/summary.h"
 #include "sweep/sweep_lock.h"
 #include "sweep/sweep_stop.h"
-#include "sweep/this_machine.h"
 
 namespace sweep {
 
@@ -73,9 +73,14 @@ CommandEnd run_command(const std::vector<std::string>& words) {
   closing.tally.total = file.cases.size();
   ProgressDisplay display = progress_display(false);
   LivePage page = live_page(options.report.given, page_settings(options.report, options), display);
-  const RunEnd ended = run_here(file, plan.cases, korva, settings,
+  Submission submission;
+  submission.run = settings;
+  submission.korva = korva;
+  Submitted ended;
+  this_machine_backend().submit(file, plan.cases, submission,
                                 {progress_observer(display, settings.sweep_dir), page_observer(page, file),
-                                 closing_observer(closing)});
+                                 closing_observer(closing)},
+                                ended, &err);
   clear_progress(display);
   count_rest_as_not_run(closing.tally);
   // Kept for the cases it left, which say why they did not run; were it

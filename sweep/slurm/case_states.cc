@@ -68,9 +68,9 @@ std::string submitted_key(const CaseFile& file, const Case& c) {
 
 }  // namespace
 
-bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err) {
-  state.records = read_case_records(file);
-  state.active.clear();
+bool merge_case_states(const CaseFile& file, std::vector<Record>& records, std::vector<long long>& active,
+                       std::string* err) {
+  active.clear();
   const std::string dir = sweep_folder(file.path);
   const std::vector<SubmittedJob> jobs = platform::kCaptureAvailable ? read_jobs(dir) : std::vector<SubmittedJob>{};
   if (jobs.empty()) return true;
@@ -99,7 +99,7 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
   std::vector<Awaited> awaited;
   std::vector<long long> asked;
   for (std::size_t i = 0; i < file.cases.size(); ++i) {
-    const Record& r = state.records[i];
+    const Record& r = records[i];
     const auto at = latest.find(submitted_key(file, file.cases[i]));
     if (at == latest.end()) continue;
     const SubmittedJob& job = *at->second.job;
@@ -115,14 +115,14 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
   QueuedTasks queued;
   if (!queued_tasks(asked, queued, err)) return false;
   for (const auto& [task, name] : queued)
-    if (std::find(state.active.begin(), state.active.end(), task.first) == state.active.end())
-      state.active.push_back(task.first);
+    if (std::find(active.begin(), active.end(), task.first) == active.end())
+      active.push_back(task.first);
 
   std::map<long long, std::map<std::size_t, std::string>> ended;
   std::map<long long, std::vector<std::string>> stops;
   for (const Awaited& a : awaited) {
     const Case& c = file.cases[a.index];
-    Record& r = state.records[a.index];
+    Record& r = records[a.index];
     const long long job = a.job->id;
     const auto scheduled = [&](QueueState queue, const std::string& scheduler) {
       r = case_record(file, c);
@@ -136,7 +136,7 @@ bool read_sweep_state(const CaseFile& file, SweepState& state, std::string* err)
     }
     // A case no task has claimed yet waits while any task of its job is
     // queued or running.
-    if (a.task == kNoTask && std::find(state.active.begin(), state.active.end(), job) != state.active.end()) {
+    if (a.task == kNoTask && std::find(active.begin(), active.end(), job) != active.end()) {
       scheduled(QueueState::pending, "");
       continue;
     }

@@ -1,0 +1,151 @@
+#include "sweep/slurm/slurm_backend.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/child.h"
+#include "sweep/slurm/case_states.h"
+#include "sweep/slurm/slurm_files.h"
+#include "sweep/slurm/slurm_state.h"
+#include "sweep/slurm/slurm_submit.h"
+#include "sweep/slurm/slurm_task.h"
+#include "sweep/slurm/slurm_tools.h"
+
+namespace sweep {
+
+namespace {
+
+// Every case's record, the states of its submitted cases merged in; false
+// with squeue's message.
+bool read_states(const CaseFile& file, std::vector<Record>& records, std::vector<long long>& active,
+                 std::string* err) {
+  records = read_case_records(file);
+  return merge_case_states(file, records, active, err);
+}
+
+// Until every submitted case is recorded or lost, its end and the progress
+// told to the observers; false with the message in err. records then holds
+// every case's state.
+bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& cases, double started,
+                    const RunObservers& observers, std::vector<Record>& records, std::string* err) {
+  std::vector<char> told(file.cases.size(), 0);
+  std::vector<long long> active;
+  for (;;) {
+    if (!read_states(file, records, active, err)) return false;
+    RunProgress progress;
+    progress.tally.total = cases.size();
+    progress.started = started;
+    for (const std::size_t i : cases) {
+      const Record& r = records[i];
+      if (r.queue == QueueState::pending) continue;
+      if (r.queue == QueueState::running) {
+        ++progress.running;
+        continue;
+      }
+      ++progress.finished;
+      count(progress.tally, r.outcome, r.queue);
+      if (!told[i]) tell_ended(observers, i, r, true);
+      told[i] = 1;
+    }
+    if (progress.finished == progress.tally.total) return true;
+    tell_tick(observers, progress, [&] { return records; });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+}
+
+// Submits these cases as one job array and records the job; false with the
+// message in err.
+bool submit_array(const CaseFile& file, const SubmitSettings& settings, const std::vector<std::size_t>& cases,
+                  const RunObservers& observers, std::string* err) {
+  SubmittedJob job;
+  if (!submit_cases(file, cases, settings, job, err)) return false;
+  tell_line(observers, "Submitted job " + std::to_string(job.id) + ": " + std::to_string(cases.size()) +
+                           " cases in " + std::to_string(job.tasks) + " tasks");
+  const std::string sweep_dir = sweep_folder(settings.case_file);
+  if (write_job(sweep_dir, job)) return true;
+  *err = "Error: cannot record job " + std::to_string(job.id) + " in " + jobs_folder(sweep_dir);
+  return false;
+}
+
+class Slurm : public Backend {
+ public:
+  bool usable(const std::string& command, std::string* err) override {
+    if (platform::kCaptureAvailable) return true;
+    *err = "Error: ksweep " + command +
+           " needs a Slurm client (sbatch, squeue, scontrol, scancel), which this build of ksweep cannot use";
+    return false;
+  }
+
+  bool submit(const CaseFile& file, const std::vector<std::size_t>& cases, const Submission& submission,
+              const RunObservers& observers, Submitted& submitted, std::string* err) override {
+    SubmitSettings settings;
+    settings.case_file = submission.case_file;
+    settings.ksweep = submission.ksweep;
+    settings.korva = submission.korva;
+    settings.tasks = submission.tasks;
+    settings.limit = submission.limit;
+    settings.jobs = submission.run.jobs;
+    settings.sbatch_words = submission.words;
+    settings.task_words = submission.task_words;
+    if (!submit_array(file, settings, cases, observers, err)) return false;
+    if (!submission.wait) return true;
+    // The cases that the cluster lost go again, as an array of just those,
+    // as far as the retries allow.
+    std::vector<std::size_t> round_cases = cases;
+    for (std::size_t round = 1;; ++round) {
+      if (!wait_for_cases(file, round_cases, submission.started, observers, submitted.states, err)) return false;
+      std::vector<std::size_t> lost;
+      for (const std::size_t i : round_cases) {
+        const Record& r = submitted.states[i];
+        if (r.queue == QueueState::lost && lost_runs_again(r.scheduler)) lost.push_back(i);
+      }
+      const RetryPolicy& retry = submission.run.retry;
+      if (lost.empty() || !sweep::lost_runs_again(retry, round)) return true;
+      tell_line(observers, std::to_string(lost.size()) + (lost.size() == 1 ? " case" : " cases") +
+                               " lost, submitted again (retry " + std::to_string(round) + " of " +
+                               std::to_string(retry.retries) + ")");
+      if (!submit_array(file, settings, lost, observers, err)) return false;
+      round_cases = lost;
+    }
+  }
+
+  bool holds_cases(const CaseFile& file) override {
+    return platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty();
+  }
+
+  bool merge_states(const CaseFile& file, std::vector<Record>& records, std::string* err) override {
+    std::vector<long long> active;
+    return merge_case_states(file, records, active, err);
+  }
+
+  bool cancel(const CaseFile& file, std::string& said, std::string* err) override {
+    std::vector<Record> records;
+    std::vector<long long> active;
+    if (!read_states(file, records, active, err)) return false;
+    if (active.empty()) {
+      said = "No job of this sweep is queued or running\n";
+      return true;
+    }
+    std::vector<std::string> ids;
+    for (const long long id : active) ids.push_back(std::to_string(id));
+    std::string out;
+    if (!run_scheduler_tool("scancel", ids, out, err)) return false;
+    said.clear();
+    for (const std::string& id : ids) said += "Cancelled job " + id + "\n";
+    return true;
+  }
+
+  bool lost_runs_again(const std::string& word) override { return lost_to_the_cluster(word); }
+
+  CommandEnd run_task(const std::vector<std::string>& words) override { return run_slurm_task(words); }
+};
+
+}  // namespace
+
+Backend& slurm_backend() {
+  static Slurm slurm;
+  return slurm;
+}
+
+}  // namespace sweep
