@@ -15,8 +15,6 @@ namespace sweep {
 
 namespace {
 
-using Format = TableFormat;
-
 // The values of this many cases are read, printed and let go at a time.
 constexpr std::size_t kBlock = 16384;
 
@@ -81,13 +79,13 @@ std::vector<std::string> header_of(const TableColumns& columns) {
 }
 
 // The fields joined; a CSV line ends with csv_end.
-std::string joined_line(const std::vector<std::string>& fields, Format format, const char* csv_end = kCsvLineEnd) {
+std::string joined_line(const std::vector<std::string>& fields, TableFormat format, const char* csv_end = kCsvLineEnd) {
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i) line += format == Format::csv ? "," : "\t";
-    line += format == Format::csv ? csv_field(fields[i]) : escape_value(fields[i]);
+    if (i) line += format == TableFormat::csv ? "," : "\t";
+    line += format == TableFormat::csv ? csv_field(fields[i]) : escape_value(fields[i]);
   }
-  return line + (format == Format::csv ? csv_end : "\n");
+  return line + (format == TableFormat::csv ? csv_end : "\n");
 }
 
 std::vector<std::string> row_fields(const TableColumns& columns, const Case& c, const Record& r,
@@ -107,8 +105,8 @@ std::vector<std::string> row_fields(const TableColumns& columns, const Case& c, 
 }
 
 std::string row_text(const TableColumns& columns, const Case& c, const Record& r,
-                     const std::vector<std::string>& values, Format format) {
-  if (format == Format::json) {
+                     const std::vector<std::string>& values, TableFormat format) {
+  if (format == TableFormat::json) {
     const std::string attempts = std::to_string(attempt_count(r));
     const std::string outcome = outcome_text(shown_state(r), outcome_note(r));
     std::string line = "{\"line\":" + std::to_string(c.line) + ",\"folder\":" + json_string(r.folder) +
@@ -143,10 +141,12 @@ TableColumns table_columns(const CaseFile& file) {
   return columns;
 }
 
-std::string csv_header(const TableColumns& columns) { return joined_line(header_of(columns), Format::csv, "\r\n"); }
+std::string csv_header(const TableColumns& columns) {
+  return joined_line(header_of(columns), TableFormat::csv, "\r\n");
+}
 
 std::string csv_row(const TableColumns& columns, const Case& c, const Record& r, const std::vector<std::string>& values) {
-  return joined_line(row_fields(columns, c, r, values), Format::csv, "\r\n");
+  return joined_line(row_fields(columns, c, r, values), TableFormat::csv, "\r\n");
 }
 
 std::vector<std::string> case_values(const CaseFile& file, const Case& c, const Record& record) {
@@ -156,7 +156,7 @@ std::vector<std::string> case_values(const CaseFile& file, const Case& c, const 
 
 void print_answer_table(std::FILE* out, const CaseFile& file, TableFormat format, const std::vector<Record>* states) {
   const TableColumns columns = table_columns(file);
-  if (format != Format::json) std::fputs(joined_line(header_of(columns), format).c_str(), out);
+  if (format != TableFormat::json) std::fputs(joined_line(header_of(columns), format).c_str(), out);
   std::vector<std::vector<std::string>> values(kBlock);
   for (std::size_t from = 0; from < file.cases.size(); from += kBlock) {
     const std::size_t to = std::min(file.cases.size(), from + kBlock);

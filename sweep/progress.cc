@@ -81,7 +81,9 @@ RunObserver progress_observer(ProgressDisplay& display, const std::string& sweep
     show_case_end(display, record, written, sweep_dir);
   };
   if (display.terminal)
-    observer.tick = [&display](const RunProgress& progress, const CurrentRecords&) { show_progress(display, progress); };
+    observer.tick = [&display](const RunProgress& progress, const CurrentRecords&) {
+      show_progress(display, progress);
+    };
   observer.told = [&display](const std::string& line) {
     clear_progress(display);
     std::printf("%s\n", line.c_str());

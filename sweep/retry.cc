@@ -48,7 +48,7 @@ bool runs_again(const RetryPolicy& policy, Outcome outcome, bool from_outside, s
   return outcome != Outcome::interrupted || from_outside;
 }
 
-bool lost_runs_again(const RetryPolicy& policy, std::size_t attempts) {
+bool runs_again_lost(const RetryPolicy& policy, std::size_t attempts) {
   return policy.lost && attempts <= policy.retries;
 }
 

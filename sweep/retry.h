@@ -33,7 +33,7 @@ bool parse_retry_on(const std::string& list, RetryPolicy& policy, std::string& b
 bool runs_again(const RetryPolicy& policy, Outcome outcome, bool from_outside, std::size_t attempts);
 // The same for a lost case (whose back end has said that it runs again,
 // see backend.h).
-bool lost_runs_again(const RetryPolicy& policy, std::size_t attempts);
+bool runs_again_lost(const RetryPolicy& policy, std::size_t attempts);
 
 // Seconds to wait after the attempts-th attempt before the next.
 double retry_wait(const RetryPolicy& policy, std::size_t attempts);

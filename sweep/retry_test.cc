@@ -14,8 +14,8 @@ TEST(Retry, WhichOutcomesRunAgain) {
     EXPECT_TRUE(runs_again(policy, o, false, 2)) << outcome_name(o);
     EXPECT_FALSE(runs_again(policy, o, false, 3)) << outcome_name(o);
   }
-  EXPECT_TRUE(lost_runs_again(policy, 2));
-  EXPECT_FALSE(lost_runs_again(policy, 3));
+  EXPECT_TRUE(runs_again_lost(policy, 2));
+  EXPECT_FALSE(runs_again_lost(policy, 3));
   // Only an interrupt from outside: the sweep's own stops the sweep.
   EXPECT_TRUE(runs_again(policy, Outcome::interrupted, true, 1));
   EXPECT_FALSE(runs_again(policy, Outcome::interrupted, false, 1));
@@ -35,9 +35,9 @@ TEST(Retry, RetryOnReplacesTheList) {
   EXPECT_TRUE(runs_again(policy, Outcome::timed_out, false, 1));
   EXPECT_TRUE(runs_again(policy, Outcome::no_status, false, 1));
   EXPECT_FALSE(runs_again(policy, Outcome::busy, false, 1));
-  EXPECT_FALSE(lost_runs_again(policy, 1));
+  EXPECT_FALSE(runs_again_lost(policy, 1));
   ASSERT_TRUE(parse_retry_on("lost,fatal", policy, bad));
-  EXPECT_TRUE(lost_runs_again(policy, 1));
+  EXPECT_TRUE(runs_again_lost(policy, 1));
   EXPECT_TRUE(runs_again(policy, Outcome::fatal, false, 1));
   EXPECT_FALSE(runs_again(policy, Outcome::failed, false, 1));
   for (const char* list : {"done", "failed,", "failed,splendid", "pending", "changed", ""}) {

@@ -7,6 +7,8 @@ namespace sweep {
 
 namespace {
 
+constexpr OptionTable kCancelOptions{{}, is_sweep_option, nullptr, 1};
+
 CommandEnd cancel_command(const std::vector<std::string>& words) {
   Backend& slurm = slurm_backend();
   Options options;
@@ -20,8 +22,6 @@ CommandEnd cancel_command(const std::vector<std::string>& words) {
 }
 
 }  // namespace
-
-const OptionTable kCancelOptions{{}, is_sweep_option, nullptr, 1};
 
 const Command kCancelCommand{"cancel", cancel_command, "CASEFILE",
                              "cancels the submitted jobs of the sweep that are queued or running", &kCancelOptions};

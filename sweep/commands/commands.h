@@ -37,9 +37,9 @@ extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, 
 // (run, status, show, report, submit, cancel): there a word beginning with
 // "/" that is none of their option names is a case file.
 bool is_sweep_option(const std::string& word);
-// The option tables of the commands that work on a case file.
-extern const OptionTable kRunOptions, kStatusOptions, kShowOptions, kReportOptions, kSubmitOptions, kCancelOptions,
-    kListOptions, kGridOptions, kTableOptions;
+// The option tables of the commands that work on a case file and take
+// options.
+extern const OptionTable kRunOptions, kStatusOptions, kReportOptions, kSubmitOptions;
 
 // The options of a command that works on a case file, its name the first
 // of options.words; false with the message in err.
@@ -60,6 +60,5 @@ bool korva_beside(std::string& korva, std::string* err);
 PageSettings page_settings(const OptionValue& path, const Options& options);
 
 int exit_status_of(const Tally& tally);
-
 
 }  // namespace sweep

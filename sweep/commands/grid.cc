@@ -22,6 +22,9 @@ constexpr OptionSpec kOptions[] = {
 
 constexpr const char* kSynopsis = "TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN]\n[/out=FILE] [korva words]";
 
+// The korva words begin with the first korva option.
+constexpr OptionTable kGridOptions{kOptions, nullptr, ::is_option_name};
+
 CommandEnd grid_command(const std::vector<std::string>& words) {
   Options options;
   std::string err;
@@ -45,9 +48,6 @@ CommandEnd grid_command(const std::vector<std::string>& words) {
 }
 
 }  // namespace
-
-// The korva words begin with the first korva option.
-const OptionTable kGridOptions{kOptions, nullptr, ::is_option_name};
 
 const Command kGridCommand{"grid", grid_command, kSynopsis,
                            "writes one input per case from a template, its placeholders {NAME}\n"

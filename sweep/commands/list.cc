@@ -12,6 +12,9 @@ constexpr OptionSpec kOptions[] = {
      .help = "writes the case file into FILE, whole or not at all"},
 };
 
+// The korva words begin with the first korva option.
+constexpr OptionTable kListOptions{kOptions, nullptr, ::is_option_name};
+
 CommandEnd list_command(const std::vector<std::string>& words) {
   Options options;
   std::string err;
@@ -24,9 +27,6 @@ CommandEnd list_command(const std::vector<std::string>& words) {
 }
 
 }  // namespace
-
-// The korva words begin with the first korva option.
-const OptionTable kListOptions{kOptions, nullptr, ::is_option_name};
 
 const Command kListCommand{"list", list_command, "PATTERN... [/out=FILE] [korva words]",
                            "prints a case file for the input files that the patterns (* and ?)\n"

@@ -44,13 +44,14 @@ constexpr OptionSpec kOptions[] = {
 CommandEnd run_command(const std::vector<std::string>& words) {
   Options options;
   CaseFile file;
-  std::string err, korva;
+  Submission submission;
+  RunSettings& settings = submission.run;
+  std::string err;
   if (!parse_case_command(words, kRunOptions, options, &err) || !read_case_file(options.words[0], file, &err) ||
-      !korva_beside(korva, &err))
+      !korva_beside(submission.korva, &err))
     return refused(err);
   SweepLock lock;
   if (!take_sweep_lock(file.path, lock)) return refused("");
-  RunSettings settings;
   const std::string dir = sweep_folder(file.path);
   if (!make_sweep_folder(dir, &err) || !platform::absolute_path(dir, settings.sweep_dir))
     return refused(err.empty() ? "Error: cannot find the sweep folder " + dir : err);
@@ -73,9 +74,6 @@ CommandEnd run_command(const std::vector<std::string>& words) {
   closing.tally.total = file.cases.size();
   ProgressDisplay display = progress_display(false);
   LivePage page = live_page(options.report.given, page_settings(options.report, options), display);
-  Submission submission;
-  submission.run = settings;
-  submission.korva = korva;
   Submitted ended;
   this_machine_backend().submit(file, plan.cases, submission,
                                 {progress_observer(display, settings.sweep_dir), page_observer(page, file),

@@ -7,6 +7,8 @@ namespace sweep {
 
 namespace {
 
+constexpr OptionTable kShowOptions{{}, is_sweep_option, nullptr, 2};
+
 CommandEnd show_command(const std::vector<std::string>& words) {
   Options options;
   CaseFile file;
@@ -22,8 +24,6 @@ CommandEnd show_command(const std::vector<std::string>& words) {
 }
 
 }  // namespace
-
-const OptionTable kShowOptions{{}, is_sweep_option, nullptr, 2};
 
 const Command kShowCommand{"show", show_command, "CASEFILE LINE|RUNID",
                            "prints one case, by its line number or runid: its line, folder and\n"

@@ -20,6 +20,8 @@ bool is_table_option(const std::string& word) {
   return equal_ignoring_case(word, "/csv") || equal_ignoring_case(word, "/tsv") || equal_ignoring_case(word, "/json");
 }
 
+constexpr OptionTable kTableOptions{kOptions, is_table_option, nullptr, 1};
+
 CommandEnd table_command(const std::vector<std::string>& words) {
   Options options;
   CaseFile file;
@@ -42,8 +44,6 @@ CommandEnd table_command(const std::vector<std::string>& words) {
 }
 
 }  // namespace
-
-const OptionTable kTableOptions{kOptions, is_table_option, nullptr, 1};
 
 const Command kTableCommand{"table", table_command, "CASEFILE [/csv] [/tsv] [/json]",
                             "prints a row per case: line, folder, runid, the parameters, outcome,\n"

@@ -1,6 +1,5 @@
 #include "sweep/slurm/slurm_backend.h"
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -18,8 +17,8 @@ namespace {
 
 // Every case's record, the states of its submitted cases merged in; false
 // with squeue's message.
-bool read_states(const CaseFile& file, std::vector<Record>& records, std::vector<long long>& active,
-                 std::string* err) {
+bool states_now(const CaseFile& file, std::vector<Record>& records, std::vector<long long>& active,
+                std::string* err) {
   records = read_case_records(file);
   return merge_case_states(file, records, active, err);
 }
@@ -32,7 +31,7 @@ bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& cases,
   std::vector<char> told(file.cases.size(), 0);
   std::vector<long long> active;
   for (;;) {
-    if (!read_states(file, records, active, err)) return false;
+    if (!states_now(file, records, active, err)) return false;
     RunProgress progress;
     progress.tally.total = cases.size();
     progress.started = started;
@@ -56,13 +55,13 @@ bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& cases,
 
 // Submits these cases as one job array and records the job; false with the
 // message in err.
-bool submit_array(const CaseFile& file, const SubmitSettings& settings, const std::vector<std::size_t>& cases,
+bool submit_array(const CaseFile& file, const Submission& submission, const std::vector<std::size_t>& cases,
                   const RunObservers& observers, std::string* err) {
   SubmittedJob job;
-  if (!submit_cases(file, cases, settings, job, err)) return false;
+  if (!submit_cases(file, cases, submission, job, err)) return false;
   tell_line(observers, "Submitted job " + std::to_string(job.id) + ": " + std::to_string(cases.size()) +
                            " cases in " + std::to_string(job.tasks) + " tasks");
-  const std::string sweep_dir = sweep_folder(settings.case_file);
+  const std::string sweep_dir = sweep_folder(submission.case_file);
   if (write_job(sweep_dir, job)) return true;
   *err = "Error: cannot record job " + std::to_string(job.id) + " in " + jobs_folder(sweep_dir);
   return false;
@@ -79,16 +78,7 @@ class Slurm : public Backend {
 
   bool submit(const CaseFile& file, const std::vector<std::size_t>& cases, const Submission& submission,
               const RunObservers& observers, Submitted& submitted, std::string* err) override {
-    SubmitSettings settings;
-    settings.case_file = submission.case_file;
-    settings.ksweep = submission.ksweep;
-    settings.korva = submission.korva;
-    settings.tasks = submission.tasks;
-    settings.limit = submission.limit;
-    settings.jobs = submission.run.jobs;
-    settings.sbatch_words = submission.words;
-    settings.task_words = submission.task_words;
-    if (!submit_array(file, settings, cases, observers, err)) return false;
+    if (!submit_array(file, submission, cases, observers, err)) return false;
     if (!submission.wait) return true;
     // The cases that the cluster lost go again, as an array of just those,
     // as far as the retries allow.
@@ -101,11 +91,11 @@ class Slurm : public Backend {
         if (r.queue == QueueState::lost && lost_runs_again(r.scheduler)) lost.push_back(i);
       }
       const RetryPolicy& retry = submission.run.retry;
-      if (lost.empty() || !sweep::lost_runs_again(retry, round)) return true;
+      if (lost.empty() || !runs_again_lost(retry, round)) return true;
       tell_line(observers, std::to_string(lost.size()) + (lost.size() == 1 ? " case" : " cases") +
                                " lost, submitted again (retry " + std::to_string(round) + " of " +
                                std::to_string(retry.retries) + ")");
-      if (!submit_array(file, settings, lost, observers, err)) return false;
+      if (!submit_array(file, submission, lost, observers, err)) return false;
       round_cases = lost;
     }
   }
@@ -122,7 +112,7 @@ class Slurm : public Backend {
   bool cancel(const CaseFile& file, std::string& said, std::string* err) override {
     std::vector<Record> records;
     std::vector<long long> active;
-    if (!read_states(file, records, active, err)) return false;
+    if (!states_now(file, records, active, err)) return false;
     if (active.empty()) {
       said = "No job of this sweep is queued or running\n";
       return true;

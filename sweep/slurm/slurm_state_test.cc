@@ -111,7 +111,8 @@ TEST(SlurmState, ShowJobRecords) {
 }
 
 TEST(SlurmState, LostToTheClusterOnly) {
-  for (const char* state : {"NODE_FAIL", "PREEMPTED", "TIMEOUT", ""}) EXPECT_TRUE(sweep::lost_to_the_cluster(state)) << state;
+  for (const char* state : {"NODE_FAIL", "PREEMPTED", "TIMEOUT", ""})
+    EXPECT_TRUE(sweep::lost_to_the_cluster(state)) << state;
   for (const char* state : {"FAILED", "COMPLETED", "CANCELLED", "OUT_OF_MEMORY"})
     EXPECT_FALSE(sweep::lost_to_the_cluster(state)) << state;
 }
