@@ -1,6 +1,5 @@
 #include "sweep/commands/commands.h"
 
-#include "platform/child.h"
 #include "platform/platform.h"
 #include "sweep/backend.h"
 #include "sweep/slurm/slurm_backend.h"

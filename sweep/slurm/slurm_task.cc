@@ -17,6 +17,8 @@ namespace sweep {
 
 namespace {
 
+// The words the job script gives a task (slurm_job.h); the others are its
+// four of its own.
 constexpr OptionSpec kOptions[] = {
     kTasksOption, defaulting(kJobsOption, 1), kGraceOption, kRetriesOption, kRetryWaitOption, kRetryOnOption,
     kHaltOption,
@@ -42,7 +44,8 @@ CommandEnd run_slurm_task(const std::vector<std::string>& words) {
   CaseFile share;
   if (!platform::read_small_file(w[1], text) || !parse_share(text, w[0], share))
     return refused("Error: cannot read the share file " + w[1]);
-  RunSettings settings;
+  Submission submission;
+  RunSettings& settings = submission.run;
   Plan plan;
   // The task's block of the share: the cases it runs, or when it claims
   // them as it goes the number it may expect, which /halt=P% is taken of.
@@ -71,8 +74,6 @@ CommandEnd run_slurm_task(const std::vector<std::string>& words) {
   ClosingTally closing;
   closing.tally.total = plan.cases.size();
   ProgressDisplay display = progress_display(true);
-  Submission submission;
-  submission.run = settings;
   submission.korva = options.korva.text;
   Submitted ended;
   this_machine_backend().submit(share, plan.cases, submission,
