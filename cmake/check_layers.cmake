@@ -1,7 +1,10 @@
 # Fails when a source includes a header of a layer above its own. The layers
 # from the bottom: platform, common, install, timer, xeq, sweep. A unit test
 # beside the code follows the rule of its folder and may also use the test
-# harness. Run as: cmake -DSOURCE_DIR=<tree> -P check_layers.cmake
+# harness. Fails as well when a source above platform reads the system's
+# reason for a failure itself (errno, strerror, perror): platform's
+# last_error and error_text give it. Run as:
+# cmake -DSOURCE_DIR=<tree> -P check_layers.cmake
 set(layers platform common install timer xeq sweep)
 set(faults "")
 foreach(layer ${layers})
@@ -22,6 +25,26 @@ foreach(layer ${layers})
     endforeach()
   endforeach()
 endforeach()
+set(reasons "")
+foreach(layer ${layers})
+  if(layer STREQUAL "platform")
+    continue()
+  endif()
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cc)
+  foreach(source ${sources})
+    file(STRINGS ${source} uses REGEX "errno|strerror|perror")
+    foreach(line ${uses})
+      file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+      string(APPEND reasons "${name}: ${line}\n")
+    endforeach()
+  endforeach()
+endforeach()
 if(faults)
-  message(FATAL_ERROR "Includes of a layer above:\n${faults}")
+  set(faults "Includes of a layer above:\n${faults}")
+endif()
+if(reasons)
+  string(APPEND faults "System reasons read above platform:\n${reasons}")
+endif()
+if(faults)
+  message(FATAL_ERROR "${faults}")
 endif()

@@ -69,13 +69,13 @@ struct Child {
 // How a child ended, or why it did not start.
 struct ChildEnd {
   bool started = false;
-  int error = 0;        // not started: the errno value
+  int error = 0;        // not started: why (an error of platform.h's space)
   int exit_status = 0;  // Windows: the exit code, an exception's code included
   int signal = 0;       // posix: the signal that ended it; 0 when it exited
 };
 
 // Starts a child as spec says. Standard streams are flushed first. False,
-// with nothing started and the errno value in *error, when it cannot be
+// with nothing started and the reason in *error, when it cannot be
 // started.
 bool start_child(const ChildSpec& spec, Child& child, int* error);
 
@@ -155,7 +155,7 @@ std::string search_path(const std::string& file_name);
 // Starts program with argv by the spawn rules, sharing this process's
 // streams, and waits for it. An interrupt that arrives meanwhile is noted
 // and passed on to the child unless it reached the child already. Not
-// started: errno is set as well.
+// started: last_error() tells why as well.
 ChildEnd spawn_wait(const std::string& program, const std::vector<std::string>& argv);
 
 // Tells hook the process id of each child that spawn_wait starts, with
@@ -179,7 +179,7 @@ constexpr bool kCaptureAvailable = true;
 
 // Runs program with exactly these arguments, looked for along PATH when
 // named without a directory, standard input empty, and waits for it. False,
-// with errno set, when it could not be started; on Windows it is not
+// with last_error() set, when it could not be started; on Windows it is not
 // supported (ENOSYS).
 bool run_capture(const std::string& program, const std::vector<std::string>& args, Captured& result);
 

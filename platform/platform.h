@@ -33,6 +33,25 @@ constexpr bool kDeviceNames = false;
 // MAX_PATH (260) on Windows, PATH_MAX (4096) on posix, terminator included.
 std::size_t path_limit();
 
+// --- Errors ------------------------------------------------------------------
+
+// Why an operation failed is one number on either platform: the C runtime's
+// errno values, into which the win32 files fold the system's own errors
+// (system_error-win32.cc), so that a failure is told in the same words on
+// both. Above this directory a reason is only ever had from here.
+
+// The reason the last failed operation of this thread left, those of this
+// header and the C library's files alike.
+int last_error();
+// The system's words for an error, as perror prints them: "No such file or
+// directory". Safe on any thread: the records are read on several.
+std::string error_text(int error);
+// perror's report of error: the prefix, ": ", its words and a line end on
+// the standard error stream, written as perror writes it.
+void report_error(const char* prefix, int error);
+// The reason for a path longer than path_limit().
+extern const int kNameTooLong;
+
 // --- Files and directories -------------------------------------------------
 
 // True when the file-status query on the path succeeds (a directory counts).
@@ -43,17 +62,15 @@ bool is_directory(const std::string& path);
 // Reads a file from its start, giving take each piece as it comes (at most
 // 64 KiB), with as few system calls as may be and no C library stream: the
 // streams share one lock in the process, which many threads reading files
-// at once wait for. False when it cannot be opened or read,
-// with errno saying why (EISDIR for a directory, on either platform).
+// at once wait for. False when it cannot be opened or read, with
+// last_error() saying why ("Is a directory" for a directory, on either
+// platform).
 bool read_file_pieces(const std::string& path, const std::function<void(std::string_view)>& take);
 // Reads a whole small file so (a record is read for every case of a sweep).
 bool read_small_file(const std::string& path, std::string& bytes);
-// The system's words for an errno value, as perror prints them: "No such
-// file or directory".
-std::string error_text(int error);
 
-// Creates a directory; true when it exists afterwards. False with errno
-// set to the system's reason (EACCES, EEXIST for a file of that name...).
+// Creates a directory; true when it exists afterwards. False with the
+// system's reason in last_error() (a file of that name: "File exists").
 bool make_directory(const std::string& path);
 // Removes an empty directory; false when it cannot.
 bool remove_directory(const std::string& path);
@@ -106,7 +123,8 @@ bool reopen_stdout(const std::string& path);
 bool copy_file_replace(const std::string& from, const std::string& to);
 
 // Writes the parts that exist, in order and byte for byte, into target
-// (created or emptied). False, with errno set, when target cannot be written.
+// (created or emptied). False, with last_error() set, when target cannot be
+// written.
 bool concatenate_files(const std::vector<std::string>& parts, const std::string& target);
 
 // Renames a file, replacing an existing target. False on failure.

@@ -14,7 +14,7 @@ char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') :
 
 // Registry names compare as the registry compares them: without regard to
 // the case of ASCII letters.
-bool same_name(std::string_view a, std::string_view b) {
+bool same_registry_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
@@ -102,7 +102,7 @@ bool take_quoted(std::string_view& line, std::string& text) {
 }
 
 bool starts_with_name(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && same_name(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() && same_registry_name(text.substr(0, prefix.size()), prefix);
 }
 
 // What a value line does to its value.
@@ -138,7 +138,7 @@ bool parse_section(std::string_view line, std::string_view& path, bool& removal)
 
 // True when key lies at or below the removed key.
 bool within(std::string_view key, std::string_view removed) {
-  if (key.size() < removed.size() || !same_name(key.substr(0, removed.size()), removed)) return false;
+  if (key.size() < removed.size() || !same_registry_name(key.substr(0, removed.size()), removed)) return false;
   return key.size() == removed.size() || key[removed.size()] == '\\';
 }
 
@@ -180,7 +180,7 @@ bool registry_file_lookup(const std::string& contents, const std::string& key_pa
       if (removal) {
         if (within(key, path)) found = false;
       } else {
-        in_key = same_name(path, key);
+        in_key = same_registry_name(path, key);
       }
       continue;
     }
@@ -197,7 +197,7 @@ bool registry_file_lookup(const std::string& contents, const std::string& key_pa
     if (line.empty() || line.front() != '=') continue;
     line.remove_prefix(1);
     const Assignment assignment = parse_data(line, data_text, continuation);
-    if (!in_key || !named || assignment == Assignment::none || !same_name(name, value_name)) continue;
+    if (!in_key || !named || assignment == Assignment::none || !same_registry_name(name, value_name)) continue;
     found = assignment == Assignment::string;
     if (found) found_value = data_text;
   }

@@ -8,15 +8,28 @@
 # the same sample (two of them fail on purpose), runs them with ksweep,
 # shows why two failed, mends one and runs again; last, a parametric study:
 # fifteen cases from the sample made a template, run, and one table of
-# their answers.
+# their answers. The demo folder (build-posix/demo) is removed first and
+# made afresh.
 #
-#   scripts/demo.sh                    build, then run the demo
-#   scripts/demo.sh --use-build DIR    run it with an existing posix build
+#   scripts/demo.sh                          build, then run the demo
+#   scripts/demo.sh --use-build DIR [DEMO]   run it with an existing posix
+#                                            build, in DEMO (a folder not
+#                                            there yet) instead of DIR/demo
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-if [ "${1:-}" = "--use-build" ] && [ $# -eq 2 ]; then
+demo=
+if [ "${1:-}" = "--use-build" ] && { [ $# -eq 2 ] || [ $# -eq 3 ]; }; then
   build=$(cd "$2" && pwd)
+  if [ $# -eq 3 ]; then
+    # A folder named here is made, never removed: one already there is refused.
+    if [ -e "$3" ]; then
+      echo "demo.sh: $3 is there already; name a folder that is not" >&2
+      exit 2
+    fi
+    mkdir -p "$3"
+    demo=$(cd "$3" && pwd)
+  fi
 elif [ $# -eq 0 ]; then
   build="$root/build-posix"
   jobs=$(nproc 2>/dev/null || echo 2)
@@ -28,7 +41,7 @@ elif [ $# -eq 0 ]; then
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
   cmake --build "$build" -j "$jobs" --target installation standin >/dev/null
 else
-  echo "usage: scripts/demo.sh [--use-build BUILD_DIR]" >&2
+  echo "usage: scripts/demo.sh [--use-build BUILD_DIR [DEMO_DIR]]" >&2
   exit 2
 fi
 standin="$build/tests/standin"
@@ -37,10 +50,12 @@ standin="$build/tests/standin"
   exit 1
 }
 
-demo="$build/demo"
+if [ -z "$demo" ]; then
+  demo="$build/demo"
+  rm -rf "$demo"
+fi
 top="$demo/top"
 run="$demo/run"
-rm -rf "$demo"
 mkdir -p "$run"
 
 echo "== Installing into $top"

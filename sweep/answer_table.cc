@@ -1,22 +1,15 @@
 #include "sweep/answer_table.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
-#include "common/text_compare.h"
-#include "platform/child.h"
 #include "platform/platform.h"
-#include "sweep/parallel_reads.h"
 #include "sweep/file_text.h"
 #include "sweep/summary.h"
 
 namespace sweep {
 
 namespace {
-
-// The values of this many cases are read, printed and let go at a time.
-constexpr std::size_t kBlock = 16384;
 
 // RFC 4180 ends its lines with CR LF; the Windows build's standard output
 // adds the CR to each line feed itself.
@@ -55,72 +48,85 @@ std::string json_string(const std::string& text) {
 // number: itself in JSON; null when empty.
 std::string json_number(const std::string& text) { return text.empty() ? "null" : text; }
 
-std::string wall_text(const Record& r) {
-  if (!r.start) return "";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", r.wall);
-  return text;
+// The columns of the table, in their order. A column is one field, or a
+// group of a field per name: the parameters (a case's own, by name, in
+// JSON) and the values. JSON gives a number column's fields as numbers.
+enum class Group { none, params, values };
+struct TableColumn {
+  const char* name;
+  Group group;
+  bool number;
+  std::string (*field)(const CaseView& view);
+};
+constexpr TableColumn kTableColumns[] = {
+    {"line", Group::none, true, [](const CaseView& v) { return std::to_string(v.c->line); }},
+    {"folder", Group::none, false, [](const CaseView& v) { return v.record.folder; }},
+    {"runid", Group::none, false, [](const CaseView& v) { return v.record.runid; }},
+    {"parameters", Group::params, false, nullptr},
+    {"outcome", Group::none, false, [](const CaseView& v) { return outcome_text(shown_state(v.record), outcome_note(v)); }},
+    {"attempts", Group::none, true, [](const CaseView& v) { return std::to_string(attempt_count(v.record)); }},
+    {"code", Group::none, true, [](const CaseView& v) { return v.record.code; }},
+    {"runtype", Group::none, true, [](const CaseView& v) { return v.record.run_type; }},
+    {"wall", Group::none, true, [](const CaseView& v) { return v.record.start ? seconds_text(v.record.wall) : ""; }},
+    {"host", Group::none, false, [](const CaseView& v) { return v.record.host; }},
+    {"values", Group::values, true, nullptr},
+};
+
+// The fields of the header (no view) or of a view's row: a column's name
+// or field, or a group's names or fields, in their order.
+std::vector<std::string> fields_of(const TableColumns& columns, const CaseView* view) {
+  std::vector<std::string> fields;
+  for (const TableColumn& column : kTableColumns) {
+    if (column.group == Group::none) {
+      fields.push_back(view ? column.field(*view) : column.name);
+      continue;
+    }
+    const std::vector<std::string>& names = column.group == Group::params ? columns.params : columns.values;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string* field = !view                          ? &names[i]
+                                 : column.group == Group::values ? &view->values[i]
+                                                                 : parameter_value(view->c->params, names[i]);
+      fields.push_back(field ? *field : "");
+    }
+  }
+  return fields;
 }
 
-// A case whose last run left results of its own to read values from:
-// before the engine starts korva seeds the completion code file and removes
-// the results of an earlier run, so a record with a completion code tells
-// of them. A refused or busy korva, or one that could not start, left the
-// earlier run's report; a submitted case that is queued, running or
-// lost, or a changed one, has no code.
-bool ran(const Record& r) { return !r.code.empty(); }
-
-std::vector<std::string> header_of(const TableColumns& columns) {
-  std::vector<std::string> header{"line", "folder", "runid"};
-  header.insert(header.end(), columns.params.begin(), columns.params.end());
-  for (const char* name : {"outcome", "attempts", "code", "runtype", "wall", "host"}) header.push_back(name);
-  header.insert(header.end(), columns.values.begin(), columns.values.end());
-  return header;
+// {"line":1,"folder":"...",...,"parameters":{"T":"300"},...,"values":{"duty":1.5}}
+std::string json_row(const TableColumns& columns, const CaseView& v) {
+  const auto pair = [](const std::string& name, const std::string& value, bool number) {
+    return json_string(name) + ":" + (number ? json_number(value) : json_string(value));
+  };
+  std::string line;
+  for (const TableColumn& column : kTableColumns) {
+    line += line.empty() ? "{" : ",";
+    if (column.group == Group::none) {
+      line += pair(column.name, column.field(v), column.number);
+      continue;
+    }
+    // A group is an object of its own.
+    std::string fields;
+    const auto add = [&](const std::string& name, const std::string& value) {
+      fields += (fields.empty() ? "" : ",") + pair(name, value, column.number);
+    };
+    if (column.group == Group::params) {
+      for (const Parameter& p : v.c->params) add(p.name, p.value);
+    } else {
+      for (std::size_t i = 0; i < columns.values.size(); ++i) add(columns.values[i], v.values[i]);
+    }
+    line += json_string(column.name) + ":{" + fields + "}";
+  }
+  return line + "}\n";
 }
 
 // The fields joined; a CSV line ends with csv_end.
-std::string joined_line(const std::vector<std::string>& fields, TableFormat format, const char* csv_end = kCsvLineEnd) {
+std::string joined_line(const std::vector<std::string>& fields, TableFormat format, const char* csv_end) {
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) line += format == TableFormat::csv ? "," : "\t";
     line += format == TableFormat::csv ? csv_field(fields[i]) : escape_value(fields[i]);
   }
   return line + (format == TableFormat::csv ? csv_end : "\n");
-}
-
-std::vector<std::string> row_fields(const TableColumns& columns, const Case& c, const Record& r,
-                                    const std::vector<std::string>& values) {
-  const std::string attempts = std::to_string(attempt_count(r));
-  const std::string outcome = outcome_text(shown_state(r), outcome_note(r));
-  std::vector<std::string> fields{std::to_string(c.line), r.folder, r.runid};
-  for (const std::string& name : columns.params) {
-    const std::string* value = parameter_value(c.params, name);
-    fields.push_back(value ? *value : "");
-  }
-  for (const std::string* field : {&outcome, &attempts, &r.code, &r.run_type}) fields.push_back(*field);
-  fields.push_back(wall_text(r));
-  fields.push_back(r.host);
-  fields.insert(fields.end(), values.begin(), values.end());
-  return fields;
-}
-
-std::string row_text(const TableColumns& columns, const Case& c, const Record& r,
-                     const std::vector<std::string>& values, TableFormat format) {
-  if (format == TableFormat::json) {
-    const std::string attempts = std::to_string(attempt_count(r));
-    const std::string outcome = outcome_text(shown_state(r), outcome_note(r));
-    std::string line = "{\"line\":" + std::to_string(c.line) + ",\"folder\":" + json_string(r.folder) +
-                       ",\"runid\":" + json_string(r.runid) + ",\"parameters\":{";
-    for (std::size_t i = 0; i < c.params.size(); ++i)
-      line += (i ? "," : "") + json_string(c.params[i].name) + ":" + json_string(c.params[i].value);
-    line += "},\"outcome\":" + json_string(outcome) + ",\"attempts\":" + attempts + ",\"code\":" + json_number(r.code) +
-            ",\"runtype\":" + json_number(r.run_type) + ",\"wall\":" + json_number(wall_text(r)) +
-            ",\"host\":" + json_string(r.host) + ",\"values\":{";
-    for (std::size_t i = 0; i < columns.values.size(); ++i)
-      line += (i ? "," : "") + json_string(columns.values[i]) + ":" + json_number(values[i]);
-    return line + "}}\n";
-  }
-  return joined_line(row_fields(columns, c, r, values), format);
 }
 
 }  // namespace
@@ -141,35 +147,30 @@ TableColumns table_columns(const CaseFile& file) {
   return columns;
 }
 
-std::string csv_header(const TableColumns& columns) {
-  return joined_line(header_of(columns), TableFormat::csv, "\r\n");
+std::string table_header(const TableColumns& columns, TableFormat format, const char* csv_end) {
+  return format == TableFormat::json ? "" : joined_line(fields_of(columns, nullptr), format, csv_end);
 }
 
-std::string csv_row(const TableColumns& columns, const Case& c, const Record& r, const std::vector<std::string>& values) {
-  return joined_line(row_fields(columns, c, r, values), TableFormat::csv, "\r\n");
+std::string table_row(const TableColumns& columns, const CaseView& view, TableFormat format, const char* csv_end) {
+  if (format == TableFormat::json) return json_row(columns, view);
+  return joined_line(fields_of(columns, &view), format, csv_end);
 }
 
-std::vector<std::string> case_values(const CaseFile& file, const Case& c, const Record& record) {
-  if (!ran(record)) return std::vector<std::string>(file.values.size());
-  return read_values(file.folders[c.folder].path, c.runid, file.values);
-}
-
-void print_answer_table(std::FILE* out, const CaseFile& file, TableFormat format, const std::vector<Record>* states) {
+bool print_answer_table(std::FILE* out, const CaseFile& file, TableFormat format, const ViewSettings& settings,
+                        std::string* err) {
   const TableColumns columns = table_columns(file);
-  if (format != TableFormat::json) std::fputs(joined_line(header_of(columns), format).c_str(), out);
-  std::vector<std::vector<std::string>> values(kBlock);
-  for (std::size_t from = 0; from < file.cases.size(); from += kBlock) {
-    const std::size_t to = std::min(file.cases.size(), from + kBlock);
-    const std::vector<Record> block = states ? std::vector<Record>() : read_case_records(file, from, to);
-    const Record* records = states ? &(*states)[from] : block.data();
-    read_in_parallel(to - from, [&](std::size_t a, std::size_t b) {
-      for (std::size_t i = a; i < b; ++i) values[i] = case_values(file, file.cases[from + i], records[i]);
-    });
-    for (std::size_t i = from; i < to; ++i) {
-      const std::string row = row_text(columns, file.cases[i], records[i - from], values[i - from], format);
+  bool header = true;
+  const auto print = [&](std::span<CaseView> views) {
+    if (header) std::fputs(table_header(columns, format, kCsvLineEnd).c_str(), out);
+    header = false;
+    for (const CaseView& view : views) {
+      const std::string row = table_row(columns, view, format, kCsvLineEnd);
       std::fwrite(row.data(), 1, row.size(), out);
     }
-  }
+  };
+  ViewSettings with_values = settings;
+  with_values.values = true;
+  return for_each_case(file, with_values, print, err);
 }
 
 }  // namespace sweep

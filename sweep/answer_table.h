@@ -1,5 +1,6 @@
 // ksweep table: one row per case of a case file, with its parameters, its
-// outcome and the values its value lines read from the run's files.
+// outcome and the values its value lines read from the run's files, in
+// CSV, tab-separated lines or JSON, each row from the case's view.
 #pragma once
 
 #include <cstdio>
@@ -7,20 +8,18 @@
 #include <vector>
 
 #include "sweep/case_file.h"
-#include "sweep/record.h"
+#include "sweep/case_view.h"
 
 namespace sweep {
 
 // The table of ksweep table: CSV (RFC 4180), tab-separated lines, or one
 // JSON object per line.
 enum class TableFormat { csv, tsv, json };
-// Prints a row per case of the file: of its record, read a block at a time,
-// or of states (every case's, as status shows them) when given.
-void print_answer_table(std::FILE* out, const CaseFile& file, TableFormat format, const std::vector<Record>* states);
-
-// The values of the file's value lines for a case with this record, in
-// their order: read from the run's files when it ran, empty otherwise.
-std::vector<std::string> case_values(const CaseFile& file, const Case& c, const Record& record);
+// Prints a row per case of the file, from its view (for_each_case, with
+// settings' states merged in); false with the message when the states
+// cannot be read.
+bool print_answer_table(std::FILE* out, const CaseFile& file, TableFormat format, const ViewSettings& settings,
+                        std::string* err);
 
 // The names of the parameters of the file's cases, each once, in the order
 // they first appear.
@@ -34,9 +33,11 @@ struct TableColumns {
 };
 TableColumns table_columns(const CaseFile& file);
 
-// The table's header and a case's row in CSV, each line ended by CR LF, as
-// `ksweep table` prints them; the page of a study writes its CSV by them.
-std::string csv_header(const TableColumns& columns);
-std::string csv_row(const TableColumns& columns, const Case& c, const Record& r, const std::vector<std::string>& values);
+// The table's header line (none in JSON) and a case's row, from a view
+// that has its values. A CSV line ends with csv_end: CR LF, as RFC 4180
+// has it, unless the stream adds the CR itself.
+std::string table_header(const TableColumns& columns, TableFormat format, const char* csv_end = "\r\n");
+std::string table_row(const TableColumns& columns, const CaseView& view, TableFormat format,
+                      const char* csv_end = "\r\n");
 
 }  // namespace sweep

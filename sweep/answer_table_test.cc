@@ -35,11 +35,15 @@ TEST(TableCsv, QuotesAndColumns) {
   rb.folder = ".";
   rb.runid = b.runid;
   rb.queue = QueueState::lost;
-  rb.scheduler = "NODE_FAIL";
   rb.attempts.resize(2);
+  CaseView va = case_view(file.cases[0], ra), vb = case_view(file.cases[1], rb);
+  va.values = {"1.5"};
+  vb.values = {""};
+  vb.scheduler = "NODE_FAIL";
 
   const TableColumns columns = table_columns(file);
-  EXPECT_EQ(csv_header(columns) + csv_row(columns, a, ra, {"1.5"}) + csv_row(columns, b, rb, {""}),
+  EXPECT_EQ(table_header(columns, TableFormat::csv) + table_row(columns, va, TableFormat::csv) +
+                table_row(columns, vb, TableFormat::csv),
             "line,folder,runid,T,P,outcome,attempts,code,runtype,wall,host,duty\r\n"
             "1,\"studies/a,b\",\"say \"\"hi\"\"\",300,,done,1,1,,2.250,n1,1.5\r\n"
             "2,.,\"two\nlines\",325,a b,lost (NODE_FAIL),2,,,,,\r\n");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sweep/case_file.h"
+#include "sweep/case_view.h"
 #include "sweep/command_end.h"
 #include "sweep/record.h"
 #include "sweep/run_cases.h"
@@ -41,9 +42,9 @@ struct Submission {
 struct Submitted {
   int interrupt = 0;   // the interrupt that stopped it, or 0 (see RunEnd)
   std::string halted;  // why the halt rule stopped it, or empty
-  // After a wait on a cluster: every case's state, in the file's order, as
+  // After a wait on a cluster: every case's view, in the file's order, as
   // the wait last read them.
-  std::vector<Record> states;
+  std::vector<CaseView> states;
 };
 
 class Backend {
@@ -58,14 +59,11 @@ class Backend {
   // with the message in err.
   virtual bool submit(const CaseFile& file, const std::vector<std::size_t>& cases, const Submission& submission,
                       const RunObservers& observers, Submitted& submitted, std::string* err) = 0;
-  // True when cases of the sweep have been submitted here.
-  virtual bool holds_cases(const CaseFile& file) = 0;
-  // The states of the cases submitted here that have no record of that
-  // submission yet, merged into records (every case's, in the file's
-  // order): pending, running or lost, with the back end's word for the
-  // state, or not run with why. False with the message in err when the back
-  // end cannot be asked.
-  virtual bool merge_states(const CaseFile& file, std::vector<Record>& records, std::string* err) = 0;
+  // How the views of a sweep read the states of the cases submitted here
+  // that have no record of that submission yet (pending, running or lost,
+  // with the back end's word for the state, or not run with why); none
+  // when its cases are recorded as they end.
+  virtual const StateReader* states() = 0;
   // Cancels what of the sweep is queued or running here; what it did, a
   // line each, in said. False with the message in err.
   virtual bool cancel(const CaseFile& file, std::string& said, std::string* err) = 0;

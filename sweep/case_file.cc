@@ -1,18 +1,17 @@
 #include "sweep/case_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
 
 #include "common/text_compare.h"
-#include "platform/ms_cmdline.h"
 #include "platform/platform.h"
+#include "sweep/faults.h"
 #include "sweep/file_text.h"
 #include "sweep/parallel_reads.h"
-#include "xeq/child_args.h"
+#include "sweep/paths.h"
 #include "xeq/command_line.h"
 
 namespace sweep {
@@ -21,22 +20,6 @@ namespace {
 
 std::string line_error(int line, const std::string& message) {
   return "line " + std::to_string(line) + ": " + message;
-}
-
-std::vector<std::string> components(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (const char c : path) {
-    if (is_path_separator(c)) {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
-  if (parts.size() == 1 && parts[0] == ".") parts.clear();
-  return parts;
 }
 
 // Takes out the cases marked, the others keeping their order.
@@ -119,30 +102,8 @@ void check_value_names(const CaseFile& file, std::vector<std::string>& errors) {
 
 }  // namespace
 
-bool is_path_separator(char c) { return c == '/' || c == platform::kNativeSeparator; }
-
 bool is_option_word(const std::string& word, bool (*is_option_name)(const std::string&)) {
   return !word.empty() && word[0] == '/' && (platform::kNativeSeparator != '/' || is_option_name(word));
-}
-
-namespace {
-
-// "C:..." on Windows; on posix a colon is a plain character of a name.
-bool has_drive(const std::string& path) { return platform::kNativeSeparator == '\\' && path.size() >= 2 && path[1] == ':'; }
-
-}  // namespace
-
-std::size_t name_start(const std::string& path) {
-  const std::size_t drive = has_drive(path) ? 2 : 0;
-  std::size_t start = path.size();
-  while (start > drive && !is_path_separator(path[start - 1])) --start;
-  return start;
-}
-
-std::string without_trailing_separators(std::string folder) {
-  const std::size_t root = has_drive(folder) ? 3 : 1;
-  while (folder.size() > root && is_path_separator(folder.back())) folder.pop_back();
-  return folder;
 }
 
 void split_case_line(const std::string& line, std::string& command, std::vector<std::string>& words) {
@@ -154,17 +115,6 @@ void split_case_line(const std::string& line, std::string& command, std::vector<
   command = std::move(words.front());
   words.erase(words.begin());
 }
-
-std::string join_words(const std::vector<std::string>& words) {
-  std::string joined;
-  for (const std::string& word : words) {
-    if (!joined.empty()) joined += ' ';
-    joined += quote_argument(word);
-  }
-  return joined;
-}
-
-std::vector<std::string> split_words(const std::string& joined) { return platform::split_arguments(joined); }
 
 std::string runid_of_words(const std::vector<std::string>& words) {
   if (words.empty()) return "";
@@ -180,55 +130,6 @@ std::string runid_of_words(const std::vector<std::string>& words) {
   }
   derive_runid(names);
   return names.runid;
-}
-
-std::string shown_folder(const std::string& base, const std::string& path) {
-  if (path == base) return ".";
-  std::string prefix = base;
-  if (prefix.empty() || !is_path_separator(prefix.back())) prefix += platform::kNativeSeparator;
-  const bool below = path.size() > prefix.size() &&
-                     (platform::kNamesIgnoreCase ? equal_ignoring_case(path.substr(0, prefix.size()), prefix)
-                                                 : path.compare(0, prefix.size(), prefix) == 0);
-  std::string shown = below ? path.substr(prefix.size()) : path;
-  while (shown.size() > 1 && is_path_separator(shown.back())) shown.pop_back();
-  return shown;
-}
-
-bool same_name(const std::string& a, const std::string& b) {
-  return platform::kNamesIgnoreCase ? equal_ignoring_case(a, b) : a == b;
-}
-
-namespace {
-
-// The components of an absolute path that make its root: on Windows its
-// drive, or the host and share of a network path; none on posix.
-std::size_t root_components(const std::string& path) {
-  if (has_drive(path)) return 1;
-  const bool network = platform::kNetworkDirectories && path.size() >= 2 && is_path_separator(path[0]) &&
-                       is_path_separator(path[1]);
-  return network ? 2 : 0;
-}
-
-}  // namespace
-
-std::string relative_folder(const std::string& from, const std::string& to) {
-  const std::vector<std::string> a = components(from), b = components(to);
-  std::size_t common = 0;
-  while (common < a.size() && common < b.size() && same_name(a[common], b[common])) ++common;
-  if (common == a.size() && common == b.size()) return ".";
-  // A folder that shares no more than the root with the other (or not even
-  // that) is named whole, unless it lies below it: a step up to the root
-  // moves with neither.
-  const std::size_t root = root_components(from);
-  if (root != root_components(to) || (common <= root && common < a.size())) return without_trailing_separators(to);
-  std::string step;
-  const auto add = [&step](const std::string& name) {
-    if (!step.empty()) step += platform::kNativeSeparator;
-    step += name;
-  };
-  for (std::size_t i = common; i < a.size(); ++i) add("..");
-  for (std::size_t i = common; i < b.size(); ++i) add(b[i]);
-  return step;
 }
 
 std::string input_word(const std::string& name) {
@@ -328,7 +229,7 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       if (platform::kNativeSeparator == '/') std::replace(named.begin(), named.end(), '\\', '/');
       const std::string& current = file.folders[folder].path;
       const std::string joined =
-          platform::is_absolute_path(named) ? named : current + platform::kNativeSeparator + named;
+          platform::is_absolute_path(named) ? named : in_dir(current, named);
       // Without its trailing separators: the Windows runtime finds no
       // status for "a\".
       std::string path;
@@ -380,10 +281,10 @@ bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
   file.path = path;
   std::string text, absolute;
   const bool read = platform::read_small_file(path, text);
-  const int error = errno;
+  const int error = platform::last_error();
   // A file that reads has an absolute path unless that path is too long.
   if (!read || !platform::absolute_path(path, absolute)) {
-    *err = "Error: cannot read the case file " + path + ": " + platform::error_text(read ? ENAMETOOLONG : error);
+    *err = "Error: cannot read the case file " + path + ": " + platform::error_text(read ? platform::kNameTooLong : error);
     return false;
   }
   const std::string base = without_trailing_separators(absolute.substr(0, name_start(absolute)));
@@ -394,7 +295,7 @@ bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
     return false;
   }
   err->clear();
-  for (const std::string& error : errors) *err += (err->empty() ? "" : "\n") + ("Error: " + path + " " + error);
+  for (const std::string& error : errors) add_fault(err, "Error: " + path + " " + error);
   return errors.empty();
 }
 

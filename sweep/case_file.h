@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sweep/case_parameters.h"
+#include "sweep/case_words.h"
 #include "sweep/value_lines.h"
 
 namespace sweep {
@@ -61,37 +62,10 @@ std::string runid_of_words(const std::vector<std::string>& words);
 // rules; command is the first word.
 void split_case_line(const std::string& line, std::string& command, std::vector<std::string>& words);
 
-// The words each quoted as korva's children are, joined by blanks, and
-// back again.
-std::string join_words(const std::vector<std::string>& words);
-std::vector<std::string> split_words(const std::string& joined);
-
 // A word of ksweep's command line that is an option. On Windows every word
 // that begins with "/" is one; on posix such a word is also an absolute
 // path, so only the option names (is_option_name) count, as korva takes
 // "/data/c1" for its input.
 bool is_option_word(const std::string& word, bool (*is_option_name)(const std::string&));
-
-// Paths of the platform's form: "/" separates, and on Windows "\\" too.
-bool is_path_separator(char c);
-// Two names or paths are one as the file system compares them: on Windows
-// without regard to letter case.
-bool same_name(const std::string& a, const std::string& b);
-// Where the last component of path begins: after its last separator, or on
-// Windows after a drive ("C:") that no separator follows; 0 when neither is
-// there.
-std::size_t name_start(const std::string& path);
-// A folder's path without the separators it ends with; a root ("/", "C:\\")
-// stays whole.
-std::string without_trailing_separators(std::string folder);
-
-// The folder of a cd line that leads from folder from to folder to, both
-// absolute: relative (".." where it climbs) when they share a folder below
-// their root or to lies below from, "." when they are one; else to itself,
-// whole. Names compare as the file system's do.
-std::string relative_folder(const std::string& from, const std::string& to);
-// The folder shown for an absolute path, relative to base where it lies
-// below it ("." for base itself).
-std::string shown_folder(const std::string& base, const std::string& path);
 
 }  // namespace sweep

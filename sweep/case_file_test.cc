@@ -28,40 +28,6 @@ TEST(CaseFile, RunidIsTheOneKorvaUses) {
   for (const auto& c : cases) EXPECT_EQ(runid_of_words(c.words), c.runid) << c.words[0];
 }
 
-TEST(CaseFile, WordsSurviveTheirQuoting) {
-  const std::vector<std::string> words{"a b", "a\"b", "", "x\\", "tab\there", "c:\\dir x\\", "&%x%$(y)"};
-  EXPECT_EQ(split_words(join_words(words)), words);
-}
-
-// The folder of a cd line between two absolute folders, in the platform's
-// forms: relative where they share a folder below the root or one lies
-// below the other, whole otherwise.
-TEST(CaseFile, RelativeFoldersForCdLines) {
-  struct Step {
-    const char* from;
-    const char* to;
-    const char* folder;
-  };
-  const Step posix[] = {
-      {"/w/s", "/w/s", "."},           {"/w/s/", "/w/s", "."},         {"/w/s", "/w/s/a/b", "a/b"},
-      {"/w/s", "/w/t", "../t"},        {"/w/s/x", "/w/t/y", "../../t/y"}, {"/w/s/x", "/w", "../.."},
-      {"/w/s", "/d/x", "/d/x"},        {"/w", "/d/", "/d"},            {"/", "/d", "d"},
-      {"/w/s", "/", "/"},              {"/w/S", "/w/s/a", "../s/a"},   {"/w/a\\b", "/w/a", "../a"},
-  };
-  const Step windows[] = {
-      {"C:\\w\\s", "C:\\w\\s\\a", "a"},      {"C:\\w\\s", "C:\\w\\t", "..\\t"},
-      {"C:\\w\\S", "c:\\W\\s\\a", "a"},      {"C:\\w\\s", "C:/w/t/", "..\\t"},
-      {"C:\\w\\s", "D:\\w\\s", "D:\\w\\s"},  {"C:\\w\\s", "C:\\x", "C:\\x"},
-      {"C:\\", "C:\\x", "x"},                {"C:\\w", "\\\\h\\s\\w", "\\\\h\\s\\w"},
-      {"\\\\h\\s\\w\\a", "\\\\h\\s\\w\\b", "..\\b"}, {"\\\\h\\s\\a", "\\\\h\\s\\b", "\\\\h\\s\\b"},
-      {"\\\\h\\s\\a", "\\\\h\\t\\a", "\\\\h\\t\\a"}, {"\\\\h\\s", "\\\\h\\s\\a", "a"},
-  };
-  if (platform::kNativeSeparator == '\\')
-    for (const Step& c : windows) EXPECT_EQ(relative_folder(c.from, c.to), c.folder) << c.from << " to " << c.to;
-  else
-    for (const Step& c : posix) EXPECT_EQ(relative_folder(c.from, c.to), c.folder) << c.from << " to " << c.to;
-}
-
 // The word a korva line names an input file by: korva adds ".inp" to a
 // name without a dot, so only that extension, as the file system compares
 // it, is left off.
@@ -76,30 +42,6 @@ TEST(CaseFile, InputWords) {
       {"w", "w"},           {"heat exchanger.inp", "heat exchanger"},
   };
   for (const auto& c : cases) EXPECT_EQ(input_word(c.name), c.word) << c.name;
-}
-
-// Where a path's last component begins, and a folder without the
-// separators it ends with, in the platform's forms.
-TEST(CaseFile, PathPieces) {
-  const bool windows = platform::kNativeSeparator == '\\';
-  const struct {
-    const char* path;
-    std::size_t name_start;
-  } names[] = {
-      {"", 0}, {"c17.inp", 0}, {"/", 1}, {"/studies/c17.inp", 9}, {"studies/", 8},
-      // A colon is a drive only on Windows; on posix it is part of a name.
-      {"a:x.inp", windows ? 2u : 0u}, {"/x/a:b", 3},
-      {"C:\\runs\\c17.inp", windows ? 8u : 0u},
-  };
-  for (const auto& n : names) EXPECT_EQ(name_start(n.path), n.name_start) << n.path;
-  const struct {
-    const char* folder;
-    const char* without;
-  } folders[] = {
-      {"/", "/"}, {"/a/", "/a"}, {"/a//", "/a"}, {"/a", "/a"},
-      {"a:/", windows ? "a:/" : "a:"}, {"C:\\", "C:\\"}, {"C:\\a\\", windows ? "C:\\a" : "C:\\a\\"},
-  };
-  for (const auto& f : folders) EXPECT_EQ(without_trailing_separators(f.folder), f.without) << f.folder;
 }
 
 // Each line of a case file, alone or after others: the cases it gives or

@@ -1,9 +1,22 @@
 #include "sweep/case_parameters.h"
 
-#include "sweep/case_file.h"
-#include "sweep/study/template.h"
+#include "sweep/case_words.h"
 
 namespace sweep {
+
+namespace {
+
+bool begins_name(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool in_name(char c) { return begins_name(c) || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+bool is_parameter_name(const std::string& name) {
+  if (name.empty() || !begins_name(name[0])) return false;
+  for (const char c : name)
+    if (!in_name(c)) return false;
+  return true;
+}
 
 bool parse_parameter_words(const std::vector<std::string>& words, Parameters& params, std::string* err) {
   for (const std::string& word : words) {

@@ -16,6 +16,9 @@ struct Parameter {
 };
 using Parameters = std::vector<Parameter>;
 
+// A parameter name: a letter or "_", then letters, digits and "_".
+bool is_parameter_name(const std::string& name);
+
 // The words after "param" added to params. False with the message for a
 // word that is no NAME=VALUE or a name that params holds already.
 bool parse_parameter_words(const std::vector<std::string>& words, Parameters& params, std::string* err);

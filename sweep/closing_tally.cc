@@ -2,25 +2,25 @@
 
 namespace sweep {
 
-void note_end(ClosingTally& closing, std::size_t index, const Record& record, bool written) {
-  count(closing.tally, record.outcome, record.queue);
-  if (record.outcome != Outcome::done) add_shown(closing.not_done, index, record);
+void note_end(ClosingTally& closing, const CaseFile& file, const CaseView& view, bool written) {
+  count(closing.tally, view.record.outcome, view.record.queue);
+  if (view.record.outcome != Outcome::done) add_shown(closing.not_done, file, view);
   closing.all_written = closing.all_written && written;
 }
 
-RunObserver closing_observer(ClosingTally& closing) {
+RunObserver closing_observer(ClosingTally& closing, const CaseFile& file) {
   RunObserver observer;
-  observer.ended = [&closing](std::size_t index, const Record& record, bool written) {
-    note_end(closing, index, record, written);
+  observer.ended = [&closing, &file](std::size_t, const CaseView& view, bool written) {
+    note_end(closing, file, view, written);
   };
   return observer;
 }
 
-ClosingTally closing_of(const std::vector<Record>& records, const std::vector<std::size_t>& plan) {
+ClosingTally closing_of(const CaseFile& file, const std::vector<CaseView>& views, const std::vector<std::size_t>& plan) {
   ClosingTally closing;
-  closing.tally = tally_of(records);
+  closing.tally = tally_of(views);
   for (const std::size_t i : plan)
-    if (records[i].outcome != Outcome::done) add_shown(closing.not_done, i, records[i]);
+    if (views[i].record.outcome != Outcome::done) add_shown(closing.not_done, file, views[i]);
   return closing;
 }
 

@@ -19,15 +19,15 @@ struct ClosingTally {
   bool all_written = true;
 };
 
-// A case has ended: file.cases[index], with its record.
-void note_end(ClosingTally& closing, std::size_t index, const Record& record, bool written);
+// A case of file has ended, with this view.
+void note_end(ClosingTally& closing, const CaseFile& file, const CaseView& view, bool written);
 
 // The tally as an observer of a run: a note of each case's end.
-RunObserver closing_observer(ClosingTally& closing);
+RunObserver closing_observer(ClosingTally& closing, const CaseFile& file);
 
-// The tally of every case's state (records, in the file's order), with
-// the cases of plan that are not done.
-ClosingTally closing_of(const std::vector<Record>& records, const std::vector<std::size_t>& plan);
+// The tally of every case's state (views, in the file's order), with the
+// cases of plan that are not done.
+ClosingTally closing_of(const CaseFile& file, const std::vector<CaseView>& views, const std::vector<std::size_t>& plan);
 
 // True when every case is done and every record was written.
 bool all_done(const ClosingTally& closing);

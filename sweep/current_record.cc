@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sweep/input_digest.h"
+#include "sweep/paths.h"
 
 namespace sweep {
 
@@ -25,7 +26,7 @@ void judge_record(const CaseFile& file, const Case& c, Record& record) {
   Record now = case_record(file, c);
   if (record.outcome != Outcome::not_run && record.words != c.words)
     now.why = "its words changed since it ran";
-  else if (record.outcome == Outcome::done && !record.digest.empty())
+  else if (record.outcome != Outcome::not_run && !record.digest.empty())
     now.why = changed_text(changed_inputs(file.folders[c.folder].path, split_words(c.words), record.digest));
   if (!now.why.empty()) {
     now.outcome = Outcome::changed;
@@ -37,6 +38,15 @@ void judge_record(const CaseFile& file, const Case& c, Record& record) {
   record.runid = std::move(now.runid);
   record.words = std::move(now.words);
   record.line = now.line;
+}
+
+void judge_found_record(const CaseFile& file, const Case& c, bool found, const std::string& not_reached,
+                        Record& record) {
+  if (!found || !same_name(record.runid, c.runid) || !same_name(record.folder, file.folders[c.folder].shown)) {
+    record = Record{};
+    record.why = not_reached;
+  }
+  judge_record(file, c, record);
 }
 
 }  // namespace sweep

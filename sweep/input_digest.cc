@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "sweep/case_file.h"
+#include "sweep/paths.h"
 #include "sweep/stable_hash.h"
 #include "xeq/command_line.h"
 #include "xeq/expand_value.h"
@@ -15,7 +16,7 @@ namespace {
 
 std::vector<std::string> in_folder(const std::string& folder, std::vector<std::string> names) {
   for (std::string& name : names)
-    if (!platform::is_absolute_path(name)) name = folder + platform::kNativeSeparator + name;
+    if (!platform::is_absolute_path(name)) name = in_dir(folder, name);
   return names;
 }
 

@@ -1,7 +1,6 @@
 #include "sweep/korva_runner.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -15,21 +14,21 @@ class KorvaRunner : public CaseRunner {
  public:
   explicit KorvaRunner(const std::string& korva) : korva_(korva) { platform::take_interrupts(true); }
 
-  bool start(const Case& c, const std::string& folder, const std::string& out, const std::string& err,
-             std::size_t& id, std::string* why) override {
+  bool start(const Case&, const AttemptStart& how, std::size_t& id, std::string* why) override {
     platform::ChildSpec spec;
     spec.program = korva_;
-    spec.argv = split_words(c.words);
-    spec.argv.insert(spec.argv.begin(), korva_);
-    spec.directory = folder;
+    spec.argv.reserve(how.words.size() + 1);
+    spec.argv.push_back(korva_);
+    spec.argv.insert(spec.argv.end(), how.words.begin(), how.words.end());
+    spec.directory = how.folder;
     spec.in.kind = platform::StreamKind::empty;
-    spec.out = {platform::StreamKind::file, out};
-    spec.err = {platform::StreamKind::file, err};
+    spec.out = {platform::StreamKind::file, how.out};
+    spec.err = {platform::StreamKind::file, how.err};
     spec.own_group = true;
     platform::Child child;
     int error = 0;
     if (!platform::start_child(spec, child, &error)) {
-      *why = "cannot start " + korva_ + ": " + std::strerror(error);
+      *why = "cannot start " + korva_ + ": " + platform::error_text(error);
       return false;
     }
     id = next_id_++;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/exit_status.h"
+#include "sweep/paths.h"
 #include "xeq/run_status.h"
 
 namespace sweep {
@@ -17,7 +18,7 @@ constexpr const char* kOutcomeNames[kOutcomeCount] = {
 constexpr const char* kQueueStateNames[kQueueStateCount] = {"", "pending", "running", "lost"};
 
 std::string run_file_in(const std::string& folder, const std::string& runid, const char* suffix) {
-  return folder + platform::kNativeSeparator + runid + suffix;
+  return in_dir(folder, runid + suffix);
 }
 
 // korva went through its steps: its outcome is in <runid>.sta.

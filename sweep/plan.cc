@@ -18,14 +18,15 @@ bool kept(Keep keep, const Record& r) {
 
 }  // namespace
 
-Plan plan_cases(std::size_t cases, const std::vector<Record>& records, Keep keep, std::size_t first,
+Plan plan_cases(std::size_t cases, std::span<const CaseView> views, Keep keep, std::size_t first,
                 std::size_t how_many) {
   Plan plan;
   const std::size_t end = first + std::min(how_many, cases - std::min(first, cases));
   for (std::size_t i = first; i < end; ++i) {
-    if (keep != Keep::none && kept(keep, records[i])) {
+    const Record& r = views[i].record;
+    if (keep != Keep::none && kept(keep, r)) {
       ++plan.kept.total;
-      count(plan.kept, records[i].outcome, records[i].queue);
+      count(plan.kept, r.outcome, r.queue);
     } else {
       plan.cases.push_back(i);
     }
@@ -35,12 +36,19 @@ Plan plan_cases(std::size_t cases, const std::vector<Record>& records, Keep keep
 
 Plan plan_of_records(const CaseFile& file, Keep keep) {
   if (keep == Keep::none) return plan_cases(file.cases.size(), {}, keep);
+  std::string no_states;  // the records alone: nothing to ask
+  return plan_of_blocks([&](const ViewBlock& take) { for_each_case(file, ViewSettings{}, take, &no_states); }, keep);
+}
+
+Plan plan_of_blocks(const ViewBlocks& blocks, Keep keep) {
   Plan plan;
-  read_case_records_in_blocks(file, [&](std::size_t first, std::vector<Record>& records) {
-    const Plan block = plan_cases(records.size(), records, keep);
+  std::size_t first = 0;
+  blocks([&](std::span<CaseView> views) {
+    const Plan block = plan_cases(views.size(), views, keep);
     for (const std::size_t i : block.cases) plan.cases.push_back(first + i);
     for (int s = 0; s < kShownStates; ++s) plan.kept.counts[s] += block.kept.counts[s];
     plan.kept.total += block.kept.total;
+    first += views.size();
   });
   return plan;
 }

@@ -10,7 +10,8 @@ namespace sweep {
 
 namespace {
 
-std::string clock_text(double seconds) {
+// A time taken, to the second: "4:05", "1:02:03".
+std::string elapsed_text(double seconds) {
   const long long s = seconds < 0 ? 0 : (long long)(seconds + 0.5);
   char text[32];
   if (s >= 3600)
@@ -34,13 +35,14 @@ std::string progress_text(const RunProgress& p, double now) {
   const double elapsed = now - p.started;
   std::string text = "done " + std::to_string(done) + "  failed " + std::to_string(p.finished - done) +
                      "  running " + std::to_string(p.running) + "  to go " + std::to_string(to_go) +
-                     "  elapsed " + clock_text(elapsed) + "  left ";
-  text += p.finished == 0 ? "?" : clock_text(elapsed / double(p.finished) * double(p.tally.total - p.finished));
+                     "  elapsed " + elapsed_text(elapsed) + "  left ";
+  text += p.finished == 0 ? "?" : elapsed_text(elapsed / double(p.finished) * double(p.tally.total - p.finished));
   return text;
 }
 
-std::string finished_line(const Record& r) {
-  std::string line = outcome_text(shown_state(r), outcome_note(r)) + ": line " + std::to_string(r.line) + ", " +
+std::string finished_line(const CaseView& view) {
+  const Record& r = view.record;
+  std::string line = outcome_text(shown_state(r), outcome_note(view)) + ": line " + std::to_string(r.line) + ", " +
                      shown_field(r.folder) + ", " + shown_field(r.runid);
   if (!r.code.empty()) line += ", code " + r.code;
   return line;
@@ -56,11 +58,11 @@ void show_progress(ProgressDisplay& display, const RunProgress& progress) {
   std::fflush(stdout);
 }
 
-void show_case_end(ProgressDisplay& display, const Record& record, bool written, const std::string& sweep_dir) {
+void show_case_end(ProgressDisplay& display, const CaseView& view, bool written, const std::string& sweep_dir) {
   if (!written)
-    show_error(display, "Error: cannot write the record of line " + std::to_string(record.line) + " in " + sweep_dir);
+    show_error(display, "Error: cannot write the record of line " + std::to_string(view.record.line) + " in " + sweep_dir);
   if (display.terminal) return;
-  std::printf("%s\n", finished_line(record).c_str());
+  std::printf("%s\n", finished_line(view).c_str());
   std::fflush(stdout);
 }
 
@@ -77,11 +79,11 @@ void show_error(ProgressDisplay& display, const std::string& message) {
 
 RunObserver progress_observer(ProgressDisplay& display, const std::string& sweep_dir) {
   RunObserver observer;
-  observer.ended = [&display, sweep_dir](std::size_t, const Record& record, bool written) {
-    show_case_end(display, record, written, sweep_dir);
+  observer.ended = [&display, sweep_dir](std::size_t, const CaseView& view, bool written) {
+    show_case_end(display, view, written, sweep_dir);
   };
   if (display.terminal)
-    observer.tick = [&display](const RunProgress& progress, const CurrentRecords&) {
+    observer.tick = [&display](const RunProgress& progress, const CurrentViews&) {
       show_progress(display, progress);
     };
   observer.told = [&display](const std::string& line) {

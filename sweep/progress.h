@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "sweep/record.h"
+#include "sweep/case_view.h"
 #include "sweep/run_cases.h"
 #include "sweep/run_observer.h"
 
@@ -23,13 +23,13 @@ ProgressDisplay progress_display(bool lines_only);
 // The progress line: done, failed, running, to go, elapsed and left.
 std::string progress_text(const RunProgress& progress, double now);
 // One plain line for a finished case.
-std::string finished_line(const Record& record);
+std::string finished_line(const CaseView& view);
 
 // Shows the progress line (on a terminal only).
 void show_progress(ProgressDisplay& display, const RunProgress& progress);
 // A case has ended: its line, and the message when its record could not
 // be written in sweep_dir.
-void show_case_end(ProgressDisplay& display, const Record& record, bool written, const std::string& sweep_dir);
+void show_case_end(ProgressDisplay& display, const CaseView& view, bool written, const std::string& sweep_dir);
 // Takes the progress line off the screen.
 void clear_progress(ProgressDisplay& display);
 // A message on the standard error stream, the progress line taken off the

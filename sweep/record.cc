@@ -1,20 +1,18 @@
 #include "sweep/record.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
 #include "sweep/current_record.h"
 #include "sweep/file_text.h"
 #include "sweep/parallel_reads.h"
+#include "sweep/paths.h"
 #include "sweep/stable_hash.h"
 #include "sweep/sweep_stop.h"
 
@@ -30,11 +28,6 @@ void add(std::string& text, const char* key, const std::string& value) {
   text += '\t';
   text += escape_value(value);
   text += '\n';
-}
-
-// Names of files and folders as the file system compares them.
-bool same_name(const std::string& a, const std::string& b) {
-  return platform::kNamesIgnoreCase ? equal_ignoring_case(a, b) : a == b;
 }
 
 std::string lowered(std::string text) {
@@ -64,6 +57,8 @@ int shown_state(const Record& r) { return shown_state(r.outcome, r.queue); }
 
 std::size_t attempt_count(const Record& r) {
   if (!r.attempts.empty()) return r.attempts.size();
+  // A submitted case without its record yet was given to its back end once.
+  if (r.queue != QueueState::none) return 1;
   return r.outcome == Outcome::not_run || r.outcome == Outcome::changed ? 0 : 1;
 }
 
@@ -86,12 +81,12 @@ std::string case_subfolder(const std::string& key) {
 }
 
 std::string case_file_name(const std::string& key, const char* suffix) {
-  return case_subfolder(key) + platform::kNativeSeparator + key + suffix;
+  return in_dir(case_subfolder(key), key + suffix);
 }
 
 void drop_if_empty(const std::string& dir, std::string& field) {
   if (field.empty()) return;
-  const std::string path = dir + platform::kNativeSeparator + field;
+  const std::string path = in_dir(dir, field);
   const platform::FileStamp stamp = platform::file_stamp(path);
   if (stamp.exists && stamp.size > 0) return;
   std::remove(path.c_str());
@@ -197,10 +192,10 @@ bool parse_record(const std::string& text, Record& r) {
 
 bool records_writable(const std::string& dir, std::string* err) {
   const std::string probe =
-      dir + platform::kNativeSeparator + "probe." + platform::host_name() + "." + std::to_string(platform::process_id());
+      in_dir(dir, "probe." + platform::host_name() + "." + std::to_string(platform::process_id()));
   std::FILE* f = std::fopen(probe.c_str(), "wb");
   if (!f) {
-    *err = "Error: cannot write records in the sweep folder " + dir + ": " + std::strerror(errno);
+    *err = "Error: cannot write records in the sweep folder " + dir + ": " + platform::error_text(platform::last_error());
     return false;
   }
   std::fclose(f);
@@ -210,13 +205,13 @@ bool records_writable(const std::string& dir, std::string* err) {
 
 bool make_sweep_folder(const std::string& dir, std::string* err) {
   if (platform::make_directory(dir)) return records_writable(dir, err);
-  *err = "Error: cannot make the sweep folder " + dir + ": " + std::strerror(errno);
+  *err = "Error: cannot make the sweep folder " + dir + ": " + platform::error_text(platform::last_error());
   return false;
 }
 
 bool write_record(const std::string& dir, const std::string& key, const Record& record) {
-  return platform::make_directory(dir + platform::kNativeSeparator + case_subfolder(key)) &&
-         write_aside(dir + platform::kNativeSeparator + case_file_name(key, ".rec"), record_text(record));
+  return platform::make_directory(in_dir(dir, case_subfolder(key))) &&
+         write_aside(in_dir(dir, case_file_name(key, ".rec")), record_text(record));
 }
 
 namespace {
@@ -229,8 +224,8 @@ bool read_record_file(const std::string& path, Record& record) {
 // The record in its subfolder, else (when flat) the one of the older layout
 // in the sweep folder itself.
 bool read_record_of(const std::string& dir, const std::string& key, bool flat, Record& record) {
-  return read_record_file(dir + platform::kNativeSeparator + case_file_name(key, ".rec"), record) ||
-         (flat && read_record_file(dir + platform::kNativeSeparator + key + ".rec", record));
+  return read_record_file(in_dir(dir, case_file_name(key, ".rec")), record) ||
+         (flat && read_record_file(in_dir(dir, key + ".rec"), record));
 }
 
 }  // namespace
@@ -251,12 +246,7 @@ bool has_flat_records(const std::string& dir) {
   });
 }
 
-// What every block of a sweep's records is read with.
-struct SweepRecords {
-  std::string dir;
-  bool flat = false;        // the folder has records of the older layout
-  std::string not_reached;  // the why of a case that has no record
-};
+}  // namespace
 
 SweepRecords sweep_records(const CaseFile& file) {
   SweepRecords sweep;
@@ -266,57 +256,27 @@ SweepRecords sweep_records(const CaseFile& file) {
   return sweep;
 }
 
-// The records of file.cases[first] on, as many as records holds.
-void read_range(const CaseFile& file, const SweepRecords& sweep, std::size_t first, std::vector<Record>& records) {
+void read_records(const CaseFile& file, const SweepRecords& sweep, std::size_t first, std::size_t count,
+                  const RecordSlot& slot) {
   // Runs on several threads: everything here keeps its own buffers.
   const auto read_some = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const Case& c = file.cases[first + i];
-      Record& r = records[i];
+      Record& r = slot(i);
       const std::string& folder = file.folders[c.folder].shown;
-      const bool read = read_record_of(sweep.dir, case_key(file, c), sweep.flat, r) ||
-                        (platform::kNamesIgnoreCase &&
-                         read_record_of(sweep.dir, case_key_as_given(folder, c.runid), sweep.flat, r));
-      if (!read || !same_name(r.runid, c.runid) || !same_name(r.folder, folder)) {
-        r = Record{};
-        r.why = sweep.not_reached;
-      }
-      judge_record(file, c, r);
+      const bool found = read_record_of(sweep.dir, case_key(file, c), sweep.flat, r) ||
+                         (platform::kNamesIgnoreCase &&
+                          read_record_of(sweep.dir, case_key_as_given(folder, c.runid), sweep.flat, r));
+      judge_found_record(file, c, found, sweep.not_reached, r);
     }
   };
-  read_in_parallel(records.size(), read_some);
+  read_in_parallel(count, read_some);
 }
 
-}  // namespace
-
-std::vector<Record> read_case_records(const CaseFile& file) { return read_case_records(file, 0, file.cases.size()); }
-
-std::vector<Record> read_case_records(const CaseFile& file, std::size_t first, std::size_t end) {
-  std::vector<Record> records(end - first);
-  read_range(file, sweep_records(file), first, records);
+std::vector<Record> read_case_records(const CaseFile& file) {
+  std::vector<Record> records(file.cases.size());
+  read_records(file, sweep_records(file), 0, records.size(), [&](std::size_t i) -> Record& { return records[i]; });
   return records;
-}
-
-void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take) {
-  const SweepRecords sweep = sweep_records(file);
-  const std::size_t count = file.cases.size();
-  // The next block is read on other threads while the caller takes this
-  // one. Both are made here, on the caller's thread: a block made by the
-  // thread that reads it, a new thread each time, is kept by the allocator
-  // of that thread, and a million records took up to 190 MiB more.
-  std::vector<Record> records(std::min(count, kRecordBlock)), next;
-  if (count) read_range(file, sweep, 0, records);
-  for (std::size_t first = 0; first < count; first += kRecordBlock) {
-    std::thread ahead;
-    const std::size_t after = first + kRecordBlock;
-    if (after < count) {
-      next.assign(std::min(count - after, kRecordBlock), Record{});
-      ahead = std::thread([&] { read_range(file, sweep, after, next); });
-    }
-    take(first, records);
-    if (ahead.joinable()) ahead.join();
-    records.swap(next);
-  }
 }
 
 }  // namespace sweep

@@ -40,16 +40,14 @@ struct Record {
   std::string err;
   long long job = 0;      // the back end's job whose task ran the case; 0 for none (this machine's)
   std::string digest;     // of the files korva read for the case, as the case started
-  // A submitted case without its record yet: where it stands, and the back
-  // end's own word for that (shown, never written).
+  // A submitted case without its record yet: where it stands (shown, never
+  // written; the back end's own word for it is on the view, case_view.h).
   QueueState queue = QueueState::none;
-  std::string scheduler;
   // Why the case is not done, in a few lines: the system's message when
   // korva could not be started, korva's own message, what the completion
   // code means for the status line, a timeout, what its back end says.
   std::string why;
   std::vector<Attempt> attempts;  // every run of the case, the last one's as above
-  std::string params;  // the case's parameters, "T=300 P=1" (shown, never written)
 };
 
 // What the case is shown as (outcome.h): its queue state, else its outcome.
@@ -124,15 +122,23 @@ bool read_record(const std::string& dir, const std::string& key, Record& record)
 // the file has it now; a case without a record (or whose done record is of
 // other words) is not_run.
 std::vector<Record> read_case_records(const CaseFile& file);
-// The same for file.cases[from] to file.cases[to - 1] alone.
-std::vector<Record> read_case_records(const CaseFile& file, std::size_t from, std::size_t to);
-// The same a block at a time, in the order of the file, for a study too
-// large to hold every record at once: take(first, records) is given the
-// records of the cases from first on, kRecordBlock of them (fewer at the
-// end), and may move them away. The next block is read on other threads
-// while take runs.
+
+// What every reading of a sweep's records shares, found once: its folder,
+// whether that has records of the older layout, and the why of a case that
+// has none (sweep_stop.h).
+struct SweepRecords {
+  std::string dir;
+  bool flat = false;
+  std::string not_reached;
+};
+SweepRecords sweep_records(const CaseFile& file);
+// Reads the records of file.cases[first] to file.cases[first + count - 1]
+// as read_case_records does, on several threads, each into slot(i): a study
+// too large to hold every record at once is read a block of kRecordBlock
+// at a time (case_view.h).
 constexpr std::size_t kRecordBlock = 16384;
-using RecordBlock = std::function<void(std::size_t first, std::vector<Record>& records)>;
-void read_case_records_in_blocks(const CaseFile& file, const RecordBlock& take);
+using RecordSlot = std::function<Record&(std::size_t i)>;
+void read_records(const CaseFile& file, const SweepRecords& sweep, std::size_t first, std::size_t count,
+                  const RecordSlot& slot);
 
 }  // namespace sweep

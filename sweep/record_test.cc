@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "sweep/case_view.h"
 #include "sweep/input_digest.h"
 #include "sweep/sweep_stop.h"
 #include "tests/harness/harness.h"
@@ -112,15 +113,19 @@ TEST(Record, LargeStudyReadABlockAtATime) {
     ASSERT_TRUE(write_record(dir, case_key(file, file.cases[i]), r));
   }
   std::vector<std::size_t> firsts, found;
-  read_case_records_in_blocks(file, [&](std::size_t first, std::vector<Record>& records) {
+  std::string err;
+  ASSERT_TRUE(for_each_case(file, ViewSettings{}, [&](std::span<CaseView> views) {
+    const std::size_t first = case_index(file, views.front());
     firsts.push_back(first);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      EXPECT_EQ(records[i].line, int(first + i) + 1);
-      if (records[i].outcome == Outcome::not_run) continue;
-      EXPECT_EQ(records[i].code, std::to_string(first + i));
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      const Record& r = views[i].record;
+      EXPECT_EQ(r.line, int(first + i) + 1);
+      EXPECT_EQ(views[i].c, &file.cases[first + i]);
+      if (r.outcome == Outcome::not_run) continue;
+      EXPECT_EQ(r.code, std::to_string(first + i));
       found.push_back(first + i);
     }
-  });
+  }, &err));
   EXPECT_EQ(firsts, (std::vector<std::size_t>{0, kRecordBlock}));
   EXPECT_EQ(found, recorded);
 }
@@ -232,7 +237,8 @@ TEST(Record, ARecordTellsOfTheCaseAsItIsNow) {
       {"edited", Outcome::done, nullptr, true, true, Outcome::changed, "the input edited.inp changed since it ran"},
       {"reworded", Outcome::failed, "reworded /batch", true, false, Outcome::changed, "its words changed since it ran"},
       {"done-reworded", Outcome::done, "x", true, false, Outcome::changed, "its words changed since it ran"},
-      {"failed", Outcome::failed, nullptr, true, true, Outcome::failed, "failed before"},
+      {"failed", Outcome::failed, nullptr, true, true, Outcome::changed, "the input failed.inp changed since it ran"},
+      {"failed-same", Outcome::failed, nullptr, true, false, Outcome::failed, "failed before"},
       {"earlier", Outcome::done, nullptr, false, true, Outcome::done, ""},
       {"none", Outcome::not_run, nullptr, false, false, Outcome::not_run, ""},
   };

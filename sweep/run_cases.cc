@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 
-#include "platform/platform.h"
-#include "sweep/input_digest.h"
-#include "sweep/why.h"
+#include "platform/child.h"
 
 namespace sweep {
 
@@ -35,8 +34,12 @@ struct Waiting {
   Record record;   // of its last attempt, with every attempt so far
 };
 
-std::string in_dir(const std::string& dir, const std::string& name) {
-  return dir + platform::kNativeSeparator + name;
+// When the loop next acts on a running case unless it ends first: at the
+// end of its grace once interrupted, else at its time limit (never without
+// one).
+double slot_due(const Slot& slot, double timeout) {
+  if (slot.interrupted) return slot.kill_at;
+  return timeout > 0 ? slot.started + timeout : std::numeric_limits<double>::infinity();
 }
 
 void end_outright(CaseRunner& runner, Slot& slot, double now, double grace) {
@@ -58,7 +61,7 @@ void interrupt(CaseRunner& runner, Slot& slot, bool terminate, double now, doubl
 }  // namespace
 
 RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const RunSettings& settings,
-                 CaseRunner& runner, const CaseEnded& on_end, const RunTick& on_tick) {
+                 CaseRunner& runner, CaseRecorder& recorder, const CaseEnded& on_end, const RunTick& on_tick) {
   RunProgress progress;
   progress.tally.total = plan.size();
   progress.started = runner.now();
@@ -88,7 +91,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
 
   // The case's last attempt is over: its record, with every attempt.
   const auto close = [&](const Case& c, Record& record) {
-    const bool written = write_record(settings.sweep_dir, case_key(file, c), record);
+    const bool written = recorder.write(c, record);
     ++progress.finished;
     count(progress.tally, record.outcome);
     progress.running = slots.size();
@@ -99,32 +102,22 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
   // start_error: the system's message when korva could not be started.
   const auto finish = [&](Slot& slot, CaseEnd end, double wall, double now, const std::string& start_error) {
     const Case& c = file.cases[slot.index];
-    end.interrupted = slot.interrupted;
-    end.timed_out = slot.timed_out;
-    const std::string key = case_key(file, c);
-    Record record = ended_record(file, c, classify_case(file.folders[c.folder].path, c.runid, end),
-                                 slot.start_time, wall, settings.job);
-    record.digest = slot.digest;
-    const bool from_outside = end.started && !slot.interrupted && platform::interrupt_of(end.end) != 0;
-    WhyFacts facts;
-    facts.outcome = record.outcome;
-    facts.code = record.code;
-    facts.run_type = record.run_type;
-    facts.from_outside = from_outside;
-    facts.timeout = settings.timeout;
-    if (slot.killed_at >= 0) facts.ended_after = slot.killed_at - slot.asked_at;
-    if (end.started) {
-      facts.err_text =
-          head_and_tail(in_dir(settings.sweep_dir, case_file_name(key, ".err")), kErrHeadAndTail, kErrHeadAndTail);
-      facts.korva_end = platform::abnormal_end_text(end.end);
-    }
-    record.why = end.started ? why_of(facts) : start_error;
-    drop_if_empty(settings.sweep_dir, record.out);
-    drop_if_empty(settings.sweep_dir, record.err);
+    AttemptEnd attempt;
+    attempt.korva = end;
+    attempt.korva.interrupted = slot.interrupted;
+    attempt.korva.timed_out = slot.timed_out;
+    attempt.start = slot.start_time;
+    attempt.wall = wall;
+    attempt.digest = std::move(slot.digest);
+    attempt.from_outside = end.started && !slot.interrupted && platform::interrupt_of(end.end) != 0;
+    attempt.timeout = settings.timeout;
+    if (slot.killed_at >= 0) attempt.ended_after = slot.killed_at - slot.asked_at;
+    attempt.start_error = start_error;
+    Record record = recorder.end(c, attempt);
     record.attempts = std::move(slot.earlier);
     record.attempts.push_back({slot.start_time, record.outcome, record.why});
     note_attempt(halt, record.outcome, record.why);
-    if (!stopping() && runs_again(settings.retry, record.outcome, from_outside, record.attempts.size())) {
+    if (!stopping() && runs_again(settings.retry, record.outcome, attempt.from_outside, record.attempts.size())) {
       const double wait = retry_wait(settings.retry, record.attempts.size());
       waiting.push_back({now + wait, slot.index, std::move(record)});
       return;
@@ -137,14 +130,14 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     slot.index = index;
     slot.earlier = std::move(earlier);
     const Case& c = file.cases[index];
-    const std::string key = case_key(file, c);
-    slot.digest = input_digest(file.folders[c.folder].path, split_words(c.words));
+    AttemptStart how;
+    const bool ready = recorder.start(c, how);
     slot.started = runner.now();
     slot.start_time = to_time_of_day + slot.started;
     std::string why;
-    if (!platform::make_directory(in_dir(settings.sweep_dir, case_subfolder(key))) ||
-        !runner.start(c, file.folders[c.folder].path, in_dir(settings.sweep_dir, case_file_name(key, ".out")),
-                      in_dir(settings.sweep_dir, case_file_name(key, ".err")), slot.id, &why)) {
+    const bool started = ready && runner.start(c, how, slot.id, &why);
+    slot.digest = std::move(how.digest);
+    if (!started) {
       finish(slot, CaseEnd{}, 0, slot.started, why);
       return;
     }
@@ -172,18 +165,15 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     if (slots.empty() && waiting.empty()) continue;
     progress.running = slots.size();
 
-    double now = runner.now();
-    double wait = on_tick ? kTickSeconds : 3600;
-    for (const Slot& slot : slots) {
-      if (slot.interrupted) wait = std::min(wait, slot.kill_at - now);
-      if (settings.timeout > 0 && !slot.interrupted) wait = std::min(wait, slot.started + settings.timeout - now);
-    }
-    if (!stopping())
-      for (const Waiting& w : waiting) wait = std::min(wait, w.due - now);
     std::size_t id = 0;
     CaseEnd end;
+    double wait = on_tick ? kTickSeconds : 3600;
+    const double before = runner.now();
+    for (const Slot& slot : slots) wait = std::min(wait, slot_due(slot, settings.timeout) - before);
+    if (!stopping())
+      for (const Waiting& w : waiting) wait = std::min(wait, w.due - before);
     const CaseRunner::Waited waited = runner.wait(std::max(0.0, wait), id, end);
-    now = runner.now();
+    const double now = runner.now();
 
     if (waited == CaseRunner::Waited::ended) {
       const auto at = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.id == id; });
@@ -203,12 +193,15 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
       }
     }
 
+    // A case whose time is up is asked to stop, one that outlived its grace
+    // is ended.
     for (Slot& slot : slots) {
-      if (settings.timeout > 0 && !slot.interrupted && now >= slot.started + settings.timeout) {
+      if (now < slot_due(slot, settings.timeout)) continue;
+      if (slot.interrupted) {
+        end_outright(runner, slot, now, settings.grace);
+      } else {
         slot.timed_out = true;
         interrupt(runner, slot, true, now, settings.grace);
-      } else if (slot.interrupted && now >= slot.kill_at) {
-        end_outright(runner, slot, now, settings.grace);
       }
     }
     // A sweep that stops runs no more attempts: the waiting cases keep

@@ -1,8 +1,10 @@
 // Running the cases of a plan: at most jobs at a time, each started by a
-// runner, its time limit and the interrupts of the sweep watched, and each
-// case's record written as it ends. The same for a whole sweep on this
-// machine and for a share of one run elsewhere. The runner is an interface
-// so that the loop is tested with a fake one.
+// runner, its time limit and the interrupts of the sweep watched, retried
+// and halted as the settings say, and each case's record written as it
+// ends. The same for a whole sweep on this machine and for a share of one
+// run elsewhere. The loop only decides: the runner starts and stops the
+// children, the recorder (case_recorder.h) does each case's disk work; both
+// are interfaces, so that the loop is tested with fakes, in memory.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "sweep/case_file.h"
+#include "sweep/case_recorder.h"
 #include "sweep/outcome.h"
 #include "sweep/record.h"
 #include "sweep/retry.h"
@@ -22,11 +25,11 @@ namespace sweep {
 class CaseRunner {
  public:
   virtual ~CaseRunner() = default;
-  // Starts c in folder, its output and error streams in the files out and
-  // err. False when it cannot be started, with what could not be started
-  // and the system's message in why; else id names it from now on.
-  virtual bool start(const Case& c, const std::string& folder, const std::string& out, const std::string& err,
-                     std::size_t& id, std::string* why) = 0;
+  // Starts korva for c with the words of how, in its folder, its output
+  // and error streams in its files. False when it cannot be started, with
+  // what could not be started and the system's message in why; else id
+  // names it from now on.
+  virtual bool start(const Case& c, const AttemptStart& how, std::size_t& id, std::string* why) = 0;
   // Waits at most seconds for a child to end: ended with its id and end
   // (end.started is true; the rest of CaseEnd is the loop's), or the time
   // is up, or an interrupt reached the sweep (see interrupt_received).
@@ -55,7 +58,7 @@ class CaseRunner {
 constexpr double kDefaultGrace = 10;
 
 struct RunSettings {
-  std::string sweep_dir;  // absolute
+  std::string sweep_dir;  // absolute; the loop leaves it and job to the recorder
   unsigned jobs = 1;
   double timeout = 0;  // seconds a case may run; 0 for no limit
   double grace = kDefaultGrace;  // seconds an interrupted case has to stop before it is killed
@@ -76,8 +79,9 @@ struct RunProgress {
   double started = 0;  // monotonic seconds
 };
 
-// Called as each case ends after its last attempt (its record written, or
-// not when written is false), and now and then while cases run.
+// Called as each case ends after its last attempt (its record written by
+// the recorder, or not when written is false), and now and then while cases
+// run.
 using CaseEnded = std::function<void(const Case&, const Record&, bool written, const RunProgress&)>;
 using RunTick = std::function<void(const RunProgress&)>;
 
@@ -92,8 +96,9 @@ struct RunEnd {
 // Runs file.cases[i] for each i of plan, each again after a wait while its
 // outcome is one that settings.retry retries; the halt rule watches the
 // attempts and the cases as they end. A case waiting for its next attempt
-// holds no slot: other cases run meanwhile.
+// holds no slot: other cases run meanwhile. recorder readies each attempt,
+// makes its record as it ends, and writes the record of its last.
 RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, const RunSettings& settings,
-              CaseRunner& runner, const CaseEnded& on_end, const RunTick& on_tick);
+                 CaseRunner& runner, CaseRecorder& recorder, const CaseEnded& on_end, const RunTick& on_tick);
 
 }  // namespace sweep

@@ -1,6 +1,7 @@
-// The loop that runs a plan's cases, with a fake runner on a fake clock:
-// how many run at once, what an interrupt and a time limit do, and that each
-// case's end is told once.
+// The loop that runs a plan's cases, with a fake runner on a fake clock and
+// a recorder in memory, so no file is touched: how many run at once, what an
+// interrupt and a time limit do, retries and halts, and that each case's end
+// is told once.
 #include "sweep/run_cases.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,9 @@
 #include <csignal>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "platform/child.h"
-#include "tests/harness/harness.h"
 
 namespace sweep {
 namespace {
@@ -52,9 +53,9 @@ class FakeRunner : public CaseRunner {
   std::size_t most_at_once = 0;
   std::vector<std::string> events;  // "start L", "interrupt L", "terminate L", "kill L", "end L", at their times
   std::vector<double> event_times;
+  std::map<int, std::vector<std::string>> words;  // by line: what korva was given, at its last start
 
-  bool start(const Case& c, const std::string&, const std::string&, const std::string&, std::size_t& id,
-             std::string* why) override {
+  bool start(const Case& c, const AttemptStart& how, std::size_t& id, std::string* why) override {
     const Script script = scripts.count(c.line) ? scripts[c.line] : Script{};
     const std::size_t attempt = attempts_[c.line]++;
     const int status =
@@ -64,6 +65,7 @@ class FakeRunner : public CaseRunner {
       return false;
     }
     id = next_id_++;
+    words[c.line] = how.words;
     running_[id] = Child{c.line, clock_ + script.runs, status, script.stops_after};
     most_at_once = std::max(most_at_once, running_.size());
     note("start", c.line);
@@ -157,8 +159,51 @@ class FakeRunner : public CaseRunner {
   int received_ = 0;
 };
 
-// A case file of n cases, lines 1 to n, in a scratch folder, and the plan
-// of all of them.
+// The disk of a sweep, in memory: what each case's run leaves (the letter
+// its <runid>.sta begins with), the records written, and the attempts
+// readied, each with a digest of its own.
+class FakeRecorder : public CaseRecorder {
+ public:
+  explicit FakeRecorder(const CaseFile& file) : file_(file) {}
+
+  std::map<std::string, char> status_letters;  // by runid
+  std::set<int> no_folder;    // lines whose attempts cannot be readied
+  std::set<int> unwritable;   // lines whose record cannot be written
+  std::map<int, Record> written;  // by line
+  std::map<int, std::size_t> readied;  // attempts, by line
+
+  bool start(const Case& c, AttemptStart& start) override {
+    start.words = split_words(c.words);
+    start.folder = file_.folders[c.folder].path;
+    start.digest = "attempt " + std::to_string(++readied[c.line]);
+    return no_folder.count(c.line) == 0;
+  }
+
+  Record end(const Case& c, const AttemptEnd& end) override {
+    const auto letter = status_letters.find(c.runid);
+    Classified left;
+    left.outcome = outcome_of(end.korva, letter == status_letters.end() ? 0 : letter->second);
+    if (end.korva.started) left.exit_status = std::to_string(end.korva.shown_status);
+    Record record = attempt_record(file_, c, end, left, "", 0);
+    // Nothing was written to the output files: dropped.
+    record.out.clear();
+    record.err.clear();
+    return record;
+  }
+
+  bool write(const Case& c, const Record& record) override {
+    EXPECT_EQ(written.count(c.line), 0u) << "line " << c.line << " written twice";
+    if (unwritable.count(c.line)) return false;
+    written[c.line] = record;
+    return true;
+  }
+
+ private:
+  const CaseFile& file_;
+};
+
+// A case file of n cases, lines 1 to n, in a folder never touched, and the
+// plan of all of them.
 struct Study {
   CaseFile file;
   std::vector<std::size_t> plan;
@@ -167,14 +212,13 @@ struct Study {
 
 Study study(int n, unsigned jobs) {
   Study s;
-  const std::string dir = harness::make_scratch_dir();
-  s.file.path = harness::join(dir, "study.txt");
-  s.file.folders = {{dir, "."}};
+  s.file.path = "/s/study.txt";
+  s.file.folders = {{"/s", "."}};
   for (int i = 1; i <= n; ++i) {
-    s.file.cases.push_back(Case{i, 0, "r" + std::to_string(i), {"r" + std::to_string(i)}});
+    s.file.cases.push_back(Case{i, 0, "r" + std::to_string(i), "r" + std::to_string(i)});
     s.plan.push_back(std::size_t(i - 1));
   }
-  s.settings.sweep_dir = dir;
+  s.settings.sweep_dir = "/s/study.txt.sweep";
   s.settings.jobs = jobs;
   return s;
 }
@@ -188,11 +232,11 @@ struct Ran {
   std::map<int, Record> records;
 };
 
-Ran run(Study& s, FakeRunner& runner, bool ticks = false) {
+Ran run(Study& s, FakeRunner& runner, FakeRecorder& recorder, bool ticks = false) {
   Ran ran;
   std::size_t last_finished = 0;
   const CaseEnded on_end = [&](const Case& c, const Record& record, bool written, const RunProgress& progress) {
-    EXPECT_TRUE(written) << c.line;
+    EXPECT_EQ(written, recorder.unwritable.count(c.line) == 0) << c.line;
     EXPECT_EQ(ran.outcomes.count(c.line), 0u) << "line " << c.line << " told twice";
     EXPECT_EQ(record.line, c.line);
     EXPECT_EQ(progress.finished, ++last_finished);
@@ -200,11 +244,16 @@ Ran run(Study& s, FakeRunner& runner, bool ticks = false) {
     ran.walls[c.line] = record.wall;
     ran.records[c.line] = record;
   };
-  const RunEnd ended =
-      run_cases(s.file, s.plan, s.settings, runner, on_end, ticks ? RunTick([](const RunProgress&) {}) : RunTick());
+  const RunEnd ended = run_cases(s.file, s.plan, s.settings, runner, recorder, on_end,
+                                 ticks ? RunTick([](const RunProgress&) {}) : RunTick());
   ran.interrupt = ended.interrupt;
   ran.halted = ended.halted;
   return ran;
+}
+
+Ran run(Study& s, FakeRunner& runner, bool ticks = false) {
+  FakeRecorder recorder(s.file);
+  return run(s, runner, recorder, ticks);
 }
 
 TEST(RunCases, AtMostJobsAtOnceAndEveryCaseToldOnce) {
@@ -213,7 +262,8 @@ TEST(RunCases, AtMostJobsAtOnceAndEveryCaseToldOnce) {
     FakeRunner runner;
     for (int line = 1; line <= 7; ++line) runner.scripts[line] = Script{double(line % 3 + 1), line % 3};
     runner.scripts[5].starts = false;
-    const Ran ran = run(s, runner, jobs == 3);
+    FakeRecorder recorder(s.file);
+    const Ran ran = run(s, runner, recorder, jobs == 3);
     EXPECT_EQ(ran.interrupt, 0);
     EXPECT_EQ(runner.most_at_once, std::min(jobs, 6u)) << jobs;
     ASSERT_EQ(ran.outcomes.size(), 7u) << jobs;
@@ -223,14 +273,60 @@ TEST(RunCases, AtMostJobsAtOnceAndEveryCaseToldOnce) {
       EXPECT_EQ(outcome, line == 5 ? Outcome::not_started : by_status[line % 3]) << "line " << line;
     EXPECT_EQ(runner.count_of_kind("start"), 6u);
     EXPECT_EQ(runner.count_of_kind("end"), 6u);
-    // Every record is in the sweep folder.
+    // Every record is written.
     for (const Case& c : s.file.cases) {
-      Record r;
-      EXPECT_TRUE(read_record(s.settings.sweep_dir, case_key(s.file, c), r)) << c.line;
+      ASSERT_EQ(recorder.written.count(c.line), 1u) << c.line;
+      const Record& r = recorder.written.at(c.line);
       // The runner's reason for a case it could not start, korva's for the others.
       EXPECT_EQ(r.why == "no such program", c.line == 5) << c.line << ": " << r.why;
     }
   }
+}
+
+// Each attempt is readied once by the recorder: korva is given the words
+// it split, and the record of the case keeps the digest of its last
+// attempt's start, with every attempt.
+TEST(RunCases, EachAttemptIsReadiedOnce) {
+  Study s = study(1, 1);
+  s.file.cases[0].words = join_words({"my input.inp", "/runid=r1"});
+  s.settings.retry.retries = 3;
+  FakeRunner runner;
+  runner.scripts[1] = Script{1, 2, 1, true, {2, 0}};  // busy twice, then done
+  FakeRecorder recorder(s.file);
+  recorder.status_letters["r1"] = 'F';
+  const Ran ran = run(s, runner, recorder);
+  EXPECT_EQ(runner.count_of_kind("start"), 3u);
+  EXPECT_EQ(recorder.readied[1], 3u);
+  EXPECT_EQ(runner.words[1], (std::vector<std::string>{"my input.inp", "/runid=r1"}));
+  ASSERT_EQ(recorder.written.count(1), 1u);
+  const Record& r = recorder.written.at(1);
+  EXPECT_EQ(r.outcome, Outcome::done);
+  EXPECT_EQ(r.digest, "attempt 3");
+  ASSERT_EQ(r.attempts.size(), 3u);
+  EXPECT_EQ(r.attempts[0].outcome, Outcome::busy);
+  EXPECT_EQ(r.words, s.file.cases[0].words);
+}
+
+// A case whose attempts the recorder cannot ready is not started, korva
+// never runs for it, and it is retried as a case korva could not start is;
+// one whose record cannot be written is told so. The other cases go on.
+TEST(RunCases, WhatTheRecorderCannotDoStopsOnlyItsCase) {
+  Study s = study(4, 2);
+  s.settings.retry.retries = 1;
+  FakeRunner runner;
+  FakeRecorder recorder(s.file);
+  recorder.no_folder = {2};
+  recorder.unwritable = {3};
+  const Ran ran = run(s, runner, recorder);
+  EXPECT_EQ(runner.time_of("start 2"), -1);
+  EXPECT_EQ(runner.count_of_kind("start"), 3u);
+  EXPECT_EQ(recorder.readied[2], 2u);
+  ASSERT_EQ(ran.outcomes.size(), 4u);
+  EXPECT_EQ(ran.outcomes.at(2), Outcome::not_started);
+  EXPECT_EQ(ran.records.at(2).attempts.size(), 2u);
+  EXPECT_EQ(ran.outcomes.at(3), Outcome::no_status);
+  EXPECT_EQ(recorder.written.count(3), 0u);
+  for (const int line : {1, 2, 4}) EXPECT_EQ(recorder.written.count(line), 1u) << line;
 }
 
 TEST(RunCases, AnInterruptStopsNewStartsAndAnotherKills) {
@@ -376,10 +472,11 @@ TEST(RunCases, RetriesByOutcome) {
     if (row.retry_on) {
       ASSERT_TRUE(parse_retry_on(row.retry_on, s.settings.retry, bad)) << row.name;
     }
-    if (row.finished) harness::write_file(harness::join(s.settings.sweep_dir, "r1.sta"), "F - korinp=r1\n");
+    FakeRecorder recorder(s.file);
+    if (row.finished) recorder.status_letters["r1"] = 'F';
     FakeRunner runner;
     runner.scripts[1] = row.script;
-    const Ran ran = run(s, runner);
+    const Ran ran = run(s, runner, recorder);
     EXPECT_EQ(ran.interrupt, 0) << row.name;
     ASSERT_EQ(ran.records.count(1), 1u) << row.name;
     const Record& r = ran.records.at(1);
@@ -387,9 +484,8 @@ TEST(RunCases, RetriesByOutcome) {
     ASSERT_EQ(r.attempts.size(), row.attempts) << row.name;
     EXPECT_EQ(r.attempts.back().outcome, row.outcome) << row.name;
     // The record as written says the same.
-    Record written;
-    ASSERT_TRUE(read_record(s.settings.sweep_dir, case_key(s.file, s.file.cases[0]), written));
-    EXPECT_EQ(written.attempts.size(), row.attempts) << row.name;
+    ASSERT_EQ(recorder.written.count(1), 1u) << row.name;
+    EXPECT_EQ(recorder.written.at(1).attempts.size(), row.attempts) << row.name;
   }
 }
 

@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sweep/answer_table.h"
-#include "sweep/case_parameters.h"
 #include "sweep/file_text.h"
+#include "sweep/paths.h"
 #include "sweep/summary.h"
 #include "sweep/why.h"
 
@@ -20,7 +19,7 @@ constexpr std::size_t kTailBytes = 65536;
 
 // The start of an attempt; its number of seconds when it has no local time.
 std::string start_text(long long seconds) {
-  const std::string text = clock_text(seconds);
+  const std::string text = local_time_text(seconds);
   return text.empty() ? std::to_string(seconds) : text;
 }
 
@@ -46,7 +45,7 @@ void print_tail(std::FILE* out, const std::string& shown, const std::string& pat
 
 }  // namespace
 
-bool find_case(const CaseFile& file, const std::string& which, std::size_t& index, std::string& error) {
+bool find_case(const CaseFile& file, const std::string& which, std::size_t& index, std::string* err) {
   const bool number = !which.empty() && which.size() < 10 && which.find_first_not_of("0123456789") == std::string::npos;
   std::vector<std::size_t> found;
   for (std::size_t i = 0; i < file.cases.size(); ++i) {
@@ -58,29 +57,28 @@ bool find_case(const CaseFile& file, const std::string& which, std::size_t& inde
     return true;
   }
   if (found.empty()) {
-    error = number ? "Error: line " + which + " of " + file.path + " is no korva line"
-                   : "Error: no case of " + file.path + " has the runid " + which;
+    *err = number ? "Error: line " + which + " of " + file.path + " is no korva line"
+                  : "Error: no case of " + file.path + " has the runid " + which;
     return false;
   }
-  error = "Error: the runid " + which + " is a case of several folders; name its line:";
-  for (const std::size_t i : found) error += " " + std::to_string(file.cases[i].line);
+  *err = "Error: the runid " + which + " is a case of several folders; name its line:";
+  for (const std::size_t i : found) *err += " " + std::to_string(file.cases[i].line);
   return false;
 }
 
-void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Record& r) {
+void print_case(std::FILE* out, const CaseFile& file, CaseView view) {
+  const Case& c = *view.c;
+  const Record& r = view.record;
   const CaseFolder& folder = file.folders[c.folder];
   const std::string sweep_dir = sweep_folder(file.path);
-  const auto in = [](const std::string& dir, const std::string& name) {
-    return dir + platform::kNativeSeparator + name;
-  };
   std::fprintf(out, "line %d: korva %s\n", c.line, c.words.c_str());
   std::fprintf(out, "folder: %s\n", folder.shown.c_str());
-  if (!c.params.empty()) std::fprintf(out, "parameters: %s\n", parameters_text(c.params).c_str());
-  const std::vector<std::string> values = case_values(file, c, r);
-  for (std::size_t v = 0; v < values.size(); ++v)
-    std::fprintf(out, "value %s: %s\n", file.values[v].name.c_str(), values[v].c_str());
+  if (!view.params.empty()) std::fprintf(out, "parameters: %s\n", view.params.c_str());
+  read_case_values(file, std::span<CaseView>(&view, 1));
+  for (std::size_t v = 0; v < view.values.size(); ++v)
+    std::fprintf(out, "value %s: %s\n", file.values[v].name.c_str(), view.values[v].c_str());
   const std::size_t attempts = attempt_count(r);
-  std::fprintf(out, "outcome: %s", outcome_text(shown_state(r), outcome_note(r)).c_str());
+  std::fprintf(out, "outcome: %s", outcome_text(shown_state(r), outcome_note(view)).c_str());
   if (attempts > 1) std::fprintf(out, ", after %zu attempts", attempts);
   std::fprintf(out, "\n");
   if (r.start) {
@@ -98,10 +96,10 @@ void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Recor
     std::fprintf(out, "why:\n");
     print_indented(out, r.why);
   }
-  if (!r.out.empty()) print_tail(out, "korva's output " + in(sweep_dir, r.out), in(sweep_dir, r.out));
-  if (!r.err.empty()) print_tail(out, "korva's error " + in(sweep_dir, r.err), in(sweep_dir, r.err));
-  const std::string run_file = in(folder.path, c.runid);
-  const std::string shown_file = in(folder.shown, c.runid);
+  if (!r.out.empty()) print_tail(out, "korva's output " + in_dir(sweep_dir, r.out), in_dir(sweep_dir, r.out));
+  if (!r.err.empty()) print_tail(out, "korva's error " + in_dir(sweep_dir, r.err), in_dir(sweep_dir, r.err));
+  const std::string run_file = in_dir(folder.path, c.runid);
+  const std::string shown_file = in_dir(folder.shown, c.runid);
   print_tail(out, shown_file + ".sta", run_file + ".sta");
   // The log of a run that did not come to its end keeps its working name.
   const bool ended = platform::file_status_ok(run_file + ".log") || !platform::file_status_ok(run_file + ".log2");

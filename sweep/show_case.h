@@ -7,15 +7,15 @@
 #include <string>
 
 #include "sweep/case_file.h"
-#include "sweep/record.h"
+#include "sweep/case_view.h"
 
 namespace sweep {
 
 // The case that which names: a line number of a korva line, or a runid that
-// one case has. False with the message otherwise.
-bool find_case(const CaseFile& file, const std::string& which, std::size_t& index, std::string& error);
+// one case has. False with the message in err otherwise.
+bool find_case(const CaseFile& file, const std::string& which, std::size_t& index, std::string* err);
 
-// Prints the case with its record (as status shows it).
-void print_case(std::FILE* out, const CaseFile& file, const Case& c, const Record& record);
+// Prints the case of the view (as status shows it), its values read.
+void print_case(std::FILE* out, const CaseFile& file, CaseView view);
 
 }  // namespace sweep

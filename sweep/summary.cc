@@ -6,17 +6,60 @@
 
 #include "platform/platform.h"
 #include "sweep/file_text.h"
+#include "sweep/paths.h"
 #include "sweep/why.h"
 
 namespace sweep {
 
 namespace {
 
-std::string wall_text(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", seconds);
-  return text;
-}
+// The columns of the table of cases, in their order: "-" for what a case
+// has none of.
+struct TerminalColumn {
+  const char* name;
+  std::string (*cell)(const TableRow& row);
+};
+constexpr TerminalColumn kTerminalColumns[] = {
+    {"line", [](const TableRow& r) { return std::to_string(r.line); }},
+    {"folder", [](const TableRow& r) { return shown_field(r.folder); }},
+    {"runid", [](const TableRow& r) { return shown_field(r.runid); }},
+    {"outcome", [](const TableRow& r) { return outcome_text(r.state, r.note); }},
+    {"code", [](const TableRow& r) { return r.code.empty() ? "-" : r.code; }},
+    {"attempts", [](const TableRow& r) { return r.attempts == 0 ? "-" : std::to_string(r.attempts); }},
+    {"why", [](const TableRow& r) { return r.why.empty() ? "-" : r.why; }},
+};
+
+// The columns of status /tsv, in their order: every field of a record, the
+// scheduler's word (under the name scripts read it by) and the parameters.
+struct TsvColumn {
+  const char* name;
+  std::string (*field)(const CaseView& view);
+};
+constexpr TsvColumn kTsvColumns[] = {
+    {"line", [](const CaseView& v) { return std::to_string(v.record.line); }},
+    {"folder", [](const CaseView& v) { return v.record.folder; }},
+    {"runid", [](const CaseView& v) { return v.record.runid; }},
+    {"outcome", [](const CaseView& v) { return std::string(shown_state_name(shown_state(v.record))); }},
+    {"exit", [](const CaseView& v) { return v.record.exit_status; }},
+    {"code", [](const CaseView& v) { return v.record.code; }},
+    {"runtype", [](const CaseView& v) { return v.record.run_type; }},
+    {"start", [](const CaseView& v) { return v.record.start ? seconds_text(v.record.start) : ""; }},
+    {"wall",
+     [](const CaseView& v) {
+       char text[32];
+       std::snprintf(text, sizeof text, "%.1f", v.record.wall);
+       return v.record.start ? std::string(text) : "";
+     }},
+    {"host", [](const CaseView& v) { return v.record.host; }},
+    {"out", [](const CaseView& v) { return v.record.out; }},
+    {"err", [](const CaseView& v) { return v.record.err; }},
+    {"words", [](const CaseView& v) { return v.record.words; }},
+    {"job", [](const CaseView& v) { return v.record.job ? std::to_string(v.record.job) : ""; }},
+    {"slurm", [](const CaseView& v) { return v.scheduler; }},
+    {"why", [](const CaseView& v) { return v.record.why; }},
+    {"attempts", [](const CaseView& v) { return std::to_string(attempt_count(v.record)); }},
+    {"params", [](const CaseView& v) { return v.params; }},
+};
 
 }  // namespace
 
@@ -38,18 +81,21 @@ std::size_t shown_width(const std::string& text, bool utf8) {
   return width;
 }
 
-std::string clock_text(long long seconds) {
+std::string local_time_text(long long seconds) {
   std::tm local{};
   char text[32];
   if (!platform::local_time(seconds, local) || !std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local)) return "";
   return text;
 }
 
-std::string outcome_note(const Record& r) {
-  if (r.queue == QueueState::lost) return r.scheduler;
+std::string outcome_note(const CaseView& view) {
+  const Record& r = view.record;
+  if (r.queue == QueueState::lost) return view.scheduler;
   // korva itself could not be started: the system's message is short.
   return r.outcome == Outcome::not_started && r.exit_status.empty() ? r.why : "";
 }
+
+std::string lost_note(const CaseView& view) { return view.record.queue == QueueState::lost ? view.scheduler : ""; }
 
 std::string outcome_text(int state, const std::string& note) {
   std::string text = shown_state_name(state);
@@ -57,10 +103,10 @@ std::string outcome_text(int state, const std::string& note) {
   return text;
 }
 
-Tally tally_of(const std::vector<Record>& records) {
+Tally tally_of(const std::vector<CaseView>& views) {
   Tally tally;
-  tally.total = records.size();
-  for (const Record& r : records) count(tally, r.outcome, r.queue);
+  tally.total = views.size();
+  for (const CaseView& v : views) count(tally, v.record.outcome, v.record.queue);
   return tally;
 }
 
@@ -79,15 +125,16 @@ std::string totals_line(const Tally& tally) {
 }
 
 void print_table(std::FILE* out, std::size_t count, const std::function<TableRow(std::size_t)>& row) {
-  constexpr int kColumns = 7;
+  constexpr int kColumns = int(std::size(kTerminalColumns));
   using Cells = std::array<std::string, kColumns>;
-  const Cells header{"line", "folder", "runid", "outcome", "code", "attempts", "why"};
+  Cells header;
+  for (int i = 0; i < kColumns; ++i) header[std::size_t(i)] = kTerminalColumns[i].name;
   // Made again for the printing rather than kept: a table of every case of
   // a large study would hold all its cells at once.
   const auto cells = [](const TableRow& r) {
-    return Cells{std::to_string(r.line), shown_field(r.folder), shown_field(r.runid),
-                 outcome_text(r.state, r.note), r.code.empty() ? "-" : r.code,
-                 r.attempts == 0 ? "-" : std::to_string(r.attempts), r.why.empty() ? "-" : r.why};
+    Cells row;
+    for (int i = 0; i < kColumns; ++i) row[std::size_t(i)] = kTerminalColumns[i].cell(r);
+    return row;
   };
   // Padded by what the terminal shows, so that a folder such as "Käse/ü"
   // keeps the columns after it in line.
@@ -116,16 +163,15 @@ void print_table(std::FILE* out, std::size_t count, const std::function<TableRow
   for (std::size_t i = 0; i < count; ++i) print_row(cells(row(i)));
 }
 
-void add_shown(ShownCases& shown, std::size_t index, const Record& record) {
+void add_shown(ShownCases& shown, const CaseFile& file, const CaseView& view) {
   const auto text = [&](const std::string& t) {
     const auto [at, added] = shown.text_index.emplace(t, std::uint32_t(shown.texts.size()));
     if (added) shown.texts.push_back(t);
     return at->second;
   };
-  // The why has a column of its own.
-  shown.cases.push_back({std::uint32_t(index), shown_state(record), text(record.code),
-                         text(record.queue == QueueState::lost ? record.scheduler : ""),
-                         std::uint32_t(attempt_count(record)), text(why_line(record.why))});
+  const Record& r = view.record;
+  shown.cases.push_back({std::uint32_t(case_index(file, view)), shown_state(r), text(r.code), text(lost_note(view)),
+                         std::uint32_t(attempt_count(r)), text(why_line(r.why))});
 }
 
 void print_shown(std::FILE* out, const CaseFile& file, const ShownCases& shown) {
@@ -160,38 +206,19 @@ void print_summary(std::FILE* out, const CaseFile& file, ShownCases& not_done, c
   if (!halted.empty()) std::fprintf(out, "%s\n", halted.c_str());
 }
 
-void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool header) {
-  if (header)
-    std::fputs("line\tfolder\trunid\toutcome\texit\tcode\truntype\tstart\twall\thost\tout\terr\twords\tjob\tslurm\twhy\t"
-               "attempts\tparams\n",
-               out);
-  for (const Record* r : records) {
-    std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%zu\t%s\n", r->line, escape_value(r->folder).c_str(),
-                 escape_value(r->runid).c_str(), shown_state_name(shown_state(*r)), r->exit_status.c_str(), r->code.c_str(),
-                 r->run_type.c_str(), r->start ? seconds_text(r->start).c_str() : "",
-                 r->start ? wall_text(r->wall).c_str() : "", escape_value(r->host).c_str(), escape_value(r->out).c_str(),
-                 escape_value(r->err).c_str(), escape_value(r->words).c_str(), r->job ? std::to_string(r->job).c_str() : "",
-                 escape_value(r->scheduler).c_str(), escape_value(r->why).c_str(), attempt_count(*r),
-                 escape_value(r->params).c_str());
-  }
-}
-
-void write_case_file(CaseFileOut& out, const std::string& base, const std::vector<const Record*>& records,
-                     const std::vector<ValueLine>& values) {
-  for (const ValueLine& v : values) {
-    std::vector<std::string> words{v.name, v.file, v.text};
-    if (v.last) words.push_back("/last");
-    std::fprintf(out.file, "value %s\n", join_words(words).c_str());
-  }
-  for (const Record* r : records) {
-    // Shown relative to base where it lies below it, else whole.
-    const std::string& shown = r->folder;
-    write_cd(out, shown == "." ? base
-                  : platform::is_absolute_path(shown) ? shown
-                                                      : base + platform::kNativeSeparator + shown);
-    if (!r->params.empty()) std::fprintf(out.file, "param %s\n", r->params.c_str());
-    std::fprintf(out.file, "korva %s\n", r->words.c_str());
-  }
+void print_tsv(std::FILE* out, const std::vector<const CaseView*>& views, bool header) {
+  std::string line;  // one buffer for every line
+  const auto print_line = [&](const auto& field) {
+    line.clear();
+    for (const TsvColumn& column : kTsvColumns) {
+      if (&column != kTsvColumns) line += '\t';
+      line += escape_value(field(column));
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), out);
+  };
+  if (header) print_line([](const TsvColumn& column) { return std::string(column.name); });
+  for (const CaseView* v : views) print_line([&](const TsvColumn& column) { return column.field(*v); });
 }
 
 }  // namespace sweep

@@ -1,6 +1,6 @@
 // What ksweep prints about a sweep's cases as a whole: the totals, the
 // table of cases (the closing one of run and submit /wait, and status's),
-// and the tab-separated lines and case file of status.
+// and the tab-separated lines of status, each row from a case's view.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "sweep/case_file.h"
-#include "sweep/case_file_out.h"
+#include "sweep/case_view.h"
 #include "sweep/outcome.h"
-#include "sweep/record.h"
 
 namespace sweep {
 
-// The tally of these records' outcomes.
-Tally tally_of(const std::vector<Record>& records);
+// The tally of these views' outcomes.
+Tally tally_of(const std::vector<CaseView>& views);
 // "200 cases: 190 done, 8 failed, 2 timed out".
 std::string totals_line(const Tally& tally);
 
@@ -35,9 +34,12 @@ struct TableRow {
   std::string why;  // in one line
 };
 
-// What is said of a record's outcome beside its name: the back end's word
+// What is said of a view's outcome beside its name: the back end's word
 // for the state of a lost case, or why a case did not start.
-std::string outcome_note(const Record& record);
+std::string outcome_note(const CaseView& view);
+// The same where the why has a column of its own: the back end's word for
+// the state of a lost case alone.
+std::string lost_note(const CaseView& view);
 // The name of a shown state (outcome.h), with the note when there is one:
 // "lost (its back end's word)", "not started (Argument list too long)".
 std::string outcome_text(int state, const std::string& note);
@@ -50,7 +52,7 @@ std::string shown_field(const std::string& text);
 std::size_t shown_width(const std::string& text, bool utf8);
 // A time as the tables, show and the page give it: "2026-12-24 09:05:12" in
 // local time; empty when it cannot be converted.
-std::string clock_text(long long seconds);
+std::string local_time_text(long long seconds);
 
 // The cases a table shows, each kept small, as a large study has a million:
 // its index in the case file, its outcome and attempts, and its code, note
@@ -68,8 +70,8 @@ struct ShownCases {
   std::vector<std::string> texts{""};
   std::unordered_map<std::string, std::uint32_t> text_index{{"", 0}};
 };
-// Adds file.cases[index], whose record is record.
-void add_shown(ShownCases& shown, std::size_t index, const Record& record);
+// Adds the view's case (of file).
+void add_shown(ShownCases& shown, const CaseFile& file, const CaseView& view);
 // The table of the shown cases of file, in the order they were added.
 void print_shown(std::FILE* out, const CaseFile& file, const ShownCases& shown);
 
@@ -86,13 +88,7 @@ constexpr std::size_t kGroupedWhy = 5;
 void print_summary(std::FILE* out, const CaseFile& file, ShownCases& not_done, const Tally& tally,
                    const std::string& halted = "");
 // Tab-separated lines, after a header when header is true: every field of
-// the records.
-void print_tsv(std::FILE* out, const std::vector<const Record*>& records, bool header = true);
-// A case file that runs these records' cases again, with the value lines
-// given (the file's, before the first case); base is the folder (absolute)
-// of the case file the records' folders are shown from. A large study's
-// case file is written a block of records at a time.
-void write_case_file(CaseFileOut& out, const std::string& base, const std::vector<const Record*>& records,
-                     const std::vector<ValueLine>& values);
+// the records, the scheduler's word and the parameters.
+void print_tsv(std::FILE* out, const std::vector<const CaseView*>& views, bool header = true);
 
 }  // namespace sweep

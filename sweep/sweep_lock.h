@@ -22,9 +22,10 @@ struct SweepLock {
 };
 
 // Takes the lock of the case file's sweep folder (made when it is not
-// there) into lock. False after "Error: study.txt is being run by process
-// 4242 on host ws17 since ..." when another run holds it; true without a
-// lock when none can be made there, as the records then cannot either.
-bool take_sweep_lock(const std::string& case_file, SweepLock& lock);
+// there) into lock. False with "Error: study.txt is being run by process
+// 4242 on host ws17 since ..." in err when another run holds it; true
+// without a lock when none can be made there, as the records then cannot
+// either.
+bool take_sweep_lock(const std::string& case_file, SweepLock& lock, std::string* err);
 
 }  // namespace sweep

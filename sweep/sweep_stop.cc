@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "sweep/file_text.h"
+#include "sweep/paths.h"
 #include "sweep/record.h"
 
 namespace sweep {
@@ -14,7 +15,7 @@ constexpr std::string_view kHaltPrefix = "Stopped: ";
 
 }  // namespace
 
-std::string run_stop_file(const std::string& sweep_dir) { return sweep_dir + platform::kNativeSeparator + "stopped"; }
+std::string run_stop_file(const std::string& sweep_dir) { return in_dir(sweep_dir, "stopped"); }
 
 bool write_stop(const std::string& path, const std::string& halted) {
   const std::string reason = halted.rfind(kHaltPrefix, 0) == 0 ? halted.substr(kHaltPrefix.size()) : halted;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "sweep/disk_recorder.h"
 #include "sweep/korva_runner.h"
 
 namespace sweep {
@@ -17,21 +18,26 @@ class ThisMachine : public Backend {
   bool submit(const CaseFile& file, const std::vector<std::size_t>& cases, const Submission& submission,
               const RunObservers& observers, Submitted& submitted, std::string*) override {
     const std::unique_ptr<CaseRunner> runner = korva_runner(submission.korva);
-    const CurrentRecords records = [&] { return read_case_records(file); };
-    tell_started(observers, records);
-    const CaseEnded on_end = [&](const Case& c, const Record& record, bool written, const RunProgress&) {
-      tell_ended(observers, std::size_t(&c - file.cases.data()), record, written);
+    const std::unique_ptr<CaseRecorder> recorder = disk_recorder(file, submission.run.sweep_dir, submission.run.job);
+    const CurrentViews views = [&] {
+      std::vector<CaseView> now;
+      std::string none;  // the records alone: nothing to ask
+      read_case_views(file, ViewSettings{}, now, &none);
+      return now;
     };
-    const RunTick on_tick = [&](const RunProgress& progress) { tell_tick(observers, progress, records); };
-    const RunEnd ended =
-        run_cases(file, cases, submission.run, *runner, on_end, wants_ticks(observers) ? on_tick : RunTick());
+    tell_started(observers, views);
+    const CaseEnded on_end = [&](const Case& c, const Record& record, bool written, const RunProgress&) {
+      tell_ended(observers, std::size_t(&c - file.cases.data()), case_view(c, record), written);
+    };
+    const RunTick on_tick = [&](const RunProgress& progress) { tell_tick(observers, progress, views); };
+    const RunEnd ended = run_cases(file, cases, submission.run, *runner, *recorder, on_end,
+                                   wants_ticks(observers) ? on_tick : RunTick());
     submitted.interrupt = ended.interrupt;
     submitted.halted = ended.halted;
     return true;
   }
 
-  bool holds_cases(const CaseFile&) override { return false; }
-  bool merge_states(const CaseFile&, std::vector<Record>&, std::string*) override { return true; }
+  const StateReader* states() override { return nullptr; }
 
   bool cancel(const CaseFile&, std::string& said, std::string*) override {
     said.clear();

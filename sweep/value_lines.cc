@@ -5,7 +5,8 @@
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
-#include "sweep/study/template.h"
+#include "sweep/case_parameters.h"
+#include "sweep/paths.h"
 
 namespace sweep {
 
@@ -127,7 +128,7 @@ std::vector<std::string> read_values(const std::string& folder, const std::strin
       any_last = any_last || lines[i].last;
     }
     std::vector<char> found(lines.size(), 0);
-    const std::string path = folder + platform::kNativeSeparator + runid + "." + lines[first].file;
+    const std::string path = in_dir(folder, runid + "." + lines[first].file);
     for_each_file_line(path, [&](std::string_view line) {
       for (const std::size_t i : mine) {
         if ((found[i] && !lines[i].last) || line.find(lines[i].text) == std::string_view::npos) continue;

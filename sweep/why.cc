@@ -1,10 +1,13 @@
 #include "sweep/why.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "sweep/file_text.h"
+#include "xeq/run_status.h"
 
 namespace sweep {
 
@@ -34,6 +37,11 @@ std::vector<std::string> korva_lines(const std::string& text, bool any_line) {
   return lines;
 }
 
+// A number as recorded, held to the range of korva's codes.
+int as_int(const std::string& text) {
+  return int(std::clamp<long long>(std::atoll(text.c_str()), INT_MIN, INT_MAX));
+}
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
@@ -44,18 +52,18 @@ std::string joined(const std::vector<std::string>& lines) {
 
 std::string code_meaning(const std::string& code_text, const std::string& run_type_text) {
   if (code_text.empty()) return "";
-  const long long code = std::atoll(code_text.c_str());
   const bool no_type = run_type_text.empty();
-  const long long type = no_type ? 0 : std::atoll(run_type_text.c_str());
+  const int code = as_int(code_text), type = no_type ? CompletionCodes{}.run_type : as_int(run_type_text);
+  const char letter = final_status_letter(type, code);
   const std::string of = "completion code " + code_text;
   const std::string given = no_type ? " (no run type given)" : " (run type " + run_type_text + ")";
-  if (type == 1)
-    return code > 12 ? "status 3: " + of + " is above 12" + given : "status F: " + of + " counts as finished" + given;
-  if (code >= 1 && code <= 4) return "status F: " + of + " counts as finished" + given;
-  if (code == 32 && no_type) return "status 3: " + of + given + " is korva's seed: the engine left no code of its own";
-  if (code == 8 || code == 12 || code == 16 || code == 32 || code == 33)
-    return "status 3: " + of + " is an error code" + given;
-  return "empty status: " + of + " is none that the status rule knows" + given;
+  if (letter == 0) return "empty status: " + of + " is none that the status rule knows" + given;
+  const std::string status = std::string("status ") + letter + ": ";
+  if (letter == 'F') return status + of + " counts as finished" + given;
+  if (type == 1) return status + of + " is above 12" + given;
+  if (code == CompletionCodes{}.code && no_type)
+    return status + of + given + " is korva's seed: the engine left no code of its own";
+  return status + of + " is an error code" + given;
 }
 
 std::string why_of(const WhyFacts& f) {

@@ -1,10 +1,9 @@
 #include "xeq/child_report.h"
 
 #include <cstdio>
-#include <cstring>
 
 void report_not_started(const std::string& program, int error) {
-  std::fprintf(stderr, "korva: cannot start %s: %s\n", program.c_str(), std::strerror(error));
+  std::fprintf(stderr, "korva: cannot start %s: %s\n", program.c_str(), platform::error_text(error).c_str());
 }
 
 void report_engine_end(const platform::ChildEnd& end) {

@@ -26,7 +26,7 @@ void launch_cleanup_agent(const std::string& runid, const RunOptions& options) {
   // started.
   const platform::ChildEnd end = platform::spawn_wait(agent, argv);
   if (!end.started) {
-    std::perror("spawnvp");
+    platform::report_error("spawnvp", end.error);
     report_not_started(agent, end.error);
   }
 }

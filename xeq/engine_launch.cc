@@ -1,6 +1,5 @@
 #include "xeq/engine_launch.h"
 
-#include <cerrno>
 #include <cstdio>
 
 #include "common/exit_status.h"
@@ -104,7 +103,7 @@ StepEnd launch_engine(const std::string& runid, const RunOptions& options, const
   } else {
     const platform::ChildEnd end = platform::spawn_wait(engine_path, engine_vector(engine_path, runid, options));
     if (!end.started) {
-      std::perror("spawnvp");
+      platform::report_error("spawnvp", end.error);
       report_not_started(engine_path, end.error);
       status = kExitNotStarted;
     } else {

@@ -1,6 +1,5 @@
 #include "xeq/report_join.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -21,10 +20,9 @@ void join_report_files(const std::string& part1, const std::string& part2, const
   std::remove(temporary.c_str());
   if (platform::concatenate_files(parts, temporary) && platform::rename_replace(temporary, report))
     return;
-  const int error = errno;
+  const int error = platform::last_error();
   std::remove(temporary.c_str());
-  errno = error;
-  std::perror("korappend");
+  platform::report_error("korappend", error);
 }
 
 ReportNames report_names(const std::string& runid, const std::string& directory) {

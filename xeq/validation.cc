@@ -1,8 +1,6 @@
 #include "xeq/validation.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
@@ -14,7 +12,7 @@ namespace {
 // tried for real (its .tmp is created or emptied, then removed). A runid
 // holding a separator is refused a little later in any case, so its probe
 // neither empties nor removes a file that was there before: it may point
-// anywhere on disk. A failure leaves the system's reason in errno.
+// anywhere on disk. A failure leaves the system's reason in last_error().
 bool probe_runid(const std::string& runid) {
   const std::string probe = runid + ".tmp";
   if (last_path_separator(runid) == std::string::npos) {
@@ -32,14 +30,14 @@ bool probe_runid(const std::string& runid) {
   return true;
 }
 
-bool has_special_characters(const std::string& runid) {
-  return last_path_separator(runid) != std::string::npos || runid.find('.') != std::string::npos;
-}
-
 void report_not_allowed(const char* what, const std::string& name, const char* because) {
   std::fprintf(stderr, "Error: %s %s is not allowed\n%s", what, quote_if_spaced(name).c_str(), because);
 }
 }  // namespace
+
+bool has_special_characters(const std::string& runid) {
+  return last_path_separator(runid) != std::string::npos || runid.find('.') != std::string::npos;
+}
 
 bool validate_request(const CommandLine& command) {
   const RunOptions& options = command.options;
@@ -81,10 +79,10 @@ bool validate_request(const CommandLine& command) {
   }
 
   if (!probe_runid(names.runid)) {
-    const int error = errno;
+    const int error = platform::last_error();
     std::fprintf(stderr, "Error: bad runid %s\n", quote_if_spaced(names.runid).c_str());
     std::fprintf(stderr, "       because the probe file %s could not be created: %s\n",
-                 quote_if_spaced(names.runid + ".tmp").c_str(), std::strerror(error));
+                 quote_if_spaced(names.runid + ".tmp").c_str(), platform::error_text(error).c_str());
     return false;
   }
   if (has_special_characters(names.runid)) {

@@ -7,3 +7,7 @@
 // The checks in their order, the first broken rule deciding. False after the
 // refusal's message.
 bool validate_request(const CommandLine& command);
+
+// True when the runid holds a character that korva refuses in one: a path
+// separator ("\\", "/", ":") or a dot.
+bool has_special_characters(const std::string& runid);

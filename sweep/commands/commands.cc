@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "sweep/backend.h"
+#include "sweep/paths.h"
 #include "sweep/slurm/slurm_backend.h"
 #include "sweep/summary.h"
 
@@ -29,17 +30,15 @@ std::vector<Backend*> backends() { return {&this_machine_backend(), &slurm_backe
 
 }  // namespace
 
-bool read_states(const CaseFile& file, std::vector<Record>& records, std::string* err) {
-  records = read_case_records(file);
+ViewSettings view_settings(const CaseFile& file) {
   for (Backend* backend : backends())
-    if (!backend->merge_states(file, records, err)) return false;
-  return true;
+    if (const StateReader* states = backend->states(); states && states->has_submitted(file))
+      return ViewSettings{states};
+  return ViewSettings{};
 }
 
-bool held_anywhere(const CaseFile& file) {
-  for (Backend* backend : backends())
-    if (backend->holds_cases(file)) return true;
-  return false;
+bool read_views(const CaseFile& file, std::vector<CaseView>& views, std::string* err) {
+  return read_case_views(file, view_settings(file), views, err);
 }
 
 bool korva_beside(std::string& korva, std::string* err) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sweep/case_file.h"
+#include "sweep/case_view.h"
 #include "sweep/command_end.h"
 #include "sweep/options.h"
 #include "sweep/page/report_file.h"
@@ -45,12 +46,12 @@ extern const OptionTable kRunOptions, kStatusOptions, kReportOptions, kSubmitOpt
 // of options.words; false with the message in err.
 bool parse_case_command(const std::vector<std::string>& words, const OptionTable& table, Options& options,
                         std::string* err);
-// Every case's record in the file's order, the states that each back end
-// gives its submitted cases merged in; false with the message in err.
-bool read_states(const CaseFile& file, std::vector<Record>& records, std::string* err);
-// True when a back end holds cases of the sweep: their states are then
-// merged, which needs every record at once.
-bool held_anywhere(const CaseFile& file);
+// How the views of the file's cases are read: with the states of the back
+// end that holds submitted cases of it merged in, if one does.
+ViewSettings view_settings(const CaseFile& file);
+// Every case's view in the file's order, so read; false with the message
+// in err.
+bool read_views(const CaseFile& file, std::vector<CaseView>& views, std::string* err);
 
 // The korva in the folder of ksweep's own program file; false with the
 // message when there is none.

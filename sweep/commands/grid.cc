@@ -12,7 +12,9 @@ constexpr OptionSpec kOptions[] = {
      .help = "a table: a header line of names, then a case per row\n"
              "(several lists and tables: every combination)"},
     {.name = "/into", .form = ValueForm::any_text, .field = &Options::into, .value_name = "FOLDER",
-     .help = "where the inputs go (default: the template's folder)"},
+     .help = "where the inputs go (default: the template's folder),\n"
+             "made when missing; its placeholders filled per case:\n"
+             "/into=T{T} puts each case in the folder of its T"},
     {.name = "/runid", .form = ValueForm::any_text, .field = &Options::runid, .value_name = "PATTERN",
      .help = "the runids, with placeholders (default: the template's\n"
              "name and the case number)"},

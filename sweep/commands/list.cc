@@ -21,9 +21,12 @@ CommandEnd list_command(const std::vector<std::string>& words) {
   if (!parse_options(words, kListOptions, options, &err)) return refused(err);
   if (options.words.empty()) return refused("Error: no pattern given");
   CaseFileOut out;
-  if (!open_case_file_out(options.out.text, out)) return refused("");
-  const bool listed = write_input_list(out, options.words, options.passed);
-  return finished(close_case_file_out(out, listed) && listed ? kExitAllDone : kExitNotAllDone);
+  if (!open_case_file_out(options.out.text, out, &err)) return refused(err);
+  const bool listed = write_input_list(out, options.words, options.passed, &err);
+  std::string close_err;
+  const bool closed = close_case_file_out(out, listed, &close_err);
+  if (!listed) return refused(err);
+  return closed ? finished(kExitAllDone) : refused(close_err);
 }
 
 }  // namespace

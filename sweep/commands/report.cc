@@ -17,14 +17,14 @@ constexpr OptionSpec kOptions[] = {
 CommandEnd report_command(const std::vector<std::string>& words) {
   Options options;
   CaseFile file;
-  std::vector<Record> records;
+  std::vector<CaseView> views;
   std::string err;
   if (!parse_case_command(words, kReportOptions, options, &err) || !read_case_file(options.words[0], file, &err) ||
-      !read_states(file, records, &err))
+      !read_views(file, views, &err))
     return refused(err);
-  const Tally tally = tally_of(records);
+  const Tally tally = tally_of(views);
   const PageSettings settings = page_settings(options.out, options);
-  if (!write_page(file, std::move(records), settings, &err)) return refused(err);
+  if (!write_page(file, std::move(views), settings, &err)) return refused(err);
   // Where to point a browser, as written.
   const std::string page = page_path(file, settings);
   std::string shown = page;

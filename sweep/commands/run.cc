@@ -51,7 +51,7 @@ CommandEnd run_command(const std::vector<std::string>& words) {
       !korva_beside(submission.korva, &err))
     return refused(err);
   SweepLock lock;
-  if (!take_sweep_lock(file.path, lock)) return refused("");
+  if (!take_sweep_lock(file.path, lock, &err)) return refused(err);
   const std::string dir = sweep_folder(file.path);
   if (!make_sweep_folder(dir, &err) || !platform::absolute_path(dir, settings.sweep_dir))
     return refused(err.empty() ? "Error: cannot find the sweep folder " + dir : err);
@@ -77,7 +77,7 @@ CommandEnd run_command(const std::vector<std::string>& words) {
   Submitted ended;
   this_machine_backend().submit(file, plan.cases, submission,
                                 {progress_observer(display, settings.sweep_dir), page_observer(page, file),
-                                 closing_observer(closing)},
+                                 closing_observer(closing, file)},
                                 ended, &err);
   clear_progress(display);
   count_rest_as_not_run(closing.tally);
@@ -85,7 +85,12 @@ CommandEnd run_command(const std::vector<std::string>& words) {
   // lost, they would only say less.
   if (!ended.halted.empty()) write_stop(run_stop_file(dir), ended.halted);
   print_summary(stdout, file, closing.not_done, closing.tally, ended.halted);
-  write_last_page(page, file, [&] { return read_case_records(file); });
+  write_last_page(page, file, [&] {
+    std::vector<CaseView> now;
+    std::string none;  // the records alone: nothing to ask
+    read_case_views(file, ViewSettings{}, now, &none);
+    return now;
+  });
   const bool all = all_done(closing) && !page.failed;
   return CommandEnd{all ? kExitAllDone : kExitNotAllDone, "", ended.interrupt};
 }

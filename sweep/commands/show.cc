@@ -12,14 +12,14 @@ constexpr OptionTable kShowOptions{{}, is_sweep_option, nullptr, 2};
 CommandEnd show_command(const std::vector<std::string>& words) {
   Options options;
   CaseFile file;
-  std::vector<Record> records;
+  std::vector<CaseView> views;
   std::string err;
   if (!parse_case_command(words, kShowOptions, options, &err)) return refused(err);
   if (options.words.size() < 2) return refused("Error: no case given: a line number or a runid");
-  if (!read_case_file(options.words[0], file, &err) || !read_states(file, records, &err)) return refused(err);
+  if (!read_case_file(options.words[0], file, &err) || !read_views(file, views, &err)) return refused(err);
   std::size_t index = 0;
-  if (!find_case(file, options.words[1], index, err)) return refused(err);
-  print_case(stdout, file, file.cases[index], records[index]);
+  if (!find_case(file, options.words[1], index, &err)) return refused(err);
+  print_case(stdout, file, std::move(views[index]));
   return finished(kExitAllDone);
 }
 

@@ -28,36 +28,30 @@ CommandEnd status_command(const std::vector<std::string>& words) {
   if (!read_case_file(options.words[0], file, &err)) return refused(err);
   const bool case_list = options.casefile.given;
   CaseFileOut out;
-  if (case_list && !open_case_file_out(options.out.text, out)) return refused("");
+  if (case_list && !open_case_file_out(options.out.text, out, &err)) return refused(err);
   Tally tally;
   tally.total = file.cases.size();
   ShownCases table;
-  const auto show = [&](std::size_t first, std::vector<Record>& records) {
-    std::vector<const Record*> shown;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      Record& r = records[i];
-      r.params = parameters_text(file.cases[first + i].params);
-      count(tally, r.outcome, r.queue);
-      if ((options.failed.given || case_list) && r.outcome == Outcome::done) continue;
-      if (case_list || options.tsv.given) shown.push_back(&r);
-      else add_shown(table, first + i, r);
+  const auto show = [&](std::span<CaseView> views) {
+    const bool first = case_index(file, views.front()) == 0;
+    std::vector<const CaseView*> shown;
+    for (const CaseView& v : views) {
+      count(tally, v.record.outcome, v.record.queue);
+      if ((options.failed.given || case_list) && v.record.outcome == Outcome::done) continue;
+      if (case_list || options.tsv.given) shown.push_back(&v);
+      else add_shown(table, file, v);
     }
-    if (case_list) write_case_file(out, file.folders[0].path, shown, first == 0 ? file.values : std::vector<ValueLine>{});
-    else if (options.tsv.given) print_tsv(stdout, shown, first == 0);
+    if (case_list) write_cases(out, file, shown, first);
+    else if (options.tsv.given) print_tsv(stdout, shown, first);
   };
   // A sweep whose cases no back end holds is read a block of records at a
   // time, however large; a back end's states are of the whole sweep at once.
-  if (held_anywhere(file)) {
-    std::vector<Record> records;
-    if (!read_states(file, records, &err)) {
-      close_case_file_out(out, false);
-      return refused(err);
-    }
-    show(0, records);
-  } else {
-    read_case_records_in_blocks(file, show);
+  if (!for_each_case(file, view_settings(file), show, &err)) {
+    std::string ignored;
+    close_case_file_out(out, false, &ignored);
+    return refused(err);
   }
-  if (case_list && !close_case_file_out(out, true)) return refused("");
+  if (case_list && !close_case_file_out(out, true, &err)) return refused(err);
   if (!case_list && !options.tsv.given) {
     print_shown(stdout, file, table);
     std::printf("%s\n", totals_line(tally).c_str());

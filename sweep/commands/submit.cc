@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -51,13 +50,13 @@ CommandEnd submit_command(const std::vector<std::string>& words) {
   // Held while it submits and waits: a run meanwhile would run the cases
   // the tasks are given. The tasks take no lock.
   SweepLock lock;
-  if (!take_sweep_lock(file.path, lock)) return refused("");
+  if (!take_sweep_lock(file.path, lock, &err)) return refused(err);
   submission.ksweep = platform::own_program_file();
   // The cluster's tasks start anywhere: the case file by its absolute path.
   if (!platform::absolute_path(file.path, submission.case_file))
-    return refused("Error: cannot read the case file " + file.path + ": " + platform::error_text(ENAMETOOLONG));
-  std::vector<Record> states;
-  if (!read_states(file, states, &err)) return refused(err);
+    return refused("Error: cannot read the case file " + file.path + ": " + platform::error_text(platform::kNameTooLong));
+  std::vector<CaseView> states;
+  if (!read_views(file, states, &err)) return refused(err);
 
   // What is done, or queued already, is not submitted again unless /all.
   const Plan plan = plan_cases(file.cases.size(), states, options.all.given ? Keep::none : Keep::done_or_queued);
@@ -83,14 +82,14 @@ CommandEnd submit_command(const std::vector<std::string>& words) {
   if (!submission.wait) {
     // Without /wait, the page as the submission leaves the cases.
     write_last_page(page, file, [&] {
-      std::vector<Record> now;
+      std::vector<CaseView> now;
       std::string ignored;
-      read_states(file, now, &ignored);
+      read_views(file, now, &ignored);
       return now;
     });
     return finished(page.failed ? kExitNotAllDone : kExitAllDone);
   }
-  ClosingTally closing = closing_of(submitted.states, plan.cases);
+  ClosingTally closing = closing_of(file, submitted.states, plan.cases);
   print_summary(stdout, file, closing.not_done, closing.tally);
   write_last_page(page, file, [&] { return std::move(submitted.states); });
   return finished(page.failed ? kExitNotAllDone : exit_status_of(closing.tally));

@@ -25,21 +25,18 @@ constexpr OptionTable kTableOptions{kOptions, is_table_option, nullptr, 1};
 CommandEnd table_command(const std::vector<std::string>& words) {
   Options options;
   CaseFile file;
-  std::vector<Record> records;
   std::string err;
   if (!parse_case_command(words, kTableOptions, options, &err) || !read_case_file(options.words[0], file, &err))
     return refused(err);
   // A submitted sweep's cases are shown as status shows them, the back
-  // end's states merged in, which needs every record at once; otherwise the
-  // records too are read a block at a time.
-  const bool held = held_anywhere(file);
-  if (held && !read_states(file, records, &err)) return refused(err);
+  // end's states merged in.
   const std::string& format = options.format.text;  // the last one given
-  print_answer_table(stdout, file,
-                     format == "/tsv"    ? TableFormat::tsv
-                     : format == "/json" ? TableFormat::json
-                                         : TableFormat::csv,
-                     held ? &records : nullptr);
+  if (!print_answer_table(stdout, file,
+                          format == "/tsv"    ? TableFormat::tsv
+                          : format == "/json" ? TableFormat::json
+                                              : TableFormat::csv,
+                          view_settings(file), &err))
+    return refused(err);
   return finished(kExitAllDone);
 }
 

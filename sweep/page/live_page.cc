@@ -6,15 +6,15 @@ namespace sweep {
 
 namespace {
 
-// Writes the page when its pace allows (always when last), of the records
-// that records() gives then; a failure is told once.
-void update_page(LivePage& page, const CaseFile& file, bool last, const CurrentRecords& records) {
+// Writes the page when its pace allows (always when last), of the views
+// that views() gives then; a failure is told once.
+void update_page(LivePage& page, const CaseFile& file, bool last, const CurrentViews& views) {
   const double began = platform::monotonic_seconds();
   if (!page.on || (!last && !page_due(page.pace, began))) return;
   PageSettings settings = page.settings;
   if (!last && settings.refresh == 0) settings.refresh = kLiveRefreshSeconds;
   std::string err;
-  if (!write_page(file, records(), settings, &err) && !page.failed) {
+  if (!write_page(file, views(), settings, &err) && !page.failed) {
     page.failed = true;
     show_error(*page.display, err);
   }
@@ -30,15 +30,15 @@ LivePage live_page(bool on, const PageSettings& settings, ProgressDisplay& displ
 RunObserver page_observer(LivePage& page, const CaseFile& file) {
   RunObserver observer;
   if (!page.on) return observer;
-  observer.started = [&page, &file](const CurrentRecords& records) { update_page(page, file, false, records); };
-  observer.tick = [&page, &file](const RunProgress&, const CurrentRecords& records) {
-    update_page(page, file, false, records);
+  observer.started = [&page, &file](const CurrentViews& views) { update_page(page, file, false, views); };
+  observer.tick = [&page, &file](const RunProgress&, const CurrentViews& views) {
+    update_page(page, file, false, views);
   };
   return observer;
 }
 
-void write_last_page(LivePage& page, const CaseFile& file, const CurrentRecords& records) {
-  update_page(page, file, true, records);
+void write_last_page(LivePage& page, const CaseFile& file, const CurrentViews& views) {
+  update_page(page, file, true, views);
 }
 
 }  // namespace sweep

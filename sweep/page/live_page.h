@@ -28,8 +28,7 @@ LivePage live_page(bool on, const PageSettings& settings, ProgressDisplay& displ
 // Writes the page as the run starts and then as its pace allows.
 RunObserver page_observer(LivePage& page, const CaseFile& file);
 
-// The last writing, once the run is over, of the records that records()
-// gives.
-void write_last_page(LivePage& page, const CaseFile& file, const CurrentRecords& records);
+// The last writing, once the run is over, of the views that views() gives.
+void write_last_page(LivePage& page, const CaseFile& file, const CurrentViews& views);
 
 }  // namespace sweep

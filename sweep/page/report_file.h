@@ -1,20 +1,16 @@
-// The page of a sweep written from its records: each record made a row of
-// the page, the page and its CSV written aside and renamed into place, and
-// how often a run rewrites them while its cases end.
+// The page of a sweep written from the views of its cases: each view made
+// a row of the page, the page and its CSV written aside and renamed into
+// place, and how often a run rewrites them while its cases end.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "sweep/case_file.h"
-#include "sweep/record.h"
+#include "sweep/case_view.h"
 #include "sweep/page/report_page.h"
 
 namespace sweep {
-
-// What the page shows of a record. The one place a field of the records
-// reaches the page.
-PageRow page_row(const Record& record);
 
 struct PageSettings {
   std::string path;  // the page; "" for <casefile>.sweep/report.html
@@ -24,10 +20,12 @@ struct PageSettings {
 // The page's path: settings.path, or report.html in the sweep folder.
 std::string page_path(const CaseFile& file, const PageSettings& settings);
 
-// Writes the page and, beside it, the CSV of its table (the page's name
-// with .csv for its extension). Each record is let go as its row is made,
-// so that a large study is held about once. False with the message in err.
-bool write_page(const CaseFile& file, std::vector<Record> records, const PageSettings& settings, std::string* err);
+// Writes the page of these views (every case's, in the order of the file;
+// their values are read here) and, beside it, the CSV of its table (the
+// page's name with .csv for its extension). Each view is moved into its
+// row, so that a large study is held about once. False with the message in
+// err.
+bool write_page(const CaseFile& file, std::vector<CaseView> views, const PageSettings& settings, std::string* err);
 
 // A run rewrites its page as cases end, but no sooner than kPageMinSeconds
 // after the last writing began, nor than ten times as long as that writing

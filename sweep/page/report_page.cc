@@ -8,6 +8,7 @@
 #include <map>
 
 #include "sweep/case_file.h"
+#include "sweep/paths.h"
 #include "sweep/summary.h"
 
 namespace sweep {
@@ -43,12 +44,17 @@ std::string outcome_class(int state) {
   return "o-" + name;
 }
 
-int state_of(const PageRow& r) { return shown_state(r.outcome, r.queue); }
+int state_of(const Record& r) { return shown_state(r); }
 
 // The outcome, with the back end's word for the state of a lost case; the
 // why has a column of its own.
-std::string shown_outcome(const PageRow& r) {
-  return outcome_text(state_of(r), r.queue == QueueState::lost ? r.scheduler : "");
+std::string shown_outcome(const PageRow& row) { return outcome_text(state_of(row.view.record), lost_note(row.view)); }
+
+// Why a case is not done; of a case that has not run and says nothing
+// more, that it has not.
+std::string shown_why(const PageRow& row) {
+  const Record& r = row.view.record;
+  return r.why.empty() && r.outcome == Outcome::not_run && r.queue == QueueState::none ? "not run yet" : r.why;
 }
 
 std::string number(double value, int decimals = 1) {
@@ -79,22 +85,17 @@ std::string duration_text(double seconds) {
   return text;
 }
 
-bool started(const PageRow& r) { return r.start > 0; }
+bool started(const PageRow& row) { return row.view.record.start > 0; }
 
-// The names of the rows' parameters (or values), in the order they first
-// appear.
-std::vector<std::string> names_of(const std::vector<PageRow>& rows, NamedValues PageRow::*field) {
-  std::vector<std::string> names;
-  for (const PageRow& r : rows)
-    for (const auto& [name, value] : r.*field)
-      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  return names;
+// The runs of a case, or nothing for none.
+std::string attempts_text(const Record& r) {
+  const std::size_t attempts = attempt_count(r);
+  return attempts ? std::to_string(attempts) : "";
 }
 
-const std::string* find_named(const NamedValues& values, const std::string& name) {
-  for (const auto& [n, v] : values)
-    if (n == name) return &v;
-  return nullptr;
+// The row's value of the value line at index; null when it has none.
+const std::string* value_at(const PageRow& row, std::size_t index) {
+  return index < row.view.values.size() ? &row.view.values[index] : nullptr;
 }
 
 bool as_number(const std::string& text, double& value) {
@@ -113,9 +114,9 @@ struct Span {
 Span span_of(const std::vector<PageRow>& rows) {
   double from = 0, to = 0;
   bool any = false;
-  for (const PageRow& r : rows) {
-    if (!started(r)) continue;
-    const double s = double(r.start), e = s + r.wall;
+  for (const PageRow& row : rows) {
+    if (!started(row)) continue;
+    const double s = row.view.record.start, e = s + row.view.record.wall;
     from = any ? std::min(from, s) : s;
     to = any ? std::max(to, e) : e;
     any = true;
@@ -150,8 +151,8 @@ std::string svg_open(double height, const std::string& label) {
 // cases at once.
 std::string timeline_bars(const std::vector<PageRow>& rows, const Span& span) {
   std::map<std::string, std::vector<const PageRow*>> by_host;
-  for (const PageRow& r : rows)
-    if (started(r)) by_host[r.host].push_back(&r);
+  for (const PageRow& row : rows)
+    if (started(row)) by_host[row.view.record.host].push_back(&row);
   struct Placed {
     const PageRow* row;
     int lane;  // within its host
@@ -161,7 +162,10 @@ std::string timeline_bars(const std::vector<PageRow>& rows, const Span& span) {
   std::size_t lanes_in_all = 0;
   for (const auto& [host, list] : by_host) {
     std::vector<Interval> intervals;
-    for (const PageRow* r : list) intervals.push_back({r->start, r->start + r->wall});
+    for (const PageRow* row : list) {
+      const Record& r = row->view.record;
+      intervals.push_back({r.start, r.start + r.wall});
+    }
     const std::vector<int> lanes = interval_lanes(intervals);
     int count = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -180,14 +184,14 @@ std::string timeline_bars(const std::vector<PageRow>& rows, const Span& span) {
   for (const auto& [host, lanes] : hosts) {
     svg += "<text class=\"host\" x=\"" + number(kLeft - 6) + "\" y=\"" + number(y + 12) + "\" text-anchor=\"end\">" +
            html_text(host) + "</text>";
-    for (; next < placed.size() && placed[next].row->host == host; ++next) {
-      const PageRow& r = *placed[next].row;
+    for (; next < placed.size() && placed[next].row->view.record.host == host; ++next) {
+      const Record& r = placed[next].row->view.record;
       const double x = kLeft + (r.start - span.from) / span.length * kPlot;
       const double w = std::max(std::min(r.wall / span.length * kPlot, kLeft + kPlot - x), 0.6);
       svg += "<rect class=\"mark " + outcome_class(state_of(r)) + "\" x=\"" + number(x) + "\" y=\"" +
              number(y + placed[next].lane * lane_height) + "\" width=\"" + number(w) + "\" height=\"" +
              number(lane_height * 0.85) + "\"><title>line " + std::to_string(r.line) + " " + html_text(r.runid) +
-             ": " + html_text(shown_outcome(r)) + ", " + duration_text(r.wall) + "</title></rect>";
+             ": " + html_text(shown_outcome(*placed[next].row)) + ", " + duration_text(r.wall) + "</title></rect>";
     }
     y += lanes * lane_height + kGap;
   }
@@ -202,8 +206,9 @@ std::string timeline_running(const std::vector<PageRow>& rows, const Span& span)
   const double slice = span.length / slices;
   std::vector<std::vector<double>> running(kShownStates, std::vector<double>(slices + 1, 0));
   std::vector<std::vector<double>> steps(kShownStates, std::vector<double>(slices + 2, 0));
-  for (const PageRow& r : rows) {
-    if (!started(r)) continue;
+  for (const PageRow& row : rows) {
+    if (!started(row)) continue;
+    const Record& r = row.view.record;
     const double s = (double(r.start) - span.from) / slice, e = s + r.wall / slice;
     const int o = state_of(r);
     const int first = std::min(int(s), slices - 1), last = std::min(int(e), slices - 1);
@@ -257,12 +262,14 @@ std::string wall_histogram(const std::vector<PageRow>& rows) {
   constexpr int kBins = 40;
   constexpr double kHeight = 160;
   double longest = 0;
-  for (const PageRow& r : rows)
-    if (started(r)) longest = std::max(longest, r.wall);
+  for (const PageRow& row : rows)
+    if (started(row)) longest = std::max(longest, row.view.record.wall);
   const double bin = longest > 0 ? longest / kBins : 1;
   std::vector<std::vector<std::size_t>> counts(kBins, std::vector<std::size_t>(kShownStates, 0));
-  for (const PageRow& r : rows)
-    if (started(r)) ++counts[std::size_t(std::min(int(r.wall / bin), kBins - 1))][std::size_t(state_of(r))];
+  for (const PageRow& row : rows) {
+    const Record& r = row.view.record;
+    if (started(row)) ++counts[std::size_t(std::min(int(r.wall / bin), kBins - 1))][std::size_t(state_of(r))];
+  }
   std::size_t most = 1;
   for (const auto& c : counts) {
     std::size_t sum = 0;
@@ -294,18 +301,19 @@ std::string wall_histogram(const std::vector<PageRow>& rows) {
 // many cases the least, mean and greatest value at each of a number of
 // steps of the parameter. A parameter that is not a number everywhere is
 // drawn by its distinct values in the order they appear.
-std::string value_plot(const std::vector<PageRow>& rows, const std::string& parameter, const std::string& value) {
+std::string value_plot(const std::vector<PageRow>& rows, const std::string& parameter, std::size_t value_index,
+                       const std::string& value) {
   std::vector<std::pair<double, double>> points;
   std::vector<std::string> categories;
   bool numeric = true;
   for (const PageRow& r : rows) {
-    const std::string* p = find_named(r.parameters, parameter);
+    const std::string* p = parameter_value(r.view.c->params, parameter);
     double x;
     if (p && !as_number(*p, x)) numeric = false;
   }
   for (const PageRow& r : rows) {
-    const std::string* p = find_named(r.parameters, parameter);
-    const std::string* v = find_named(r.values, value);
+    const std::string* p = parameter_value(r.view.c->params, parameter);
+    const std::string* v = value_at(r, value_index);
     double x = 0, y = 0;
     if (!p || !v || !as_number(*v, y)) continue;
     if (numeric) {
@@ -415,11 +423,12 @@ void cell(std::string& html, const std::string& text, const char* cls = nullptr)
 
 // Links to korva's output and error kept in the sweep folder, then to the
 // run's own files.
-std::string output_links(const PageStudy& study, const PageRow& r) {
+std::string output_links(const PageStudy& study, const PageRow& row) {
+  const Record& r = row.view.record;
   NamedValues links;
   if (!r.out.empty()) links.emplace_back("out", study.out_link + url_path(r.out));
   if (!r.err.empty()) links.emplace_back("err", study.out_link + url_path(r.err));
-  links.insert(links.end(), r.files.begin(), r.files.end());
+  links.insert(links.end(), row.files.begin(), row.files.end());
   std::string html;
   for (const auto& [label, url] : links)
     html += std::string(html.empty() ? "" : " ") + "<a href=\"" + html_text(url) + "\">" + html_text(label) + "</a>";
@@ -429,8 +438,8 @@ std::string output_links(const PageStudy& study, const PageRow& r) {
 // The case file, hosts, start and elapsed time.
 std::string facts_html(const PageStudy& study, const std::vector<PageRow>& rows, const Span& span) {
   std::map<std::string, std::size_t> hosts;
-  for (const PageRow& r : rows)
-    if (started(r)) ++hosts[r.host];
+  for (const PageRow& row : rows)
+    if (started(row)) ++hosts[row.view.record.host];
   std::string html = "<h1>" + html_text(study.case_file) + "</h1><dl class=\"facts\"><dt>Cases<dd>" +
                      std::to_string(rows.size()) + "<dt>Hosts<dd>";
   bool first = true;
@@ -439,8 +448,8 @@ std::string facts_html(const PageStudy& study, const std::vector<PageRow>& rows,
     first = false;
   }
   if (span.from > 0)
-    html += "<dt>Started<dd>" + clock_text((long long)span.from) + "<dt>Elapsed<dd>" + duration_text(span.length);
-  return html + "<dt>Written<dd>" + clock_text(study.written) + "</dl>\n";
+    html += "<dt>Started<dd>" + local_time_text((long long)span.from) + "<dt>Elapsed<dd>" + duration_text(span.length);
+  return html + "<dt>Written<dd>" + local_time_text(study.written) + "</dl>\n";
 }
 
 // The counts per outcome: a bar, and the numbers under it.
@@ -471,17 +480,18 @@ std::string not_done_html(const PageStudy& study, const std::vector<PageRow>& ro
       "<h2>Not done</h2><table id=\"notdone\"><thead><tr><th class=\"num\">line<th>folder<th>runid<th>outcome"
       "<th>why<th class=\"num\">attempts<th>output<tbody>";
   std::size_t shown = 0;
-  for (const PageRow& r : rows) {
+  for (const PageRow& row : rows) {
+    const Record& r = row.view.record;
     if (r.outcome == Outcome::done) continue;
     if (++shown > kNotDoneRowsUpTo) break;
     html += "<tr class=\"nd\">";
     cell(html, std::to_string(r.line), "num");
     cell(html, r.folder);
     cell(html, r.runid);
-    cell(html, shown_outcome(r), outcome_class(state_of(r)).c_str());
-    cell(html, r.why, "why");
-    cell(html, r.attempts ? std::to_string(r.attempts) : "", "num");
-    html += "<td>" + output_links(study, r) + "</tr>\n";
+    cell(html, shown_outcome(row), outcome_class(state_of(r)).c_str());
+    cell(html, shown_why(row), "why");
+    cell(html, attempts_text(r), "num");
+    html += "<td>" + output_links(study, row) + "</tr>\n";
   }
   html += "</table>";
   if (not_done > kNotDoneRowsUpTo)
@@ -493,19 +503,25 @@ std::string not_done_html(const PageStudy& study, const std::vector<PageRow>& ro
 // The table of all cases, which the script sorts. A table of a large study
 // holds the cases not done and then the longest, in the order of the file;
 // the CSV holds every case.
-std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows,
-                       const std::vector<std::string>& parameters, const std::vector<std::string>& values) {
+std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows) {
+  const std::vector<std::string>& parameters = study.columns.params;
+  const std::vector<std::string>& values = study.columns.values;
   bool any_attempts = false, any_why = false;
-  for (const PageRow& r : rows) any_attempts |= r.attempts > 0, any_why |= !r.why.empty();
+  for (const PageRow& row : rows) {
+    any_attempts |= attempt_count(row.view.record) > 0;
+    any_why |= !shown_why(row).empty();
+  }
   std::vector<const PageRow*> table;
-  for (const PageRow& r : rows) table.push_back(&r);
+  for (const PageRow& row : rows) table.push_back(&row);
   if (table.size() > kTableRowsUpTo) {
     std::nth_element(table.begin(), table.begin() + kTableRowsUpTo, table.end(), [](const PageRow* a, const PageRow* b) {
-      const bool ad = a->outcome == Outcome::done, bd = b->outcome == Outcome::done;
-      return ad != bd ? bd : a->wall > b->wall;
+      const Record &ra = a->view.record, &rb = b->view.record;
+      const bool ad = ra.outcome == Outcome::done, bd = rb.outcome == Outcome::done;
+      return ad != bd ? bd : ra.wall > rb.wall;
     });
     table.resize(kTableRowsUpTo);
-    std::sort(table.begin(), table.end(), [](const PageRow* a, const PageRow* b) { return a->line < b->line; });
+    std::sort(table.begin(), table.end(),
+              [](const PageRow* a, const PageRow* b) { return a->view.record.line < b->view.record.line; });
   }
   std::string html = "<h2>All cases</h2><p><a href=\"" + html_text(study.csv_link) + "\">" +
                      html_text(study.csv_link) + "</a>: the table as CSV";
@@ -520,26 +536,27 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows,
   for (const std::string& v : values) html += "<th class=\"num\">" + html_text(v);
   if (any_why) html += "<th>why";
   html += "<tbody>";
-  for (const PageRow* r : table) {
+  for (const PageRow* row : table) {
+    const Record& r = row->view.record;
     html += "<tr>";
-    cell(html, std::to_string(r->line), "num");
-    cell(html, r->folder);
-    cell(html, r->runid);
+    cell(html, std::to_string(r.line), "num");
+    cell(html, r.folder);
+    cell(html, r.runid);
     for (const std::string& p : parameters) {
-      const std::string* value = find_named(r->parameters, p);
+      const std::string* value = parameter_value(row->view.c->params, p);
       cell(html, value ? *value : "");
     }
-    cell(html, shown_outcome(*r), outcome_class(state_of(*r)).c_str());
-    if (any_attempts) cell(html, r->attempts ? std::to_string(r->attempts) : "", "num");
-    cell(html, r->code, "num");
-    cell(html, started(*r) ? clock_text(r->start) : "");
-    cell(html, started(*r) ? number(r->wall) : "", "num");
-    cell(html, r->host);
-    for (const std::string& v : values) {
-      const std::string* value = find_named(r->values, v);
+    cell(html, shown_outcome(*row), outcome_class(state_of(r)).c_str());
+    if (any_attempts) cell(html, attempts_text(r), "num");
+    cell(html, r.code, "num");
+    cell(html, started(*row) ? local_time_text(r.start) : "");
+    cell(html, started(*row) ? number(r.wall) : "", "num");
+    cell(html, r.host);
+    for (std::size_t v = 0; v < values.size(); ++v) {
+      const std::string* value = value_at(*row, v);
       cell(html, value ? *value : "", "num");
     }
-    if (any_why) cell(html, r->why, "why");
+    if (any_why) cell(html, shown_why(*row), "why");
     html += "</tr>\n";
   }
   return html + "</table>\n";
@@ -611,7 +628,7 @@ std::vector<int> interval_lanes(const std::vector<Interval>& intervals) {
 std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) {
   Tally tally;
   tally.total = rows.size();
-  for (const PageRow& r : rows) count(tally, r.outcome, r.queue);
+  for (const PageRow& row : rows) count(tally, row.view.record.outcome, row.view.record.queue);
   const Span span = span_of(rows);
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
   if (study.refresh > 0) html += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(study.refresh) + "\">";
@@ -626,15 +643,15 @@ std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) 
     html += "</div>\n<h2>Wall times</h2><div id=\"walls\">" + wall_histogram(rows) + "</div>\n";
   }
   html += not_done_html(study, rows, tally.total - count_of(tally, Outcome::done));
-  const std::vector<std::string> parameters = names_of(rows, &PageRow::parameters);
-  const std::vector<std::string> values = names_of(rows, &PageRow::values);
+  const std::vector<std::string>& parameters = study.columns.params;
+  const std::vector<std::string>& values = study.columns.values;
   if (!parameters.empty() && !values.empty()) {
     html += "<h2>Values against parameters</h2><div id=\"values\">";
-    for (const std::string& v : values)
-      for (const std::string& p : parameters) html += value_plot(rows, p, v);
+    for (std::size_t v = 0; v < values.size(); ++v)
+      for (const std::string& p : parameters) html += value_plot(rows, p, v, values[v]);
     html += "</div>\n";
   }
-  html += cases_html(study, rows, parameters, values);
+  html += cases_html(study, rows);
   html += "<script>" + std::string(kScript) + "</script>\n</body></html>\n";
   return html;
 }

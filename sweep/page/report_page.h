@@ -7,33 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "sweep/answer_table.h"
+#include "sweep/case_view.h"
 #include "sweep/outcome.h"
 
 namespace sweep {
 
 using NamedValues = std::vector<std::pair<std::string, std::string>>;
 
-// What the page shows of one case; a field the records do not keep stays
-// empty (0, -1 or "").
+// What the page shows of one case: its view, with its values, and the
+// links to its run's own files.
 struct PageRow {
-  std::string folder;
-  std::string runid;
-  int line = 0;
-  Outcome outcome = Outcome::not_run;
-  QueueState queue = QueueState::none;  // of a submitted case without its record yet
-  std::string scheduler;  // the back end's word for that state
-  std::string code;       // completion code
-  std::string run_type;
-  double start = 0;  // seconds since 1970; 0 when it never started
-  double wall = 0;   // seconds
-  std::string host;
-  std::string out;     // output file names in the sweep folder
-  std::string err;
-  NamedValues files;   // label, URL from the page: the run's own files (log, report, status, input)
-  std::string why;     // why the case is not done
-  int attempts = 0;    // 0 when not counted
-  NamedValues parameters;  // name, value: the case's parameters
-  NamedValues values;      // name, value: what was read from the run's files
+  CaseView view;
+  NamedValues files;  // label, URL from the page: the run's own files (log, report, status, input)
 };
 
 struct PageStudy {
@@ -42,6 +28,7 @@ struct PageStudy {
   int refresh = 0;        // seconds between reloads; 0 for none
   std::string out_link;   // relative URL of the sweep folder from the page's, "" or ending in "/"
   std::string csv_link;   // relative URL of the CSV of the table
+  TableColumns columns;   // the names of the parameters and the values
 };
 
 // Studies of more cases draw the number running over time instead of a bar

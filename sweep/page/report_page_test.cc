@@ -82,16 +82,17 @@ TEST(PageLanes, AsManyAsRanAtOnce) {
 }
 
 std::vector<PageRow> rows_of(const std::vector<Interval>& intervals) {
+  static const Case kCase;  // of no parameters, which the page alone reads of it
   std::vector<PageRow> rows;
   for (const Interval& in : intervals) {
-    PageRow r;
+    Record r;
     r.line = int(rows.size()) + 1;
     r.runid = "c" + std::to_string(r.line);
     r.outcome = Outcome::done;
     r.start = in.start;
     r.wall = in.end - in.start;
     r.host = "node1";
-    rows.push_back(r);
+    rows.push_back(PageRow{case_view(kCase, r), {}});
   }
   return rows;
 }

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "sweep/slurm/claim.h"
 #include "sweep/current_record.h"
+#include "sweep/paths.h"
 #include "sweep/slurm/slurm_files.h"
 #include "sweep/slurm/slurm_job.h"
 #include "sweep/slurm/slurm_tools.h"
@@ -44,7 +45,7 @@ std::string common_state(const std::map<std::size_t, std::string>& states, const
 // The reason each task of the job kept when its halt rule stopped it, or
 // empty.
 std::vector<std::string> task_stops(const std::string& dir, const SubmittedJob& job) {
-  const std::string share_file = jobs_folder(dir) + platform::kNativeSeparator + job.share;
+  const std::string share_file = in_dir(jobs_folder(dir), job.share);
   std::vector<std::string> stops(job.tasks);
   for (std::size_t task = 0; task < job.tasks; ++task) stops[task] = read_stop(task_stop_file(share_file, task));
   return stops;
@@ -68,9 +69,13 @@ std::string submitted_key(const CaseFile& file, const Case& c) {
 
 }  // namespace
 
-bool merge_case_states(const CaseFile& file, std::vector<Record>& records, std::vector<long long>& active,
-                       std::string* err) {
-  active.clear();
+bool has_submitted_jobs(const CaseFile& file) {
+  return platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty();
+}
+
+bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, SubmittedCases& submitted,
+                      std::string* err) {
+  submitted = SubmittedCases{};
   const std::string dir = sweep_folder(file.path);
   const std::vector<SubmittedJob> jobs = platform::kCaptureAvailable ? read_jobs(dir) : std::vector<SubmittedJob>{};
   if (jobs.empty()) return true;
@@ -84,7 +89,7 @@ bool merge_case_states(const CaseFile& file, std::vector<Record>& records, std::
   for (const SubmittedJob& job : jobs) {
     std::string text;
     CaseFile share;
-    const std::string share_file = jobs_folder(dir) + platform::kNativeSeparator + job.share;
+    const std::string share_file = in_dir(jobs_folder(dir), job.share);
     if (!platform::read_small_file(share_file, text) || !parse_share(text, file.path, share)) continue;
     const std::vector<std::uint32_t> claims =
         job.claimed ? read_claims(claims_folder(share_file), share.cases.size()) : std::vector<std::uint32_t>{};
@@ -99,7 +104,7 @@ bool merge_case_states(const CaseFile& file, std::vector<Record>& records, std::
   std::vector<Awaited> awaited;
   std::vector<long long> asked;
   for (std::size_t i = 0; i < file.cases.size(); ++i) {
-    const Record& r = records[i];
+    const Record& r = views[i].record;
     const auto at = latest.find(submitted_key(file, file.cases[i]));
     if (at == latest.end()) continue;
     const SubmittedJob& job = *at->second.job;
@@ -114,21 +119,23 @@ bool merge_case_states(const CaseFile& file, std::vector<Record>& records, std::
 
   QueuedTasks queued;
   if (!queued_tasks(asked, queued, err)) return false;
+  std::vector<long long>& active = submitted.active;
   for (const auto& [task, name] : queued)
-    if (std::find(active.begin(), active.end(), task.first) == active.end())
-      active.push_back(task.first);
+    if (std::find(active.begin(), active.end(), task.first) == active.end()) active.push_back(task.first);
 
   std::map<long long, std::map<std::size_t, std::string>> ended;
   std::map<long long, std::vector<std::string>> stops;
   for (const Awaited& a : awaited) {
     const Case& c = file.cases[a.index];
-    Record& r = records[a.index];
+    submitted.cases.push_back(SubmittedCase{a.index, Record(), ""});
+    Record& r = submitted.cases.back().record;
+    std::string& scheduler = submitted.cases.back().scheduler;
     const long long job = a.job->id;
-    const auto scheduled = [&](QueueState queue, const std::string& scheduler) {
+    const auto scheduled = [&](QueueState queue, const std::string& state) {
       r = case_record(file, c);
       r.queue = queue;
       r.job = job;
-      r.scheduler = scheduler;
+      scheduler = state;
     };
     if (const auto q = queued.find({job, a.task}); q != queued.end()) {
       scheduled(q->second == "PENDING" ? QueueState::pending : QueueState::running, q->second);
@@ -161,20 +168,27 @@ bool merge_case_states(const CaseFile& file, std::vector<Record>& records, std::
       r.why = stopped_in_task(stop[stopped_task], job, stopped_task);
       continue;
     }
-    if (ended.find(job) == ended.end()) ended[job] = ended_tasks(job);
+    // A job that Slurm tells nothing of leaves its cases lost with no state.
+    std::string untold;
+    if (ended.find(job) == ended.end()) ended_tasks(job, ended[job], &untold);
     const auto& states = ended[job];
     const auto s = states.find(a.task);
     scheduled(QueueState::lost, s != states.end() ? s->second : a.task == kNoTask ? common_state(states, stop) : "");
     if (a.task == kNoTask) {
       r.why = "no task of Slurm job " + std::to_string(job) + " took it before the job ended" +
-              (r.scheduler.empty() ? "" : " (" + r.scheduler + ")");
+              (scheduler.empty() ? "" : " (" + scheduler + ")");
       continue;
     }
     const std::string task = std::to_string(job) + "_" + std::to_string(a.task);
-    r.why = "Slurm task " + task + (r.scheduler.empty() ? " ended" : ": " + r.scheduler) +
+    r.why = "Slurm task " + task + (scheduler.empty() ? " ended" : ": " + scheduler) +
             ", no record written (its output: slurm-" + task + ".out)";
   }
   return true;
+}
+
+const StateReader& slurm_states() {
+  static const StateReader reader{has_submitted_jobs, read_sweep_state};
+  return reader;
 }
 
 }  // namespace sweep

@@ -4,18 +4,18 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "sweep/paths.h"
 
 namespace sweep {
 
 namespace {
 
-std::string in_dir(const std::string& dir, const std::string& name) { return dir + platform::kNativeSeparator + name; }
-
 std::string token_dir(const std::string& dir) { return in_dir(dir, "token"); }
 
 std::string task_file(const std::string& dir, std::size_t task) { return in_dir(dir, "task-" + std::to_string(task)); }
 
-bool whole_number(const std::string& text, std::size_t& number) {
+// A task or case number as the claim files write it: digits alone.
+bool claim_number(const std::string& text, std::size_t& number) {
   if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   number = std::size_t(std::strtoull(text.c_str(), nullptr, 10));
   return true;
@@ -26,7 +26,7 @@ bool find_token(const std::string& dir, std::size_t& at) {
   std::vector<std::string> names;
   if (!platform::list_directory(token_dir(dir), names)) return false;
   for (const std::string& name : names)
-    if (whole_number(name, at)) return true;
+    if (claim_number(name, at)) return true;
   return false;
 }
 
@@ -83,14 +83,14 @@ std::vector<std::uint32_t> read_claims(const std::string& dir, std::size_t cases
   if (!platform::list_directory(dir, names)) return claims;
   for (const std::string& name : names) {
     std::size_t task = 0;
-    if (name.compare(0, 5, "task-") != 0 || !whole_number(name.substr(5), task) || task >= kUnclaimed) continue;
+    if (name.compare(0, 5, "task-") != 0 || !claim_number(name.substr(5), task) || task >= kUnclaimed) continue;
     std::string text;
     if (!platform::read_small_file(in_dir(dir, name), text)) continue;
     std::size_t from = 0;
     for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
       std::size_t index = 0;
       // A line cut short by a task that died as it wrote is passed over.
-      if (whole_number(text.substr(from, end - from), index) && index < cases) claims[index] = std::uint32_t(task);
+      if (claim_number(text.substr(from, end - from), index) && index < cases) claims[index] = std::uint32_t(task);
     }
   }
   return claims;

@@ -15,28 +15,20 @@ namespace sweep {
 
 namespace {
 
-// Every case's record, the states of its submitted cases merged in; false
-// with squeue's message.
-bool states_now(const CaseFile& file, std::vector<Record>& records, std::vector<long long>& active,
-                std::string* err) {
-  records = read_case_records(file);
-  return merge_case_states(file, records, active, err);
-}
 
 // Until every submitted case is recorded or lost, its end and the progress
-// told to the observers; false with the message in err. records then holds
-// every case's state.
+// told to the observers; false with the message in err. views then holds
+// every case's.
 bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& cases, double started,
-                    const RunObservers& observers, std::vector<Record>& records, std::string* err) {
+                    const RunObservers& observers, std::vector<CaseView>& views, std::string* err) {
   std::vector<char> told(file.cases.size(), 0);
-  std::vector<long long> active;
   for (;;) {
-    if (!states_now(file, records, active, err)) return false;
+    if (!read_case_views(file, ViewSettings{&slurm_states()}, views, err)) return false;
     RunProgress progress;
     progress.tally.total = cases.size();
     progress.started = started;
     for (const std::size_t i : cases) {
-      const Record& r = records[i];
+      const Record& r = views[i].record;
       if (r.queue == QueueState::pending) continue;
       if (r.queue == QueueState::running) {
         ++progress.running;
@@ -44,11 +36,11 @@ bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& cases,
       }
       ++progress.finished;
       count(progress.tally, r.outcome, r.queue);
-      if (!told[i]) tell_ended(observers, i, r, true);
+      if (!told[i]) tell_ended(observers, i, views[i], true);
       told[i] = 1;
     }
     if (progress.finished == progress.tally.total) return true;
-    tell_tick(observers, progress, [&] { return records; });
+    tell_tick(observers, progress, [&] { return views; });
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
 }
@@ -87,8 +79,8 @@ class Slurm : public Backend {
       if (!wait_for_cases(file, round_cases, submission.started, observers, submitted.states, err)) return false;
       std::vector<std::size_t> lost;
       for (const std::size_t i : round_cases) {
-        const Record& r = submitted.states[i];
-        if (r.queue == QueueState::lost && lost_runs_again(r.scheduler)) lost.push_back(i);
+        const CaseView& v = submitted.states[i];
+        if (v.record.queue == QueueState::lost && lost_runs_again(v.scheduler)) lost.push_back(i);
       }
       const RetryPolicy& retry = submission.run.retry;
       if (lost.empty() || !runs_again_lost(retry, round)) return true;
@@ -100,19 +92,14 @@ class Slurm : public Backend {
     }
   }
 
-  bool holds_cases(const CaseFile& file) override {
-    return platform::kCaptureAvailable && !read_jobs(sweep_folder(file.path)).empty();
-  }
-
-  bool merge_states(const CaseFile& file, std::vector<Record>& records, std::string* err) override {
-    std::vector<long long> active;
-    return merge_case_states(file, records, active, err);
-  }
+  const StateReader* states() override { return &slurm_states(); }
 
   bool cancel(const CaseFile& file, std::string& said, std::string* err) override {
-    std::vector<Record> records;
-    std::vector<long long> active;
-    if (!states_now(file, records, active, err)) return false;
+    std::vector<CaseView> views;
+    SubmittedCases submitted;
+    if (!read_case_views(file, ViewSettings{}, views, err) || !read_sweep_state(file, views, submitted, err))
+      return false;
+    const std::vector<long long>& active = submitted.active;
     if (active.empty()) {
       said = "No job of this sweep is queued or running\n";
       return true;

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "sweep/file_text.h"
+#include "sweep/paths.h"
 
 namespace sweep {
 
@@ -31,7 +32,7 @@ bool for_each_line(const std::string& text, const char* first_line, Take take) {
 
 }  // namespace
 
-std::string jobs_folder(const std::string& sweep_dir) { return sweep_dir + platform::kNativeSeparator + "jobs"; }
+std::string jobs_folder(const std::string& sweep_dir) { return in_dir(sweep_dir, "jobs"); }
 
 std::string share_text(const CaseFile& file, const std::vector<std::size_t>& cases) {
   std::string text = std::string(kShareFirstLine) + "\n";
@@ -96,8 +97,7 @@ bool parse_job(const std::string& text, SubmittedJob& job) {
 }
 
 bool write_job(const std::string& sweep_dir, const SubmittedJob& job) {
-  return write_aside(jobs_folder(sweep_dir) + platform::kNativeSeparator + std::to_string(job.id) + ".job",
-                     job_text(job));
+  return write_aside(in_dir(jobs_folder(sweep_dir), std::to_string(job.id) + ".job"), job_text(job));
 }
 
 std::vector<SubmittedJob> read_jobs(const std::string& sweep_dir) {
@@ -109,7 +109,7 @@ std::vector<SubmittedJob> read_jobs(const std::string& sweep_dir) {
     if (name.size() < 5 || name.compare(name.size() - 4, 4, ".job") != 0) continue;
     std::string text;
     SubmittedJob job;
-    if (platform::read_small_file(dir + platform::kNativeSeparator + name, text) && parse_job(text, job))
+    if (platform::read_small_file(in_dir(dir, name), text) && parse_job(text, job))
       jobs.push_back(job);
   }
   std::sort(jobs.begin(), jobs.end(), [](const SubmittedJob& a, const SubmittedJob& b) {

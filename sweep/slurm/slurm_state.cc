@@ -9,7 +9,8 @@ namespace sweep {
 
 namespace {
 
-bool parse_number(const std::string& text, unsigned long long limit, unsigned long long& value) {
+// Digits alone, their value no more than limit.
+bool read_digits(const std::string& text, unsigned long long limit, unsigned long long& value) {
   if (text.empty()) return false;
   value = 0;
   for (const char c : text) {
@@ -23,14 +24,14 @@ bool parse_number(const std::string& text, unsigned long long limit, unsigned lo
 
 bool parse_job_id(const std::string& text, long long& job) {
   unsigned long long value;
-  if (!parse_number(text, std::numeric_limits<long long>::max(), value)) return false;
+  if (!read_digits(text, std::numeric_limits<long long>::max(), value)) return false;
   job = static_cast<long long>(value);
   return true;
 }
 
 bool parse_task_index(const std::string& text, std::size_t& task) {
   unsigned long long value;
-  if (!parse_number(text, kSlurmTaskIndexLimit - 1, value)) return false;
+  if (!read_digits(text, kSlurmTaskIndexLimit - 1, value)) return false;
   task = static_cast<std::size_t>(value);
   return true;
 }
@@ -62,7 +63,7 @@ bool config_value(const std::string& show_config, const std::string& key, std::s
 
 // The leading number of a value such as "30 sec".
 bool leading_number(const std::string& value, unsigned long long limit, unsigned long long& number) {
-  return parse_number(value.substr(0, value.find(' ')), limit, number);
+  return read_digits(value.substr(0, value.find(' ')), limit, number);
 }
 
 // The value of " Key=" in a one-line record of `scontrol show job -o`, from
@@ -102,7 +103,7 @@ bool parse_task_ids(const std::string& text, std::vector<std::size_t>& ids) {
   // The limit of a pending range ("%2") says how many run at once, not which.
   if (const std::size_t percent = list.find('%'); percent != std::string::npos) {
     unsigned long long limit;
-    if (!parse_number(list.substr(percent + 1), kSlurmTaskIndexLimit, limit)) return false;
+    if (!read_digits(list.substr(percent + 1), kSlurmTaskIndexLimit, limit)) return false;
     list.erase(percent);
   }
   ids.clear();

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "sweep/slurm/claim.h"
 #include "sweep/file_text.h"
+#include "sweep/paths.h"
 #include "sweep/record.h"
 #include "sweep/slurm/slurm_job.h"
 #include "sweep/slurm/slurm_tools.h"
@@ -57,8 +58,8 @@ bool submit_cases(const CaseFile& file, const std::vector<std::size_t>& cases, c
   const std::string jobs_dir = jobs_folder(job.sweep_folder);
   // The names of this submission, before Slurm gives the job its id.
   const std::string stamp = std::to_string(platform::time_now()) + "-" + std::to_string(platform::process_id());
-  const std::string script = jobs_dir + platform::kNativeSeparator + stamp + ".sh";
-  job.share_file = jobs_dir + platform::kNativeSeparator + stamp + ".share";
+  const std::string script = in_dir(jobs_dir, stamp + ".sh");
+  job.share_file = in_dir(jobs_dir, stamp + ".share");
   std::string text;
   if (!job_script_text(job, text)) {
     *err = "Error: Slurm cannot name files in the sweep folder " + job.sweep_folder +

@@ -77,7 +77,7 @@ CommandEnd run_slurm_task(const std::vector<std::string>& words) {
   submission.korva = options.korva.text;
   Submitted ended;
   this_machine_backend().submit(share, plan.cases, submission,
-                                {progress_observer(display, settings.sweep_dir), closing_observer(closing)}, ended,
+                                {progress_observer(display, settings.sweep_dir), closing_observer(closing, share)}, ended,
                                 &err);
   clear_progress(display);
   if (options.claim.given) closing.tally.total = claimed;

@@ -1,10 +1,9 @@
 #include "sweep/slurm/slurm_tools.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/child.h"
+#include "platform/platform.h"
 #include "sweep/slurm/slurm_state.h"
 
 namespace sweep {
@@ -27,7 +26,7 @@ bool run_scheduler_tool(const std::string& tool, const std::vector<std::string>&
   platform::Captured result;
   if (!platform::run_capture(tool, args, result)) {
     // The tools run on the main thread only.
-    *err = "Error: cannot run " + tool + ": " + std::strerror(errno);
+    *err = "Error: cannot run " + tool + ": " + platform::error_text(platform::last_error());
     return false;
   }
   out = result.out;
@@ -77,13 +76,16 @@ bool queued_tasks(const std::vector<long long>& jobs, QueuedTasks& states, std::
   return true;
 }
 
-std::map<std::size_t, std::string> ended_tasks(long long job) {
-  std::map<std::size_t, std::string> states;
-  std::string out, error;
+bool ended_tasks(long long job, std::map<std::size_t, std::string>& states, std::string* err) {
+  std::string out;
   std::vector<TaskState> tasks;
-  if (run_scheduler_tool("scontrol", show_job_arguments(job), out, &error) && parse_show_job(out, tasks))
-    for (const TaskState& t : tasks) states[t.task] = t.state;
-  return states;
+  if (!run_scheduler_tool("scontrol", show_job_arguments(job), out, err)) return false;
+  if (!parse_show_job(out, tasks)) {
+    *err = "Error: scontrol gave lines of another form: " + trimmed_message(out);
+    return false;
+  }
+  for (const TaskState& t : tasks) states[t.task] = t.state;
+  return true;
 }
 
 }  // namespace sweep

@@ -26,7 +26,8 @@ bool submit_job(const std::string& script, const std::vector<std::string>& words
 // and task; false with squeue's message.
 using QueuedTasks = std::map<std::pair<long long, std::size_t>, std::string>;
 bool queued_tasks(const std::vector<long long>& jobs, QueuedTasks& states, std::string* err);
-// Slurm's state of each task of an ended job that it still knows.
-std::map<std::size_t, std::string> ended_tasks(long long job);
+// Slurm's state of each task of an ended job. False with scontrol's message
+// when it tells none, as of a job it has forgotten.
+bool ended_tasks(long long job, std::map<std::size_t, std::string>& states, std::string* err);
 
 }  // namespace sweep

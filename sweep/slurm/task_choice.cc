@@ -9,7 +9,8 @@ namespace sweep {
 
 namespace {
 
-bool count_of(const std::string& text, std::size_t& number) {
+// A count of CPUs or nodes as Slurm writes it: up to nine digits.
+bool read_count(const std::string& text, std::size_t& number) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   number = std::size_t(std::atol(text.c_str()));
   return true;
@@ -29,8 +30,8 @@ std::vector<std::string> split_commas(const std::string& text) {
 
 // The value of an option written --long=V, --long V, -sV or -s V at
 // words[i]; i moves past a value in the next word.
-bool option_value(const std::vector<std::string>& words, std::size_t& i, const std::string& long_name, char short_name,
-                  std::string& value) {
+bool sbatch_option(const std::vector<std::string>& words, std::size_t& i, const std::string& long_name, char short_name,
+                   std::string& value) {
   const std::string& w = words[i];
   const std::string long_form = "--" + long_name;
   const std::string short_form = std::string("-") + short_name;
@@ -69,12 +70,12 @@ JobRequest job_request(const std::vector<std::string>& sbatch_words, const std::
   JobRequest request;
   request.partitions = split_commas(env_partition);
   std::size_t cpus = 0;
-  if (count_of(env_cpus_per_task, cpus) && cpus > 0) request.cpus_per_task = cpus;
+  if (read_count(env_cpus_per_task, cpus) && cpus > 0) request.cpus_per_task = cpus;
   for (std::size_t i = 0; i < sbatch_words.size(); ++i) {
     std::string value;
-    if (option_value(sbatch_words, i, "partition", 'p', value))
+    if (sbatch_option(sbatch_words, i, "partition", 'p', value))
       request.partitions = split_commas(value);
-    else if (option_value(sbatch_words, i, "cpus-per-task", 'c', value) && count_of(value, cpus) && cpus > 0)
+    else if (sbatch_option(sbatch_words, i, "cpus-per-task", 'c', value) && read_count(value, cpus) && cpus > 0)
       request.cpus_per_task = cpus;
   }
   return request;
@@ -88,12 +89,12 @@ bool parse_partitions(const std::string& out, std::vector<Partition>& partitions
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     Partition p;
     std::string is_default, cpus, nodes, per_node;
-    if (!field(line, "PartitionName", p.name) || !field(line, "TotalCPUs", cpus) || !count_of(cpus, p.cpus))
+    if (!field(line, "PartitionName", p.name) || !field(line, "TotalCPUs", cpus) || !read_count(cpus, p.cpus))
       return false;
     p.is_default = field(line, "Default", is_default) && is_default == "YES";
     std::size_t node_count = 0, most = 0;
-    if (field(line, "TotalNodes", nodes) && count_of(nodes, node_count) && field(line, "MaxCPUsPerNode", per_node) &&
-        count_of(per_node, most))
+    if (field(line, "TotalNodes", nodes) && read_count(nodes, node_count) && field(line, "MaxCPUsPerNode", per_node) &&
+        read_count(per_node, most))
       p.cpus = std::min(p.cpus, node_count * most);
     partitions.push_back(p);
   }

@@ -1,9 +1,7 @@
 #include "sweep/study/grid.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,10 +14,13 @@
 #include "sweep/case_file_out.h"
 #include "sweep/case_parameters.h"
 #include "sweep/file_text.h"
+#include "sweep/paths.h"
 #include "sweep/study/parameters.h"
 #include "sweep/study/template.h"
 #include "xeq/child_args.h"
 #include "xeq/command_line.h"
+#include "xeq/paths.h"
+#include "xeq/validation.h"
 
 namespace sweep {
 
@@ -45,7 +46,7 @@ bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSo
       std::string text;
       if (!platform::read_small_file(word, text)) {
         std::fprintf(stderr, "Error: cannot read the table %s: %s\n", word.c_str(),
-                     platform::error_text(errno).c_str());
+                     platform::error_text(platform::last_error()).c_str());
         ok = false;
         continue;
       }
@@ -94,6 +95,15 @@ bool placeholders_known(const Template& parsed, const std::map<std::string, std:
   return ok;
 }
 
+// Parses a pattern of the command line (/runid, /into), one line: its
+// column says where. False after a message.
+bool parse_pattern(const std::string& text, const std::string& shown, Template& parsed) {
+  std::string error;
+  if (parse_template(text, parsed, &error)) return true;
+  std::fprintf(stderr, "Error: %s: %s\n", shown.c_str(), error.substr(error.find(' ') + 4).c_str());
+  return false;
+}
+
 // What korva refuses in a runid, or empty when it takes it; control
 // characters would break the case file's line, and on Windows the
 // characters no file name holds fail korva's probe file.
@@ -101,7 +111,7 @@ std::string runid_fault(const std::string& runid) {
   if (runid.empty()) return "it is empty";
   if (runid.size() > kMaxRunName) return "it is longer than " + std::to_string(kMaxRunName) + " characters";
   for (const char c : runid) {
-    const bool special = c == '\\' || c == '/' || c == ':' || c == '.';
+    const bool special = has_special_characters(std::string(1, c));
     const bool unnamable = platform::kNativeSeparator == '\\' && std::string("<>\"|?*").find(c) != std::string::npos;
     if (special || unnamable) return std::string("it holds \"") + c + "\"";
     if (static_cast<unsigned char>(c) < 32) return "it holds a control character";
@@ -161,7 +171,8 @@ struct Grid {
   std::size_t count = 0;      // cases
   std::string stem;           // the template's name without extension
   std::string extension;      // the template's, given to every input
-  std::string folder;         // of the inputs, absolute
+  Template into;              // the inputs' folder, its placeholders filled per case
+  std::string into_shown;     // "/into=..."; empty for the template's folder
   std::string template_shown;  // as given
   std::string template_path;   // absolute
   std::string out_path;        // of /out, absolute; empty for standard output
@@ -174,7 +185,7 @@ bool read_grid(const GridArgs& args, Grid& grid) {
   std::string text, error;
   if (!platform::read_small_file(args.template_path, text)) {
     std::fprintf(stderr, "Error: cannot read the template %s: %s\n", args.template_path.c_str(),
-                 platform::error_text(errno).c_str());
+                 platform::error_text(platform::last_error()).c_str());
     return false;
   }
   bool ok = parse_template(text, grid.input, &error);
@@ -182,10 +193,10 @@ bool read_grid(const GridArgs& args, Grid& grid) {
   grid.template_shown = args.template_path;
   grid.has_pattern = args.has_runid;
   grid.pattern_shown = "/runid=" + args.runid;
-  if (args.has_runid && !parse_template(args.runid, grid.pattern, &error)) {
-    // A pattern is one line: its column says where.
-    std::fprintf(stderr, "Error: %s: %s\n", grid.pattern_shown.c_str(), error.substr(error.find(' ') + 4).c_str());
-    ok = false;
+  if (args.has_runid) ok = parse_pattern(args.runid, grid.pattern_shown, grid.pattern) && ok;
+  if (!args.into.empty()) {
+    grid.into_shown = "/into=" + args.into;
+    ok = parse_pattern(args.into, grid.into_shown, grid.into) && ok;
   }
   ok = read_sources(args.parameters, grid.sources) && ok;
   if (!ok) return false;
@@ -195,6 +206,7 @@ bool read_grid(const GridArgs& args, Grid& grid) {
     for (const std::string& name : s.names) names[name] = s.origin;
   ok = placeholders_known(grid.input, names, args.template_path, false);
   ok = placeholders_known(grid.pattern, names, grid.pattern_shown, true) && ok;
+  ok = placeholders_known(grid.into, names, grid.into_shown, true) && ok;
   for (const auto& [name, origin] : names) {
     bool used = false;
     for (const TemplatePiece& piece : grid.input.pieces) used = used || piece.name == name;
@@ -222,12 +234,15 @@ bool read_grid(const GridArgs& args, Grid& grid) {
   derive_runid(names_of_template);
   grid.stem = names_of_template.runid;
   grid.extension = names_of_template.input_ext;
-  const std::string into = args.into.empty() ? (cut == 0 ? "." : args.template_path.substr(0, cut)) : args.into;
-  if (!platform::absolute_path(into, grid.folder) || !platform::absolute_path(args.template_path, grid.template_path)) {
-    std::fprintf(stderr, "Error: cannot find the folder %s\n", into.c_str());
+  // The template's folder is a name as it stands, braces and all.
+  if (args.into.empty()) {
+    grid.into.pieces.assign(1, TemplatePiece{});
+    grid.into.pieces[0].text = cut == 0 ? "." : args.template_path.substr(0, cut);
+  }
+  if (!platform::absolute_path(args.template_path, grid.template_path)) {
+    std::fprintf(stderr, "Error: cannot find the folder of %s\n", args.template_path.c_str());
     return false;
   }
-  grid.folder = without_trailing_separators(grid.folder);
   if (!args.out.empty() && !platform::absolute_path(args.out, grid.out_path)) {
     std::fprintf(stderr, "Error: cannot find the folder of /out=%s\n", args.out.c_str());
     return false;
@@ -239,34 +254,136 @@ bool read_grid(const GridArgs& args, Grid& grid) {
   return true;
 }
 
-std::string input_path(const Grid& grid, const std::string& runid) {
-  return grid.folder + platform::kNativeSeparator + runid + grid.extension;
+// The longest name of one folder that the file systems take.
+constexpr std::size_t kMostFolderName = 255;
+
+// What keeps a value from standing in a folder name, or empty.
+std::string value_fault(const std::string& value) {
+  for (const char c : value) {
+    const bool unnamable = platform::kNativeSeparator == '\\' && std::string("<>:\"|?*").find(c) != std::string::npos;
+    if (c == '/' || c == '\\' || unnamable) return "holds \"" + std::string(1, c) + "\"";
+    if (static_cast<unsigned char>(c) < 32) return "holds a control character";
+  }
+  return "";
 }
 
-// The runid of every case: one that korva takes, none twice, no input
-// the template itself. False after the message of the first fault.
-bool name_cases(const Grid& grid, std::vector<std::string>& runids) {
+// What keeps a folder name that a value stands in from being one, or empty.
+std::string folder_name_fault(const std::string& folder) {
+  if (folder.empty()) return "leaves a folder name empty";
+  if (folder == "." || folder == "..") return "makes the folder name \"" + folder + "\"";
+  if (folder.size() > kMostFolderName)
+    return "makes a folder name longer than " + std::to_string(kMostFolderName) + " bytes";
+  if (platform::kNativeSeparator == '\\' && (folder.back() == '.' || folder.back() == ' '))
+    return "makes the folder name " + quote_argument(folder) + ", whose last \"" + folder.back() + "\" Windows drops";
+  if (platform::kDeviceNames && is_device_name(folder))
+    return "makes the folder name " + folder + ", which Windows keeps for a device";
+  return "";
+}
+
+// Why the folder that a case's values make of the /into pattern cannot be
+// one, or empty when it can. A value names one folder, never a path (a "\"
+// separates in a case file's cd line on every system), and a name that a
+// value stands in is a name of its own, kept as written; the pattern's own
+// text ("../T{T}") is the user's to choose.
+std::string into_fault(const Template& into, const std::map<std::string, std::string>& values) {
+  std::string folder, first;  // the folder name so far, the first placeholder in it
+  const auto name_ends = [&] {
+    const std::string fault = first.empty() ? "" : folder_name_fault(folder);
+    const std::string said = fault.empty() ? "" : "the value of " + first + " " + fault;
+    folder.clear();
+    first.clear();
+    return said;
+  };
+  for (const TemplatePiece& piece : into.pieces) {
+    for (const char c : piece.text) {
+      if (!is_path_separator(c)) folder += c;
+      else if (const std::string fault = name_ends(); !fault.empty()) return fault;
+    }
+    if (piece.name.empty()) continue;
+    const std::string& value = values.at(piece.name);
+    if (const std::string fault = value_fault(value); !fault.empty()) return "the value of " + piece.name + " " + fault;
+    folder += value;
+    if (first.empty()) first = piece.name;
+  }
+  return name_ends();
+}
+
+// Where the cases' inputs go: each case's runid and folder.
+struct Places {
+  std::vector<std::string> runids;
+  std::vector<std::string> folders;    // absolute, each once
+  std::vector<std::size_t> folder_of;  // of each case, in folders
+};
+
+std::string input_path(const Grid& grid, const Places& places, std::size_t k) {
+  return in_dir(places.folders[places.folder_of[k]], places.runids[k] + grid.extension);
+}
+
+// The folders found so far, in Places::folders.
+struct FolderIndex {
+  std::unordered_map<std::string, std::size_t> filled;  // /into as filled
+  std::unordered_map<std::string, std::size_t> path;    // absolute, as the file system compares
+};
+
+// The folder of case c, as /into is filled for it, in places.folder_of[k].
+// False after the message of a folder that cannot be one.
+bool place_case(const Grid& grid, std::size_t k, const GridCase& c, Places& places, FolderIndex& known) {
+  const std::string folder = fill_template(grid.into, c.values);
+  // Most cases share the folder of others: each is checked once.
+  if (const auto at = known.filled.find(folder); at != known.filled.end()) {
+    places.folder_of[k] = at->second;
+    return true;
+  }
+  if (const std::string fault = into_fault(grid.into, c.values); !fault.empty()) {
+    std::fprintf(stderr, "Error: %s: case %zu (%s) gets the folder %s, which grid refuses: %s\n", grid.into_shown.c_str(),
+                 k + 1, parameters_text(c.params).c_str(), quote_argument(folder).c_str(), fault.c_str());
+    return false;
+  }
+  std::string path;
+  if (!platform::absolute_path(folder, path)) {
+    std::fprintf(stderr, "Error: cannot find the folder %s\n", folder.c_str());
+    return false;
+  }
+  path = without_trailing_separators(path);
+  // One folder however it is written: "a/../b" and "b", and on Windows
+  // "T1" and "t1".
+  const auto [at, added] = known.path.emplace(platform::kNamesIgnoreCase ? lower(path) : path, places.folders.size());
+  if (added) places.folders.push_back(path);
+  known.filled.emplace(folder, at->second);
+  places.folder_of[k] = at->second;
+  return true;
+}
+
+// The runid and folder of every case: a runid that korva takes, a folder
+// name that its values make, no runid twice in one folder, no input the
+// template itself. False after the message of the first fault.
+bool place_cases(const Grid& grid, Places& places) {
   const std::string& where = grid.has_pattern ? grid.pattern_shown : grid.template_shown;
-  runids.assign(grid.count, "");
-  std::unordered_map<std::string, std::size_t> taken;  // lower-case runid -> case
+  places.runids.assign(grid.count, "");
+  places.folder_of.assign(grid.count, 0);
+  FolderIndex known;
+  std::unordered_map<std::string, std::size_t> taken;  // folder and lower-case runid -> case
   for (std::size_t k = 0; k < grid.count; ++k) {
     const GridCase c = grid_case(grid.sources, k);
-    std::string& runid = runids[k];
+    if (!place_case(grid, k, c, places, known)) return false;
+    std::string& runid = places.runids[k];
     runid = grid.has_pattern ? fill_template(grid.pattern, c.values) : numbered(grid.stem, k + 1, grid.count);
     if (const std::string fault = runid_fault(runid); !fault.empty()) {
       std::fprintf(stderr, "Error: %s: case %zu (%s) gets the runid %s, which korva refuses: %s\n", where.c_str(), k + 1,
                    parameters_text(c.params).c_str(), quote_argument(runid).c_str(), fault.c_str());
       return false;
     }
-    const auto [at, added] = taken.emplace(lower(runid), k);
+    const auto [at, added] = taken.emplace(std::to_string(places.folder_of[k]) + '\n' + lower(runid), k);
     if (!added) {
-      std::fprintf(stderr, "Error: %s: cases %zu (%s) and %zu (%s) both get the runid %s\n", where.c_str(),
+      // Where cases have folders of their values, say which.
+      const std::string folder = grid.into.pieces.size() == 1 ? "" : " in the folder " + fill_template(grid.into, c.values);
+      std::fprintf(stderr, "Error: %s: cases %zu (%s) and %zu (%s) both get the runid %s%s\n", where.c_str(),
                    at->second + 1, parameters_text(grid_case(grid.sources, at->second).params).c_str(), k + 1,
-                   parameters_text(c.params).c_str(), runid.c_str());
+                   parameters_text(c.params).c_str(), runid.c_str(), folder.c_str());
       return false;
     }
     std::string path;
-    if (!platform::absolute_path(input_path(grid, runid), path)) continue;
+    if (!platform::absolute_path(input_path(grid, places, k), path)) continue;
     if (same_name(path, grid.template_path)) {
       std::fprintf(stderr, "Error: %s: the input of case %zu would be the template itself\n", where.c_str(), k + 1);
       return false;
@@ -279,14 +396,25 @@ bool name_cases(const Grid& grid, std::vector<std::string>& runids) {
   return true;
 }
 
-// The inputs that are new or differ; the others are left as they are.
-bool write_inputs(const Grid& grid, const std::vector<std::string>& runids) {
-  if (!platform::is_directory(grid.folder) && !platform::make_directory(grid.folder)) {
-    std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", grid.folder.c_str(), std::strerror(errno));
-    return false;
-  }
+// Makes the folder and those above it that are missing. False, the
+// platform's last error saying why, when one cannot be made.
+bool make_folders(const std::string& folder) {
+  if (platform::is_directory(folder)) return true;
+  const std::string above = without_trailing_separators(folder.substr(0, name_start(folder)));
+  if (!above.empty() && above.size() < folder.size() && !make_folders(above)) return false;
+  return platform::make_directory(folder);
+}
+
+// The folders first, then the inputs that are new or differ; the others are
+// left as they are.
+bool write_inputs(const Grid& grid, const Places& places) {
+  for (const std::string& folder : places.folders)
+    if (!make_folders(folder)) {
+      std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", folder.c_str(), platform::error_text(platform::last_error()).c_str());
+      return false;
+    }
   for (std::size_t k = 0; k < grid.count; ++k) {
-    const std::string path = input_path(grid, runids[k]);
+    const std::string path = input_path(grid, places, k);
     if (!write_if_changed(path, fill_template(grid.input, grid_case(grid.sources, k).values))) {
       std::fprintf(stderr, "Error: cannot write the input %s\n", path.c_str());
       return false;
@@ -314,17 +442,16 @@ bool value_lines_of(const std::string& path, std::vector<std::string>& lines) {
   return true;
 }
 
-// The case file, as list writes one: the value lines kept, a cd to the
-// inputs' folder, and a param and a korva line for each case.
-void write_grid_cases(CaseFileOut& out, const Grid& grid, const std::vector<std::string>& runids,
-                      const std::vector<std::string>& values, const std::vector<std::string>& korva_words) {
-  for (const std::string& value : values) std::fprintf(out.file, "%s\n", value.c_str());
-  write_cd(out, grid.folder);
+// The case file, as list writes one: the value lines kept, and a param and
+// a korva line for each case, after a cd where its folder is not the one
+// of the case before.
+void write_grid_cases(CaseFileOut& out, const Grid& grid, const Places& places, const std::vector<std::string>& values,
+                      const std::vector<std::string>& korva_words) {
+  write_value_lines(out, values);
   for (std::size_t k = 0; k < grid.count; ++k) {
-    std::vector<std::string> line{input_word(runids[k] + grid.extension)};
+    std::vector<std::string> line{input_word(places.runids[k] + grid.extension)};
     line.insert(line.end(), korva_words.begin(), korva_words.end());
-    std::fprintf(out.file, "param %s\nkorva %s\n", parameters_text(grid_case(grid.sources, k).params).c_str(),
-                 join_words(line).c_str());
+    write_case(out, places.folders[places.folder_of[k]], parameters_text(grid_case(grid.sources, k).params), join_words(line));
   }
 }
 
@@ -332,14 +459,20 @@ void write_grid_cases(CaseFileOut& out, const Grid& grid, const std::vector<std:
 
 bool make_grid(const GridArgs& args) {
   Grid grid;
-  std::vector<std::string> runids, values;
+  Places places;
+  std::vector<std::string> values;
   CaseFileOut out;
-  if (!read_grid(args, grid) || !name_cases(grid, runids) || !value_lines_of(args.out, values) ||
-      !open_case_file_out(args.out, out))
+  std::string err;
+  const auto say = [&] {
+    if (!err.empty()) std::fprintf(stderr, "%s\n", err.c_str());
     return false;
-  const bool written = write_inputs(grid, runids);
-  if (written) write_grid_cases(out, grid, runids, values, args.korva_words);
-  return close_case_file_out(out, written) && written;
+  };
+  if (!read_grid(args, grid) || !place_cases(grid, places) || !value_lines_of(args.out, values) ||
+      !(open_case_file_out(args.out, out, &err) || say()))
+    return false;
+  const bool written = write_inputs(grid, places);
+  if (written) write_grid_cases(out, grid, places, values, args.korva_words);
+  return (close_case_file_out(out, written, &err) || say()) && written;
 }
 
 }  // namespace sweep

@@ -8,6 +8,8 @@
 #include "common/text_compare.h"
 #include "platform/platform.h"
 #include "sweep/case_file.h"
+#include "sweep/faults.h"
+#include "sweep/paths.h"
 
 namespace sweep {
 
@@ -15,9 +17,11 @@ namespace {
 
 bool same_char(char a, char b) { return platform::kNamesIgnoreCase ? ascii_lower(a) == ascii_lower(b) : a == b; }
 
-std::string in_folder(const std::string& folder, const std::string& name) {
+// The path of name in folder as the pattern spells it: no separator added
+// after one that the folder ends with.
+std::string typed_path(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  return is_path_separator(folder.back()) ? folder + name : folder + platform::kNativeSeparator + name;
+  return is_path_separator(folder.back()) ? folder + name : in_dir(folder, name);
 }
 
 }  // namespace
@@ -65,7 +69,7 @@ std::vector<std::string> expand_pattern(const std::string& pattern) {
     std::vector<std::string> next;
     for (const std::string& path : paths) {
       if (part.find_first_of("*?") == std::string::npos) {
-        next.push_back(path.empty() ? part : in_folder(path, part));
+        next.push_back(path.empty() ? part : typed_path(path, part));
         continue;
       }
       std::vector<std::string> names;
@@ -74,7 +78,7 @@ std::vector<std::string> expand_pattern(const std::string& pattern) {
       for (const std::string& name : names) {
         // Hidden names only for a pattern that asks for them, as a shell does.
         if (name[0] == '.' && part[0] != '.') continue;
-        if (wildcard_match(part, name)) next.push_back(path.empty() ? name : in_folder(path, name));
+        if (wildcard_match(part, name)) next.push_back(path.empty() ? name : typed_path(path, name));
       }
     }
     paths.swap(next);
@@ -85,29 +89,26 @@ std::vector<std::string> expand_pattern(const std::string& pattern) {
   return files;
 }
 
-bool write_input_list(CaseFileOut& out, const std::vector<std::string>& patterns, const std::vector<std::string>& words) {
-  bool ok = true;
+bool write_input_list(CaseFileOut& out, const std::vector<std::string>& patterns, const std::vector<std::string>& words,
+                      std::string* err) {
+  err->clear();
   // A file that two patterns match, under one spelling or two, once.
   std::set<std::pair<std::uint64_t, std::uint64_t>> listed;
   for (const std::string& pattern : patterns) {
     const std::vector<std::string> files = expand_pattern(pattern);
-    if (files.empty()) {
-      std::fprintf(stderr, "Error: no input file matches %s\n", pattern.c_str());
-      ok = false;
-    }
+    if (files.empty()) add_fault(err, "Error: no input file matches " + pattern);
     for (const std::string& file : files) {
       const platform::FileStamp stamp = platform::file_stamp(file);
       if (stamp.exists && !listed.emplace(stamp.device, stamp.index).second) continue;
       const std::size_t cut = name_start(file);
       std::string folder;
       if (!platform::absolute_path(cut == 0 ? "." : file.substr(0, cut), folder)) continue;
-      write_cd(out, without_trailing_separators(folder));
       std::vector<std::string> line{input_word(file.substr(cut))};
       line.insert(line.end(), words.begin(), words.end());
-      std::fprintf(out.file, "korva %s\n", join_words(line).c_str());
+      write_case(out, without_trailing_separators(folder), "", join_words(line));
     }
   }
-  return ok;
+  return err->empty();
 }
 
 }  // namespace sweep

@@ -17,8 +17,9 @@ bool wildcard_match(const std::string& pattern, const std::string& name);
 std::vector<std::string> expand_pattern(const std::string& pattern);
 
 // Writes a cd to each matched file's folder and a korva line that names it
-// (input_word) with the words. False after a message for a pattern that
-// matched nothing.
-bool write_input_list(CaseFileOut& out, const std::vector<std::string>& patterns, const std::vector<std::string>& words);
+// (input_word) with the words. False with a message, a line each, in err
+// for the patterns that matched nothing.
+bool write_input_list(CaseFileOut& out, const std::vector<std::string>& patterns, const std::vector<std::string>& words,
+                      std::string* err);
 
 }  // namespace sweep

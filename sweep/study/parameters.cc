@@ -20,7 +20,7 @@ struct Decimal {
   std::string fraction;  // digits after it
 };
 
-bool parse_decimal(const std::string& text, Decimal& d) {
+bool split_decimal(const std::string& text, Decimal& d) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) d.negative = text[i++] == '-';
   while (i < text.size() && text[i] >= '0' && text[i] <= '9') d.whole += text[i++];
@@ -54,7 +54,7 @@ bool decimal_range(const std::string& from, const std::string& to, const std::st
                    std::vector<std::string>& values, std::string* err) {
   Decimal a, b, s;
   for (const auto& [text, d] : {std::pair<const std::string&, Decimal&>{from, a}, {to, b}, {step, s}}) {
-    if (!parse_decimal(text, d)) {
+    if (!split_decimal(text, d)) {
       *err = text + " is no decimal number (digits, a point and a sign; at most " + std::to_string(kMostDigits) +
              " digits)";
       return false;

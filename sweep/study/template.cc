@@ -4,21 +4,11 @@ namespace sweep {
 
 namespace {
 
-bool name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9'); }
-
 std::string at(int line, int column, const std::string& message) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
 }
 
 }  // namespace
-
-bool is_parameter_name(const std::string& name) {
-  if (name.empty() || !name_start(name[0])) return false;
-  for (const char c : name)
-    if (!name_char(c)) return false;
-  return true;
-}
 
 bool parse_template(const std::string& text, Template& parsed, std::string* err) {
   parsed.pieces.assign(1, TemplatePiece{});

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sweep/case_parameters.h"
+
 namespace sweep {
 
 struct TemplatePiece {
@@ -19,9 +21,6 @@ struct TemplatePiece {
 struct Template {
   std::vector<TemplatePiece> pieces;
 };
-
-// A parameter name: a letter or "_", then letters, digits and "_".
-bool is_parameter_name(const std::string& name);
 
 // Parses text. False with "line L, column C: message" in *err for an
 // unclosed "{", a "}" that no "{" opens, or a placeholder that is no name.

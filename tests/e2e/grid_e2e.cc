@@ -302,6 +302,166 @@ TEST_F(Grid, TablesListsAndAGridMadeAgain) {
   EXPECT_EQ(harness::list_dir(site.run), after);
 }
 
+// /into with placeholders puts each case in the folder its values name:
+// the folders made, a cd line only where the folder changes from the case
+// before, and a runid free to recur in other folders; korva runs them as
+// the case file says.
+TEST_F(Grid, EachCaseInTheFolderItsValuesName) {
+  const std::string s(1, platform::kNativeSeparator);
+  put("t.inp", "standin: cod KORCOD=1\\nKORRTYP=2\\n\nstandin: product Duty: {T} {P}\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string cases;                // the case file of /out
+    std::vector<std::string> inputs;  // of the cases, in order
+  } grids[] = {
+      {{"T=1,2", "P=3,4", "/into=case_{T}", "/runid=p{P}"},
+       "cd case_1\nparam T=1 P=3\nkorva p3\nparam T=1 P=4\nkorva p4\n"
+       "cd .." + s + "case_2\nparam T=2 P=3\nkorva p3\nparam T=2 P=4\nkorva p4\n",
+       {join("case_1", "p3.inp"), join("case_1", "p4.inp"), join("case_2", "p3.inp"), join("case_2", "p4.inp")}},
+      // Nested, below a folder of no placeholder; runids by number.
+      {{"T=1,2", "P=5", "/into=" + join("nest", "T{T}") + s + "P{P}"},
+       "cd nest" + s + "T1" + s + "P5\nparam T=1 P=5\nkorva t_001\n"
+       "cd .." + s + ".." + s + "T2" + s + "P5\nparam T=2 P=5\nkorva t_002\n",
+       {join(join(join("nest", "T1"), "P5"), "t_001.inp"), join(join(join("nest", "T2"), "P5"), "t_002.inp")}},
+      // Folders of the faster parameter alternate, each cd'd to anew; braces
+      // written twice are a brace of the name.
+      {{"T=1,2", "P=6,7", "/into=P{P}{{x}}", "/runid=t{T}"},
+       "cd P6{x}\nparam T=1 P=6\nkorva t1\ncd .." + s + "P7{x}\nparam T=1 P=7\nkorva t1\n"
+       "cd .." + s + "P6{x}\nparam T=2 P=6\nkorva t2\ncd .." + s + "P7{x}\nparam T=2 P=7\nkorva t2\n",
+       {join("P6{x}", "t1.inp"), join("P7{x}", "t1.inp"), join("P6{x}", "t2.inp"), join("P7{x}", "t2.inp")}},
+  };
+  for (const auto& g : grids) {
+    std::vector<std::string> args{"grid", "t.inp"};
+    args.insert(args.end(), g.args.begin(), g.args.end());
+    args.push_back("/out=study.txt");
+    const harness::ProcessResult r = ksweep(args);
+    const std::string name = g.args.back();
+    ASSERT_EQ(r.status, 0) << name << r.err;
+    EXPECT_EQ(read("study.txt"), harness::text_mode(g.cases)) << name;
+    const std::vector<std::string> lines = harness::lines_of(g.cases);
+    // Each input holds its own case's values, in the folder they name.
+    std::size_t k = 0;
+    for (const std::string& line : lines) {
+      if (!line.starts_with("param ")) continue;
+      ASSERT_LT(k, g.inputs.size()) << name;
+      const std::string T = line.substr(line.find("T=") + 2, 1), P = line.substr(line.find("P=") + 2, 1);
+      EXPECT_EQ(read(g.inputs[k++]), "standin: cod KORCOD=1\\nKORRTYP=2\\n\nstandin: product Duty: " + T + " " + P + "\n")
+          << name;
+    }
+    EXPECT_EQ(k, g.inputs.size()) << name;
+    // korva runs them where they are: one runid in two folders is two cases.
+    put("study.txt", read("study.txt") + "value duty rep Duty:\n");
+    const harness::ProcessResult run = ksweep({"run", "study.txt", "/jobs=2"});
+    EXPECT_EQ(run.status, 0) << name << run.out << run.err;
+    const std::vector<sweep_study::Row> rows = csv_rows(ksweep({"table", "study.txt"}).out);
+    EXPECT_EQ(rows.size(), g.inputs.size()) << name;
+    for (const sweep_study::Row& row : rows) {
+      EXPECT_EQ(row.at("outcome"), "done") << name << row.at("folder");
+      EXPECT_EQ(std::strtod(row.at("duty").c_str(), nullptr),
+                std::strtod(row.at("T").c_str(), nullptr) * std::strtod(row.at("P").c_str(), nullptr))
+          << name << row.at("folder");
+    }
+    std::remove(in_run("study.txt").c_str());
+    harness::remove_tree(in_run("study.txt.sweep"));
+  }
+}
+
+// A folder name that a value makes and that cannot be one, a pattern that
+// cannot be read, and one runid twice in one folder: refused before any
+// folder or input is made, with the case and its value.
+TEST_F(Grid, FoldersOfValuesThatCannotBeAreRefused) {
+  put("t.inp", "T={T} P={P}\n");
+  put("tab.csv", "T\n1\na\tb\n");
+  const std::string too_long(256, 'n');
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  std::vector<Refusal> refusals = {
+      {{"T=1,..", "P=1", "/into=x/{T}"},
+       "Error: /into=x/{T}: case 2 (T=.. P=1) gets the folder x/.., which grid refuses: the value of T makes the "
+       "folder name \"..\""},
+      {{"T=1,.", "P=1", "/into=x/{T}"},
+       "Error: /into=x/{T}: case 2 (T=. P=1) gets the folder x/., which grid refuses: the value of T makes the folder "
+       "name \".\""},
+      {{"T=1,", "P=1", "/into=x/{T}/y"},
+       "Error: /into=x/{T}/y: case 2 (T= P=1) gets the folder x//y, which grid refuses: the value of T leaves a folder "
+       "name empty"},
+      {{"T=1", "P=1,a/b", "/into=x{T}_{P}"},
+       "Error: /into=x{T}_{P}: case 2 (T=1 P=a/b) gets the folder x1_a/b, which grid refuses: the value of P holds "
+       "\"/\""},
+      {{"T=1", "P=1,a\\b", "/into=x{P}"},
+       "Error: /into=x{P}: case 2 (T=1 P=a\\b) gets the folder xa\\b, which grid refuses: the value of P holds "
+       "\"\\\""},
+      {{"tab.csv", "P=1", "/into=x{T}"},
+       "Error: /into=x{T}: case 2 (\"T=a\tb\" P=1) gets the folder \"xa\tb\", which grid refuses: the value of T holds "
+       "a control character"},
+      {{"T=1," + too_long, "P=1", "/into=x{T}"},
+       "Error: /into=x{T}: case 2 (T=" + too_long + " P=1) gets the folder x" + too_long +
+           ", which grid refuses: the value of T makes a folder name longer than 255 bytes"},
+      {{"T=1", "P=1", "/into=x{T"}, "Error: /into=x{T: column 2: a { that no } closes on its line (write {{ for a brace)"},
+      {{"T=1", "P=1", "/into=x}"}, "Error: /into=x}: column 2: a } that no { opens (write }} for a brace)"},
+      {{"T=1", "P=1", "/into=x{Q}"}, "Error: /into=x{Q}: column 2: no parameter gives {Q}"},
+      {{"T=1,2", "P=1,2", "/into=x{T}", "/runid=r{T}"},
+       "Error: /runid=r{T}: cases 1 (T=1 P=1) and 2 (T=1 P=2) both get the runid r1 in the folder x1"},
+      // One folder however the values spell it.
+      {{"T=1,2", "P=1", "/into=x{T}/../y", "/runid=r{P}"},
+       "Error: /runid=r{P}: cases 1 (T=1 P=1) and 2 (T=2 P=1) both get the runid r1 in the folder x2/../y"},
+  };
+  if (platform::kNativeSeparator == '\\') {
+    // What Windows refuses in a name, or keeps otherwise than as written.
+    refusals.push_back({{"T=1,a:b", "P=1", "/into=x{T}"},
+                        "Error: /into=x{T}: case 2 (T=a:b P=1) gets the folder xa:b, which grid refuses: the value of T "
+                        "holds \":\""});
+    refusals.push_back({{"T=1,a.", "P=1", "/into=x{T}"},
+                        "Error: /into=x{T}: case 2 (T=a. P=1) gets the folder xa., which grid refuses: the value of T "
+                        "makes the folder name xa., whose last \".\" Windows drops"});
+    refusals.push_back({{"T=1,con", "P=1", "/into={T}"},
+                        "Error: /into={T}: case 2 (T=con P=1) gets the folder con, which grid refuses: the value of T "
+                        "makes the folder name con, which Windows keeps for a device"});
+  }
+  const std::vector<std::string> before = harness::list_dir(site.run);
+  for (const Refusal& c : refusals) {
+    std::vector<std::string> args{"grid", "t.inp"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const harness::ProcessResult r = ksweep(args);
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.out, "") << c.err;
+    EXPECT_EQ(r.err, harness::text_mode(c.err + "\n"));
+    EXPECT_EQ(harness::list_dir(site.run), before) << c.err;
+  }
+}
+
+// A second grid with more values over the case file of the first keeps
+// what it wrote: the inputs of the old cases untouched in their folders,
+// done as they were, and only the new folder's cases to run.
+TEST_F(Grid, AGridMadeAgainIntoFoldersKeepsWhatItWrote) {
+  put("t.inp", "standin: cod KORCOD=1\\nKORRTYP=2\\n\nstandin: product Duty: {T} {P}\n");
+  ASSERT_EQ(ksweep({"grid", "t.inp", "T=1,2", "P=3", "/into=T{T}", "/runid=p{P}", "/out=study.txt"}).status, 0);
+  put("study.txt", "value duty rep Duty:\n" + read("study.txt"));
+  ASSERT_EQ(ksweep({"run", "study.txt"}).status, 0);
+  const std::string first = join("T1", "p3.inp");
+  const platform::FileStamp kept = platform::file_stamp(in_run(first));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  const harness::ProcessResult again =
+      ksweep({"grid", "t.inp", "T=1,2,5", "P=3", "/into=T{T}", "/runid=p{P}", "/out=study.txt"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  const std::string s(1, platform::kNativeSeparator);
+  EXPECT_EQ(read("study.txt"), harness::text_mode("value duty rep Duty:\ncd T1\nparam T=1 P=3\nkorva p3\n"
+                                                  "cd .." + s + "T2\nparam T=2 P=3\nkorva p3\n"
+                                                  "cd .." + s + "T5\nparam T=5 P=3\nkorva p3\n"));
+  EXPECT_EQ(platform::file_stamp(in_run(first)), kept);
+  const harness::ProcessResult run = ksweep({"run", "study.txt"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("2 of 3 cases done before, 1 to run"), std::string::npos) << run.out;
+  const std::vector<sweep_study::Row> rows = csv_rows(ksweep({"table", "study.txt"}).out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].at("folder"), "T5");
+  EXPECT_EQ(rows[2].at("duty"), "15");
+  EXPECT_EQ(rows[0].at("attempts"), "1");
+}
+
 // A done case runs again when its input or a data file its options name
 // changed since, in a hand-written case file too; table reads the first or
 // the last line, and gives an empty field where nothing matches.

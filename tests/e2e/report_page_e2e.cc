@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <string>
 #include <thread>
@@ -320,33 +321,42 @@ TEST_F(ReportPage, RunRewritesThePageAsCasesEnd) {
 // Rows as the records will have them with retries, reasons and parameters,
 // every outcome and hostile text: drawn by the page as the browser shows
 // them, on both builds.
-PageRow row_of(int line, Outcome outcome, const std::string& runid, long long start, double wall) {
-  PageRow r;
+// Each row's case, with its parameters, is kept in cases.
+PageRow row_of(std::deque<sweep::Case>& cases, int line, Outcome outcome, const std::string& runid, long long start,
+               double wall, const sweep::Parameters& params) {
+  sweep::Case& c = cases.emplace_back();
+  c.line = line;
+  c.runid = runid;
+  c.params = params;
+  sweep::Record r;
   r.folder = "f";
   r.runid = runid;
   r.line = line;
   r.outcome = outcome;
-  r.start = start;
+  r.start = double(start);
   r.wall = wall;
   r.host = line % 2 ? "node<1>" : "node2";
   r.out = runid + ".out";
   r.err = runid + ".err";
-  return r;
+  PageRow row;
+  row.view = sweep::case_view(c, r);
+  return row;
 }
 
 const std::string kHostileWhy = "korva: cannot start <script>alert(1)</script> & \"x\" 'y'";
 
 TEST(ReportPageRows, LaterFieldsAndEveryOutcome) {
+  std::deque<sweep::Case> cases;
   std::vector<PageRow> rows;
   const long long t0 = 1800000000;
   int line = 0;
   for (const int t : {300, 325, 350, 375, 400}) {
     for (const int p : {1, 2, 5}) {
       ++line;
-      PageRow r = row_of(line, Outcome::done, "t" + std::to_string(t) + "_p" + std::to_string(p), t0 + line, 10 + line);
-      r.parameters = {{"T", std::to_string(t)}, {"P", std::to_string(p)}};
-      r.values = {{"duty", std::to_string(t * p)}};
-      r.attempts = 1 + line % 2;
+      PageRow r = row_of(cases, line, Outcome::done, "t" + std::to_string(t) + "_p" + std::to_string(p), t0 + line,
+                         10 + line, {{"T", std::to_string(t)}, {"P", std::to_string(p)}});
+      r.view.values = {std::to_string(t * p)};
+      r.view.record.attempts.resize(std::size_t(1 + line % 2));
       rows.push_back(r);
     }
   }
@@ -361,17 +371,18 @@ TEST(ReportPageRows, LaterFieldsAndEveryOutcome) {
       if (shown_state(Outcome::not_run, QueueState(q)) == o) queue = QueueState(q);
     const bool ran = (outcome != Outcome::not_run && outcome != Outcome::changed) || queue == QueueState::lost;
     ++line;
-    PageRow r = row_of(line, outcome, std::string("x<b>") + shown_state_name(o), ran ? t0 + line : 0, 3);
-    r.queue = queue;
-    r.why = kHostileWhy;
-    r.attempts = 3;
-    r.parameters = {{"T", "450"}, {"P", "9"}};
-    if (queue == QueueState::lost) r.scheduler = "TIMEOUT";
+    PageRow r = row_of(cases, line, outcome, std::string("x<b>") + shown_state_name(o), ran ? t0 + line : 0, 3,
+                       {{"T", "450"}, {"P", "9"}});
+    r.view.record.queue = queue;
+    r.view.record.why = kHostileWhy;
+    r.view.record.attempts.resize(3);
+    if (queue == QueueState::lost) r.view.scheduler = "TIMEOUT";
     rows.push_back(r);
   }
-  rows.back().wall = 500;  // the longest case comes last in the file
-  const std::string longest = rows.back().runid;
+  rows.back().view.record.wall = 500;  // the longest case comes last in the file
+  const std::string longest = rows.back().view.record.runid;
   PageStudy study;
+  study.columns = {{"T", "P"}, {"duty"}};
   study.case_file = "grid & <study>.txt";
   study.written = t0 + 600;
   study.csv_link = "fields.csv";
@@ -413,16 +424,17 @@ TEST(ReportPageRows, LaterFieldsAndEveryOutcome) {
 // A study too large for a bar per case: the timeline and the value plots
 // aggregate, and the lists are cut short on the page, with a note.
 TEST(ReportPageRows, LargeStudyAggregates) {
+  std::deque<sweep::Case> cases;
   std::vector<PageRow> rows;
   const long long t0 = 1800000000;
   for (int i = 0; i < 12000; ++i) {
-    PageRow r = row_of(i + 1, i % 10 == 3 ? Outcome::failed : Outcome::done, "c" + std::to_string(i), t0 + i / 8,
-                       5 + i % 7);
-    r.parameters = {{"T", std::to_string(300 + i % 100)}};
-    r.values = {{"duty", std::to_string(i % 37)}};
+    PageRow r = row_of(cases, i + 1, i % 10 == 3 ? Outcome::failed : Outcome::done, "c" + std::to_string(i),
+                       t0 + i / 8, 5 + i % 7, {{"T", std::to_string(300 + i % 100)}});
+    r.view.values = {std::to_string(i % 37)};
     rows.push_back(r);
   }
   PageStudy study;
+  study.columns = {{"T"}, {"duty"}};
   study.case_file = "large.txt";
   study.written = t0 + 2000;
   study.csv_link = "large.csv";
