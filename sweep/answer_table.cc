@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "common/text_compare.h"
 #include "platform/platform.h"
 #include "sweep/file_text.h"
 #include "sweep/summary.h"
-#include "sweep/slurm/sweep_state.h"
 
 namespace sweep {
 
@@ -65,7 +63,7 @@ constexpr TableColumn kTableColumns[] = {
     {"folder", Group::none, false, [](const CaseView& v) { return v.record.folder; }},
     {"runid", Group::none, false, [](const CaseView& v) { return v.record.runid; }},
     {"parameters", Group::params, false, nullptr},
-    {"outcome", Group::none, false, [](const CaseView& v) { return outcome_text(v.record.outcome, outcome_note(v)); }},
+    {"outcome", Group::none, false, [](const CaseView& v) { return outcome_text(shown_state(v.record), outcome_note(v)); }},
     {"attempts", Group::none, true, [](const CaseView& v) { return std::to_string(attempt_count(v.record)); }},
     {"code", Group::none, true, [](const CaseView& v) { return v.record.code; }},
     {"runtype", Group::none, true, [](const CaseView& v) { return v.record.run_type; }},
@@ -131,10 +129,6 @@ std::string joined_line(const std::vector<std::string>& fields, TableFormat form
   return line + (format == TableFormat::csv ? csv_end : "\n");
 }
 
-bool is_table_option(const std::string& word) {
-  return equal_ignoring_case(word, "/csv") || equal_ignoring_case(word, "/tsv") || equal_ignoring_case(word, "/json");
-}
-
 }  // namespace
 
 std::vector<std::string> parameter_names(const CaseFile& file) {
@@ -162,51 +156,21 @@ std::string table_row(const TableColumns& columns, const CaseView& view, TableFo
   return joined_line(fields_of(columns, &view), format, csv_end);
 }
 
-int table_command(int argc, const char* const* argv) {
-  std::string case_file;
-  TableFormat format = TableFormat::csv;
-  for (int i = 2; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (equal_ignoring_case(a, "/csv")) format = TableFormat::csv;
-    else if (equal_ignoring_case(a, "/tsv")) format = TableFormat::tsv;
-    else if (equal_ignoring_case(a, "/json")) format = TableFormat::json;
-    else if (is_option_word(a, is_table_option)) {
-      std::fprintf(stderr, "Error: unrecognized option: %s\n", a.c_str());
-      return 1;
-    } else if (!case_file.empty()) {
-      std::fprintf(stderr, "Error: one case file only: %s\n", a.c_str());
-      return 1;
-    } else {
-      case_file = a;
-    }
-  }
-  if (case_file.empty()) {
-    std::fprintf(stderr, "Error: no case file given\n");
-    return 1;
-  }
-  CaseFile file;
-  std::string error;
-  if (!read_case_file(case_file, file, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  // A submitted sweep's cases are shown as status shows them, Slurm's state
-  // merged in.
+bool print_answer_table(std::FILE* out, const CaseFile& file, TableFormat format, const ViewSettings& settings,
+                        std::string* err) {
   const TableColumns columns = table_columns(file);
   bool header = true;
   const auto print = [&](std::span<CaseView> views) {
-    if (header) std::fputs(table_header(columns, format, kCsvLineEnd).c_str(), stdout);
+    if (header) std::fputs(table_header(columns, format, kCsvLineEnd).c_str(), out);
     header = false;
     for (const CaseView& view : views) {
       const std::string row = table_row(columns, view, format, kCsvLineEnd);
-      std::fwrite(row.data(), 1, row.size(), stdout);
+      std::fwrite(row.data(), 1, row.size(), out);
     }
   };
-  if (!for_each_case(file, ViewSettings{&slurm_states(), true}, print, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  ViewSettings with_values = settings;
+  with_values.values = true;
+  return for_each_case(file, with_values, print, err);
 }
 
 }  // namespace sweep

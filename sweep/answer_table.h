@@ -3,6 +3,7 @@
 // CSV, tab-separated lines or JSON, each row from the case's view.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,14 @@
 
 namespace sweep {
 
-// ksweep table CASEFILE [/csv] [/tsv] [/json]: CSV (RFC 4180) by default,
-// tab-separated lines, or one JSON object per line. 0, or 1 after a message.
-int table_command(int argc, const char* const* argv);
+// The table of ksweep table: CSV (RFC 4180), tab-separated lines, or one
+// JSON object per line.
+enum class TableFormat { csv, tsv, json };
+// Prints a row per case of the file, from its view (for_each_case, with
+// settings' states merged in); false with the message when the states
+// cannot be read.
+bool print_answer_table(std::FILE* out, const CaseFile& file, TableFormat format, const ViewSettings& settings,
+                        std::string* err);
 
 // The names of the parameters of the file's cases, each once, in the order
 // they first appear.
@@ -27,7 +33,6 @@ struct TableColumns {
 };
 TableColumns table_columns(const CaseFile& file);
 
-enum class TableFormat { csv, tsv, json };
 // The table's header line (none in JSON) and a case's row, from a view
 // that has its values. A CSV line ends with csv_end: CR LF, as RFC 4180
 // has it, unless the stream adds the CR itself.

@@ -34,7 +34,7 @@ TEST(TableCsv, QuotesAndColumns) {
   Record rb;
   rb.folder = ".";
   rb.runid = b.runid;
-  rb.outcome = Outcome::lost;
+  rb.queue = QueueState::lost;
   rb.attempts.resize(2);
   CaseView va = case_view(file.cases[0], ra), vb = case_view(file.cases[1], rb);
   va.values = {"1.5"};

@@ -89,28 +89,29 @@ TEST(CaseView, JudgedForTheCaseAsItIsNow) {
 TEST(CaseView, SubmittedStatesMergedIntoTheirBlock) {
   const CaseFile file = study_of(6);
   SubmittedCases submitted;
-  const auto state = [&](std::size_t index, Outcome outcome, const char* word) {
+  const auto state = [&](std::size_t index, QueueState queue, const char* word) {
     Record r = case_record(file, file.cases[index]);
-    r.outcome = outcome;
+    r.queue = queue;
     r.job = 41;
     submitted.cases.push_back(SubmittedCase{index, r, word});
   };
-  state(1, Outcome::pending, "PENDING");
-  state(3, Outcome::lost, "NODE_FAIL");
-  state(4, Outcome::running, "RUNNING");
+  state(1, QueueState::pending, "PENDING");
+  state(3, QueueState::lost, "NODE_FAIL");
+  state(4, QueueState::running, "RUNNING");
   // The block of cases 2 to 4, each read failed.
   std::vector<CaseView> views(3);
   for (std::size_t i = 0; i < views.size(); ++i) views[i].record = recorded(file, file.cases[2 + i], Outcome::failed);
   make_views(file, 2, views, submitted);
 
-  const Outcome shown[] = {Outcome::failed, Outcome::lost, Outcome::running};
+  const int shown[] = {shown_state(Outcome::failed), shown_state(Outcome::not_run, QueueState::lost),
+                       shown_state(Outcome::not_run, QueueState::running)};
   const char* words[] = {"", "NODE_FAIL", "RUNNING"};
   for (std::size_t i = 0; i < views.size(); ++i) {
     const CaseView& v = views[i];
     EXPECT_EQ(v.c, &file.cases[2 + i]);
     EXPECT_EQ(case_index(file, v), 2 + i);
     EXPECT_EQ(v.params, "T=" + std::to_string(302 + i));
-    EXPECT_EQ(outcome_name(v.record.outcome), std::string(outcome_name(shown[i]))) << i;
+    EXPECT_EQ(shown_state_name(shown_state(v.record)), std::string(shown_state_name(shown[i]))) << i;
     EXPECT_EQ(v.scheduler, words[i]) << i;
     EXPECT_EQ(v.record.job, i == 0 ? 0 : 41) << i;
   }
@@ -134,7 +135,7 @@ TEST(CaseView, NotesBesideTheOutcomeInEachFormat) {
   CaseFile file = study_of(2);
   file.values = {ValueLine{1, "duty", "rep", "Heat duty", false}};
   CaseView lost = case_view(file.cases[0], case_record(file, file.cases[0]));
-  lost.record.outcome = Outcome::lost;
+  lost.record.queue = QueueState::lost;
   lost.scheduler = "NODE_FAIL";
   lost.values = {""};
   CaseView refused = case_view(file.cases[1], case_record(file, file.cases[1]));

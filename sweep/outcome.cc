@@ -12,9 +12,10 @@ namespace {
 
 constexpr const char* kOutcomeNames[kOutcomeCount] = {
     "not run", "done",  "failed",      "no status",   "no result", "refused",
-    "busy",    "not started", "fatal", "interrupted", "timed out", "pending", "running", "lost",
-    "changed",
+    "busy",    "not started", "fatal", "interrupted", "timed out", "changed",
 };
+
+constexpr const char* kQueueStateNames[kQueueStateCount] = {"", "pending", "running", "lost"};
 
 std::string run_file_in(const std::string& folder, const std::string& runid, const char* suffix) {
   return in_dir(folder, runid + suffix);
@@ -45,9 +46,23 @@ bool outcome_from_name(const std::string& name, Outcome& outcome) {
   return false;
 }
 
-void count(Tally& tally, Outcome outcome) { ++tally.counts[int(outcome)]; }
+const char* queue_state_name(QueueState state) { return kQueueStateNames[int(state)]; }
 
-std::size_t count_of(const Tally& tally, Outcome outcome) { return tally.counts[int(outcome)]; }
+int shown_state(Outcome outcome, QueueState queue) {
+  // The queue states come between timed out and changed.
+  if (queue != QueueState::none) return int(Outcome::changed) + int(queue) - 1;
+  return outcome == Outcome::changed ? kShownStates - 1 : int(outcome);
+}
+
+const char* shown_state_name(int state) {
+  if (state == kShownStates - 1) return outcome_name(Outcome::changed);
+  if (state >= int(Outcome::changed)) return queue_state_name(QueueState(state - int(Outcome::changed) + 1));
+  return outcome_name(Outcome(state));
+}
+
+void count(Tally& tally, Outcome outcome, QueueState queue) { ++tally.counts[shown_state(outcome, queue)]; }
+
+std::size_t count_of(const Tally& tally, Outcome outcome) { return tally.counts[shown_state(outcome)]; }
 
 void count_rest_as_not_run(Tally& tally) {
   std::size_t counted = 0;

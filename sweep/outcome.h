@@ -23,11 +23,6 @@ enum class Outcome {
   fatal,
   interrupted,
   timed_out,
-  // A case of a sweep on Slurm, from what Slurm says of its array task; never
-  // in a record file.
-  pending,
-  running,
-  lost,  // its task ended without writing its record
   // A case whose record is of other words, or of inputs that changed since
   // it ran: shown, never in a record file.
   changed,
@@ -39,12 +34,33 @@ const char* outcome_name(Outcome outcome);
 // False for a name that is none of them.
 bool outcome_from_name(const std::string& name, Outcome& outcome);
 
-// How many cases of a sweep (or of a part of it) ended each way.
+// Where a submitted case stands that has no record of its submission yet,
+// as its back end tells (see backend.h); none for every other case. Never
+// in a record file.
+enum class QueueState {
+  none,
+  pending,  // waiting to start
+  running,
+  lost,  // what ran it ended without writing its record
+};
+constexpr int kQueueStateCount = int(QueueState::lost) + 1;
+// "pending", "running", "lost"; "" for none.
+const char* queue_state_name(QueueState state);
+
+// What the totals, the tables and the page show a case as: its queue state
+// when it has one, else its outcome. Numbered from 0 below kShownStates in
+// the order the totals and the page keep: not run, done to timed out,
+// pending, running, lost, changed.
+constexpr int kShownStates = kOutcomeCount + kQueueStateCount - 1;
+int shown_state(Outcome outcome, QueueState queue = QueueState::none);
+const char* shown_state_name(int state);
+
+// How many cases of a sweep (or of a part of it) are shown each way.
 struct Tally {
   std::size_t total = 0;
-  std::size_t counts[kOutcomeCount] = {};
+  std::size_t counts[kShownStates] = {};  // by shown_state
 };
-void count(Tally& tally, Outcome outcome);
+void count(Tally& tally, Outcome outcome, QueueState queue = QueueState::none);
 std::size_t count_of(const Tally& tally, Outcome outcome);
 // Counts the cases of the tally that are not counted yet as not run.
 void count_rest_as_not_run(Tally& tally);

@@ -6,11 +6,12 @@ namespace sweep {
 
 namespace {
 
-bool kept(Keep keep, Outcome o) {
+bool kept(Keep keep, const Record& r) {
+  const bool done = r.outcome == Outcome::done;
   switch (keep) {
     case Keep::none: return false;
-    case Keep::done: return o == Outcome::done;
-    case Keep::done_or_queued: return o == Outcome::done || o == Outcome::pending || o == Outcome::running;
+    case Keep::done: return done;
+    case Keep::done_or_queued: return done || r.queue == QueueState::pending || r.queue == QueueState::running;
   }
   return false;
 }
@@ -22,10 +23,10 @@ Plan plan_cases(std::size_t cases, std::span<const CaseView> views, Keep keep, s
   Plan plan;
   const std::size_t end = first + std::min(how_many, cases - std::min(first, cases));
   for (std::size_t i = first; i < end; ++i) {
-    const Outcome o = keep == Keep::none ? Outcome::not_run : views[i].record.outcome;
-    if (kept(keep, o)) {
+    const Record& r = views[i].record;
+    if (keep != Keep::none && kept(keep, r)) {
       ++plan.kept.total;
-      count(plan.kept, o);
+      count(plan.kept, r.outcome, r.queue);
     } else {
       plan.cases.push_back(i);
     }
@@ -45,7 +46,7 @@ Plan plan_of_blocks(const ViewBlocks& blocks, Keep keep) {
   blocks([&](std::span<CaseView> views) {
     const Plan block = plan_cases(views.size(), views, keep);
     for (const std::size_t i : block.cases) plan.cases.push_back(first + i);
-    for (int o = 0; o < kOutcomeCount; ++o) plan.kept.counts[o] += block.kept.counts[o];
+    for (int s = 0; s < kShownStates; ++s) plan.kept.counts[s] += block.kept.counts[s];
     plan.kept.total += block.kept.total;
     first += views.size();
   });

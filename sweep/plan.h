@@ -16,7 +16,7 @@ namespace sweep {
 enum class Keep {
   none,            // every case runs (/all, and a task runs its whole share)
   done,            // run: what is done stays done
-  done_or_queued,  // submit: ... and what is queued on Slurm already waits
+  done_or_queued,  // submit: ... and what is queued already waits
 };
 
 struct Plan {

@@ -7,14 +7,31 @@
 namespace sweep {
 namespace {
 
-std::vector<CaseView> views_of(const std::vector<Outcome>& outcomes) {
-  std::vector<CaseView> views(outcomes.size());
-  for (std::size_t i = 0; i < outcomes.size(); ++i) views[i].record.outcome = outcomes[i];
+// A case's outcome, or the queue state of a submitted one without its
+// record yet.
+struct State {
+  Outcome outcome = Outcome::not_run;
+  QueueState queue = QueueState::none;
+  State(Outcome o) : outcome(o) {}
+  State(QueueState q) : queue(q) {}
+};
+
+std::vector<CaseView> views_of(const std::vector<State>& states) {
+  std::vector<CaseView> views(states.size());
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    views[i].record.outcome = states[i].outcome;
+    views[i].record.queue = states[i].queue;
+  }
   return views;
 }
 
-const std::vector<Outcome> kOutcomes = {Outcome::done,    Outcome::failed,  Outcome::pending, Outcome::running,
-                                        Outcome::not_run, Outcome::changed, Outcome::lost,    Outcome::done};
+std::size_t count_of(const Tally& tally, QueueState queue) {
+  return tally.counts[shown_state(Outcome::not_run, queue)];
+}
+
+const std::vector<State> kOutcomes = {Outcome::done,         Outcome::failed,  QueueState::pending,
+                                      QueueState::running,   Outcome::not_run, Outcome::changed,
+                                      QueueState::lost,      Outcome::done};
 
 TEST(Plan, WhatEachCommandKeeps) {
   const struct {
@@ -33,8 +50,8 @@ TEST(Plan, WhatEachCommandKeeps) {
     EXPECT_EQ(plan.cases, row.cases) << row.name;
     EXPECT_EQ(plan.kept.total, row.done + row.pending + row.running) << row.name;
     EXPECT_EQ(count_of(plan.kept, Outcome::done), row.done) << row.name;
-    EXPECT_EQ(count_of(plan.kept, Outcome::pending), row.pending) << row.name;
-    EXPECT_EQ(count_of(plan.kept, Outcome::running), row.running) << row.name;
+    EXPECT_EQ(count_of(plan.kept, QueueState::pending), row.pending) << row.name;
+    EXPECT_EQ(count_of(plan.kept, QueueState::running), row.running) << row.name;
   }
   // Keep::none reads no record: there may be none.
   EXPECT_EQ(plan_cases(3, {}, Keep::none).cases, (std::vector<std::size_t>{0, 1, 2}));
@@ -69,11 +86,11 @@ TEST(Plan, ABlockOfTheCases) {
 // Views read a block at a time plan as one: each block's cases from its
 // first on, the kept ones counted over all blocks.
 TEST(Plan, RecordsReadInBlocks) {
-  const std::vector<std::vector<Outcome>> blocks = {
+  const std::vector<std::vector<State>> blocks = {
       {Outcome::done, Outcome::failed, Outcome::done},
       {Outcome::not_run, Outcome::done},
       {},
-      {Outcome::pending},
+      {QueueState::pending},
   };
   const ViewBlocks read = [&](const ViewBlock& take) {
     for (const auto& outcomes : blocks) {
@@ -88,7 +105,7 @@ TEST(Plan, RecordsReadInBlocks) {
   const Plan submit = plan_of_blocks(read, Keep::done_or_queued);
   EXPECT_EQ(submit.cases, (std::vector<std::size_t>{1, 3}));
   EXPECT_EQ(submit.kept.total, 4u);
-  EXPECT_EQ(count_of(submit.kept, Outcome::pending), 1u);
+  EXPECT_EQ(count_of(submit.kept, QueueState::pending), 1u);
 }
 
 }  // namespace

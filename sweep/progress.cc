@@ -42,7 +42,7 @@ std::string progress_text(const RunProgress& p, double now) {
 
 std::string finished_line(const CaseView& view) {
   const Record& r = view.record;
-  std::string line = outcome_text(r.outcome, outcome_note(view)) + ": line " + std::to_string(r.line) + ", " +
+  std::string line = outcome_text(shown_state(r), outcome_note(view)) + ": line " + std::to_string(r.line) + ", " +
                      shown_field(r.folder) + ", " + shown_field(r.runid);
   if (!r.code.empty()) line += ", code " + r.code;
   return line;
@@ -59,10 +59,8 @@ void show_progress(ProgressDisplay& display, const RunProgress& progress) {
 }
 
 void show_case_end(ProgressDisplay& display, const CaseView& view, bool written, const std::string& sweep_dir) {
-  if (!written) {
-    clear_progress(display);
-    std::fprintf(stderr, "Error: cannot write the record of line %d in %s\n", view.record.line, sweep_dir.c_str());
-  }
+  if (!written)
+    show_error(display, "Error: cannot write the record of line " + std::to_string(view.record.line) + " in " + sweep_dir);
   if (display.terminal) return;
   std::printf("%s\n", finished_line(view).c_str());
   std::fflush(stdout);
@@ -72,6 +70,28 @@ void clear_progress(ProgressDisplay& display) {
   if (display.shown == 0) return;
   std::printf("\r%s\r", std::string(display.shown, ' ').c_str());
   display.shown = 0;
+}
+
+void show_error(ProgressDisplay& display, const std::string& message) {
+  clear_progress(display);
+  std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+RunObserver progress_observer(ProgressDisplay& display, const std::string& sweep_dir) {
+  RunObserver observer;
+  observer.ended = [&display, sweep_dir](std::size_t, const CaseView& view, bool written) {
+    show_case_end(display, view, written, sweep_dir);
+  };
+  if (display.terminal)
+    observer.tick = [&display](const RunProgress& progress, const CurrentViews&) {
+      show_progress(display, progress);
+    };
+  observer.told = [&display](const std::string& line) {
+    clear_progress(display);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  return observer;
 }
 
 }  // namespace sweep

@@ -1,6 +1,6 @@
 // The progress of running cases, as run, a task and submit /wait show it:
 // on a terminal one line kept up to date, elsewhere one plain line per
-// finished case.
+// finished case; and the messages told while they run.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 
 #include "sweep/case_view.h"
 #include "sweep/run_cases.h"
+#include "sweep/run_observer.h"
 
 namespace sweep {
 
@@ -31,5 +32,13 @@ void show_progress(ProgressDisplay& display, const RunProgress& progress);
 void show_case_end(ProgressDisplay& display, const CaseView& view, bool written, const std::string& sweep_dir);
 // Takes the progress line off the screen.
 void clear_progress(ProgressDisplay& display);
+// A message on the standard error stream, the progress line taken off the
+// screen first.
+void show_error(ProgressDisplay& display, const std::string& message);
+
+// The display as an observer of a run (run_observer.h): each case's end as
+// show_case_end shows it, the progress line on a terminal, and the lines
+// told, each after the progress line is taken off the screen.
+RunObserver progress_observer(ProgressDisplay& display, const std::string& sweep_dir);
 
 }  // namespace sweep

@@ -38,14 +38,20 @@ struct Record {
   std::string host;
   std::string out;  // file names within the sweep folder; empty when the case wrote nothing there
   std::string err;
-  long long job = 0;      // the Slurm job whose array task ran the case; 0 for none
+  long long job = 0;      // the back end's job whose task ran the case; 0 for none (this machine's)
   std::string digest;     // of the files korva read for the case, as the case started
+  // A submitted case without its record yet: where it stands (shown, never
+  // written; the back end's own word for it is on the view, case_view.h).
+  QueueState queue = QueueState::none;
   // Why the case is not done, in a few lines: the system's message when
   // korva could not be started, korva's own message, what the completion
-  // code means for the status line, a timeout, Slurm's state.
+  // code means for the status line, a timeout, what its back end says.
   std::string why;
   std::vector<Attempt> attempts;  // every run of the case, the last one's as above
 };
+
+// What the case is shown as (outcome.h): its queue state, else its outcome.
+int shown_state(const Record& record);
 
 // The runs of the case the record tells of: its attempts, or 1 for a
 // record without them (0 for none).

@@ -10,13 +10,14 @@ namespace sweep {
 
 RetryPolicy default_retry_policy() {
   RetryPolicy policy;
-  for (const Outcome o : {Outcome::busy, Outcome::not_started, Outcome::interrupted, Outcome::lost})
-    policy.on[int(o)] = true;
+  for (const Outcome o : {Outcome::busy, Outcome::not_started, Outcome::interrupted}) policy.on[int(o)] = true;
+  policy.lost = true;
   return policy;
 }
 
 bool parse_retry_on(const std::string& list, RetryPolicy& policy, std::string& bad) {
   bool on[kOutcomeCount] = {};
+  bool lost = false;
   for (std::size_t from = 0; from <= list.size();) {
     std::size_t comma = list.find(',', from);
     if (comma == std::string::npos) comma = list.size();
@@ -25,17 +26,20 @@ bool parse_retry_on(const std::string& list, RetryPolicy& policy, std::string& b
     std::replace(name.begin(), name.end(), '-', ' ');
     std::replace(name.begin(), name.end(), '_', ' ');
     from = comma + 1;
+    if (name == queue_state_name(QueueState::lost)) {
+      lost = true;
+      continue;
+    }
     Outcome o;
-    // What a case can end with: not done, and not a state of a queue or of
-    // a record.
-    if (!outcome_from_name(name, o) || o == Outcome::not_run || o == Outcome::done || o == Outcome::pending ||
-        o == Outcome::running || o == Outcome::changed) {
+    // What a case can end with: not done, and not a state of a record.
+    if (!outcome_from_name(name, o) || o == Outcome::not_run || o == Outcome::done || o == Outcome::changed) {
       bad = name;
       return false;
     }
     on[int(o)] = true;
   }
   std::copy(on, on + kOutcomeCount, policy.on);
+  policy.lost = lost;
   return true;
 }
 
@@ -44,10 +48,8 @@ bool runs_again(const RetryPolicy& policy, Outcome outcome, bool from_outside, s
   return outcome != Outcome::interrupted || from_outside;
 }
 
-bool lost_to_the_cluster(const std::string& state) {
-  for (const char* ended : {"", "NODE_FAIL", "PREEMPTED", "BOOT_FAIL", "TIMEOUT", "DEADLINE"})
-    if (state == ended) return true;
-  return false;
+bool runs_again_lost(const RetryPolicy& policy, std::size_t attempts) {
+  return policy.lost && attempts <= policy.retries;
 }
 
 double retry_wait(const RetryPolicy& policy, std::size_t attempts) {

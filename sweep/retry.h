@@ -17,22 +17,23 @@ struct RetryPolicy {
   std::size_t retries = 0;  // more attempts a case may have
   double first_wait = 10;   // seconds before the second attempt; each later wait doubles
   // The outcomes that run again: by default the transient ones, busy, not
-  // started, interrupted (by an interrupt that ksweep did not send) and lost.
+  // started and interrupted (by an interrupt that ksweep did not send); and
+  // whether a submitted case that is lost does, by default true.
   bool on[kOutcomeCount] = {};
+  bool lost = false;
 };
 RetryPolicy default_retry_policy();
 
-// "/retry-on=failed,timed out": replaces the outcomes that run again. False
-// with the word that names no outcome a case can end with.
+// "/retry-on=failed,timed out,lost": replaces the outcomes that run again.
+// False with the word that names no outcome a case can end with.
 bool parse_retry_on(const std::string& list, RetryPolicy& policy, std::string& bad);
 
 // True when a case whose attempts-th attempt ended so runs again. An
 // interrupt that the sweep passed on stops the sweep and is never retried.
 bool runs_again(const RetryPolicy& policy, Outcome outcome, bool from_outside, std::size_t attempts);
-// True for a lost case whose task the cluster ended (a node failure,
-// preemption, its time limit) or whose state Slurm has forgotten; false when
-// the task ended of itself (a halted task, a cancel by the user, its memory).
-bool lost_to_the_cluster(const std::string& slurm_state);
+// The same for a lost case (whose back end has said that it runs again,
+// see backend.h).
+bool runs_again_lost(const RetryPolicy& policy, std::size_t attempts);
 
 // Seconds to wait after the attempts-th attempt before the next.
 double retry_wait(const RetryPolicy& policy, std::size_t attempts);

@@ -9,11 +9,13 @@ namespace {
 TEST(Retry, WhichOutcomesRunAgain) {
   RetryPolicy policy = default_retry_policy();
   policy.retries = 2;
-  for (const Outcome o : {Outcome::busy, Outcome::not_started, Outcome::lost}) {
+  for (const Outcome o : {Outcome::busy, Outcome::not_started}) {
     EXPECT_TRUE(runs_again(policy, o, false, 1)) << outcome_name(o);
     EXPECT_TRUE(runs_again(policy, o, false, 2)) << outcome_name(o);
     EXPECT_FALSE(runs_again(policy, o, false, 3)) << outcome_name(o);
   }
+  EXPECT_TRUE(runs_again_lost(policy, 2));
+  EXPECT_FALSE(runs_again_lost(policy, 3));
   // Only an interrupt from outside: the sweep's own stops the sweep.
   EXPECT_TRUE(runs_again(policy, Outcome::interrupted, true, 1));
   EXPECT_FALSE(runs_again(policy, Outcome::interrupted, false, 1));
@@ -33,19 +35,19 @@ TEST(Retry, RetryOnReplacesTheList) {
   EXPECT_TRUE(runs_again(policy, Outcome::timed_out, false, 1));
   EXPECT_TRUE(runs_again(policy, Outcome::no_status, false, 1));
   EXPECT_FALSE(runs_again(policy, Outcome::busy, false, 1));
+  EXPECT_FALSE(runs_again_lost(policy, 1));
+  ASSERT_TRUE(parse_retry_on("lost,fatal", policy, bad));
+  EXPECT_TRUE(runs_again_lost(policy, 1));
+  EXPECT_TRUE(runs_again(policy, Outcome::fatal, false, 1));
+  EXPECT_FALSE(runs_again(policy, Outcome::failed, false, 1));
   for (const char* list : {"done", "failed,", "failed,splendid", "pending", "changed", ""}) {
     const RetryPolicy before = policy;
     EXPECT_FALSE(parse_retry_on(list, policy, bad)) << list;
     EXPECT_TRUE(std::equal(policy.on, policy.on + kOutcomeCount, before.on)) << list;
+    EXPECT_EQ(policy.lost, before.lost) << list;
   }
   ASSERT_FALSE(parse_retry_on("failed,splendid", policy, bad));
   EXPECT_EQ(bad, "splendid");
-}
-
-TEST(Retry, LostToTheClusterOnly) {
-  for (const char* state : {"NODE_FAIL", "PREEMPTED", "TIMEOUT", ""}) EXPECT_TRUE(lost_to_the_cluster(state)) << state;
-  for (const char* state : {"FAILED", "COMPLETED", "CANCELLED", "OUT_OF_MEMORY"})
-    EXPECT_FALSE(lost_to_the_cluster(state)) << state;
 }
 
 TEST(Retry, WaitsDoubleUpToADay) {

@@ -23,7 +23,7 @@ constexpr TerminalColumn kTerminalColumns[] = {
     {"line", [](const TableRow& r) { return std::to_string(r.line); }},
     {"folder", [](const TableRow& r) { return shown_field(r.folder); }},
     {"runid", [](const TableRow& r) { return shown_field(r.runid); }},
-    {"outcome", [](const TableRow& r) { return outcome_text(r.outcome, r.note); }},
+    {"outcome", [](const TableRow& r) { return outcome_text(r.state, r.note); }},
     {"code", [](const TableRow& r) { return r.code.empty() ? "-" : r.code; }},
     {"attempts", [](const TableRow& r) { return r.attempts == 0 ? "-" : std::to_string(r.attempts); }},
     {"why", [](const TableRow& r) { return r.why.empty() ? "-" : r.why; }},
@@ -39,7 +39,7 @@ constexpr TsvColumn kTsvColumns[] = {
     {"line", [](const CaseView& v) { return std::to_string(v.record.line); }},
     {"folder", [](const CaseView& v) { return v.record.folder; }},
     {"runid", [](const CaseView& v) { return v.record.runid; }},
-    {"outcome", [](const CaseView& v) { return std::string(outcome_name(v.record.outcome)); }},
+    {"outcome", [](const CaseView& v) { return std::string(shown_state_name(shown_state(v.record))); }},
     {"exit", [](const CaseView& v) { return v.record.exit_status; }},
     {"code", [](const CaseView& v) { return v.record.code; }},
     {"runtype", [](const CaseView& v) { return v.record.run_type; }},
@@ -90,15 +90,15 @@ std::string local_time_text(long long seconds) {
 
 std::string outcome_note(const CaseView& view) {
   const Record& r = view.record;
-  if (r.outcome == Outcome::lost) return view.scheduler;
+  if (r.queue == QueueState::lost) return view.scheduler;
   // korva itself could not be started: the system's message is short.
   return r.outcome == Outcome::not_started && r.exit_status.empty() ? r.why : "";
 }
 
-std::string lost_note(const CaseView& view) { return view.record.outcome == Outcome::lost ? view.scheduler : ""; }
+std::string lost_note(const CaseView& view) { return view.record.queue == QueueState::lost ? view.scheduler : ""; }
 
-std::string outcome_text(Outcome outcome, const std::string& note) {
-  std::string text = outcome_name(outcome);
+std::string outcome_text(int state, const std::string& note) {
+  std::string text = shown_state_name(state);
   if (!note.empty()) text += " (" + note + ")";
   return text;
 }
@@ -106,7 +106,7 @@ std::string outcome_text(Outcome outcome, const std::string& note) {
 Tally tally_of(const std::vector<CaseView>& views) {
   Tally tally;
   tally.total = views.size();
-  for (const CaseView& v : views) count(tally, v.record.outcome);
+  for (const CaseView& v : views) count(tally, v.record.outcome, v.record.queue);
   return tally;
 }
 
@@ -115,10 +115,10 @@ std::string totals_line(const Tally& tally) {
   const std::size_t* counts = tally.counts;
   std::string line = std::to_string(total) + (total == 1 ? " case" : " cases");
   bool first = true;
-  for (int i = 1; i <= kOutcomeCount; ++i) {
-    const int o = i % kOutcomeCount;  // "not run" last
-    if (counts[o] == 0) continue;
-    line += (first ? ": " : ", ") + std::to_string(counts[o]) + " " + outcome_name(Outcome(o));
+  for (int i = 1; i <= kShownStates; ++i) {
+    const int s = i % kShownStates;  // "not run" last
+    if (counts[s] == 0) continue;
+    line += (first ? ": " : ", ") + std::to_string(counts[s]) + " " + shown_state_name(s);
     first = false;
   }
   return line;
@@ -170,7 +170,7 @@ void add_shown(ShownCases& shown, const CaseFile& file, const CaseView& view) {
     return at->second;
   };
   const Record& r = view.record;
-  shown.cases.push_back({std::uint32_t(case_index(file, view)), r.outcome, text(r.code), text(lost_note(view)),
+  shown.cases.push_back({std::uint32_t(case_index(file, view)), shown_state(r), text(r.code), text(lost_note(view)),
                          std::uint32_t(attempt_count(r)), text(why_line(r.why))});
 }
 
@@ -178,7 +178,7 @@ void print_shown(std::FILE* out, const CaseFile& file, const ShownCases& shown) 
   print_table(out, shown.cases.size(), [&](std::size_t i) {
     const ShownCases::Shown& s = shown.cases[i];
     const Case& c = file.cases[s.index];
-    return TableRow{c.line,       file.folders[c.folder].shown, c.runid, s.outcome, shown.texts[s.code],
+    return TableRow{c.line,       file.folders[c.folder].shown, c.runid, s.state, shown.texts[s.code],
                     shown.texts[s.note], s.attempts, shown.texts[s.why]};
   });
 }

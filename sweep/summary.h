@@ -27,22 +27,22 @@ struct TableRow {
   int line = 0;
   std::string folder;
   std::string runid;
-  Outcome outcome = Outcome::not_run;
+  int state = 0;  // shown_state
   std::string code;
-  std::string note;  // the scheduler's word for a lost case's task, beside its outcome
+  std::string note;  // the back end's word for a lost case's state, beside it
   std::size_t attempts = 0;
   std::string why;  // in one line
 };
 
-// What is said of a view's outcome beside its name: the scheduler's word
-// for the task of a lost case, or why a case did not start.
+// What is said of a view's outcome beside its name: the back end's word
+// for the state of a lost case, or why a case did not start.
 std::string outcome_note(const CaseView& view);
-// The same where the why has a column of its own: the scheduler's word
-// for the task of a lost case alone.
+// The same where the why has a column of its own: the back end's word for
+// the state of a lost case alone.
 std::string lost_note(const CaseView& view);
-// The outcome's name, with the note when there is one: "lost (TIMEOUT)",
-// "not started (Argument list too long)".
-std::string outcome_text(Outcome outcome, const std::string& note);
+// The name of a shown state (outcome.h), with the note when there is one:
+// "lost (its back end's word)", "not started (Argument list too long)".
+std::string outcome_text(int state, const std::string& note);
 // Tabs and line ends in a field would break a line of the table or of the
 // tab-separated output; such a field is shown escaped as in the records.
 std::string shown_field(const std::string& text);
@@ -60,7 +60,7 @@ std::string local_time_text(long long seconds);
 struct ShownCases {
   struct Shown {
     std::uint32_t index = 0;
-    Outcome outcome = Outcome::not_run;
+    int state = 0;  // shown_state
     std::uint32_t code = 0;
     std::uint32_t note = 0;
     std::uint32_t attempts = 0;

@@ -27,7 +27,7 @@ std::string printed(const std::function<void(std::FILE*)>& print) {
 Tally tally(std::size_t total, const std::vector<std::pair<Outcome, std::size_t>>& counts) {
   Tally t;
   t.total = total;
-  for (const auto& [o, n] : counts) t.counts[int(o)] = n;
+  for (const auto& [o, n] : counts) t.counts[shown_state(o)] = n;
   return t;
 }
 
@@ -57,9 +57,9 @@ TEST(Summary, TotalsLine) {
 // note beside its outcome, tabs in a field shown escaped.
 TEST(Summary, TableOfCases) {
   const std::vector<TableRow> rows = {
-      {9, ".", "a", Outcome::failed, "16", "", 1, "status 3: completion code 16 is an error code"},
-      {12, "sub/deeper", "case_long", Outcome::not_started, "", "no such program", 0, ""},
-      {100, "x\ty", "b", Outcome::done, "", "", 2, ""},
+      {9, ".", "a", shown_state(Outcome::failed), "16", "", 1, "status 3: completion code 16 is an error code"},
+      {12, "sub/deeper", "case_long", shown_state(Outcome::not_started), "", "no such program", 0, ""},
+      {100, "x\ty", "b", shown_state(Outcome::done), "", "", 2, ""},
   };
   const std::string text = printed([&](std::FILE* f) {
     print_table(f, rows.size(), [&](std::size_t i) { return rows[i]; });

@@ -1,7 +1,8 @@
 // Why a case is not done, in a few lines taken from what korva and the
 // engine left: korva's own message on standard error (a refusal, "korva:
 // cannot start ...", "korva: the engine ended with signal 11 ..."), what the
-// completion code means for the status line, a timeout, Slurm's state.
+// completion code means for the status line, a timeout, what a back end
+// says of a submitted case.
 #pragma once
 
 #include <string>

@@ -15,10 +15,11 @@ namespace sweep {
 
 namespace {
 
-// The outcomes in the order the page lists them: done first, not run last.
-int outcome_at(int i) { return (i + 1) % kOutcomeCount; }
+// The shown states (outcome.h) in the order the page lists them: done
+// first, not run last.
+int outcome_at(int i) { return (i + 1) % kShownStates; }
 
-const char* const kColours[kOutcomeCount] = {
+const char* const kColours[kShownStates] = {
     "#d9d9d9",  // not run
     "#2e9e44",  // done
     "#d62728",  // failed
@@ -36,22 +37,24 @@ const char* const kColours[kOutcomeCount] = {
     "#c9b3e6",  // changed
 };
 
-// "o-no-status": the class of an outcome's colour.
-std::string outcome_class(Outcome outcome) {
-  std::string name = outcome_name(outcome);
+// "o-no-status": the class of a shown state's colour.
+std::string outcome_class(int state) {
+  std::string name = shown_state_name(state);
   std::replace(name.begin(), name.end(), ' ', '-');
   return "o-" + name;
 }
 
-// The outcome, with the scheduler's word for a lost case's task; the why
-// has a column of its own.
-std::string shown_outcome(const PageRow& row) { return outcome_text(row.view.record.outcome, lost_note(row.view)); }
+int state_of(const Record& r) { return shown_state(r); }
+
+// The outcome, with the back end's word for the state of a lost case; the
+// why has a column of its own.
+std::string shown_outcome(const PageRow& row) { return outcome_text(state_of(row.view.record), lost_note(row.view)); }
 
 // Why a case is not done; of a case that has not run and says nothing
 // more, that it has not.
 std::string shown_why(const PageRow& row) {
   const Record& r = row.view.record;
-  return r.why.empty() && r.outcome == Outcome::not_run ? "not run yet" : r.why;
+  return r.why.empty() && r.outcome == Outcome::not_run && r.queue == QueueState::none ? "not run yet" : r.why;
 }
 
 std::string number(double value, int decimals = 1) {
@@ -185,7 +188,7 @@ std::string timeline_bars(const std::vector<PageRow>& rows, const Span& span) {
       const Record& r = placed[next].row->view.record;
       const double x = kLeft + (r.start - span.from) / span.length * kPlot;
       const double w = std::max(std::min(r.wall / span.length * kPlot, kLeft + kPlot - x), 0.6);
-      svg += "<rect class=\"mark " + outcome_class(r.outcome) + "\" x=\"" + number(x) + "\" y=\"" +
+      svg += "<rect class=\"mark " + outcome_class(state_of(r)) + "\" x=\"" + number(x) + "\" y=\"" +
              number(y + placed[next].lane * lane_height) + "\" width=\"" + number(w) + "\" height=\"" +
              number(lane_height * 0.85) + "\"><title>line " + std::to_string(r.line) + " " + html_text(r.runid) +
              ": " + html_text(shown_outcome(*placed[next].row)) + ", " + duration_text(r.wall) + "</title></rect>";
@@ -201,13 +204,13 @@ std::string timeline_bars(const std::vector<PageRow>& rows, const Span& span) {
 std::string timeline_running(const std::vector<PageRow>& rows, const Span& span) {
   constexpr int slices = 300;
   const double slice = span.length / slices;
-  std::vector<std::vector<double>> running(kOutcomeCount, std::vector<double>(slices + 1, 0));
-  std::vector<std::vector<double>> steps(kOutcomeCount, std::vector<double>(slices + 2, 0));
+  std::vector<std::vector<double>> running(kShownStates, std::vector<double>(slices + 1, 0));
+  std::vector<std::vector<double>> steps(kShownStates, std::vector<double>(slices + 2, 0));
   for (const PageRow& row : rows) {
     if (!started(row)) continue;
     const Record& r = row.view.record;
     const double s = (double(r.start) - span.from) / slice, e = s + r.wall / slice;
-    const int o = int(r.outcome);
+    const int o = state_of(r);
     const int first = std::min(int(s), slices - 1), last = std::min(int(e), slices - 1);
     if (first == last) {
       running[o][first] += e - s;
@@ -220,7 +223,7 @@ std::string timeline_running(const std::vector<PageRow>& rows, const Span& span)
   }
   double most = 1;
   std::vector<double> total(slices, 0);
-  for (int o = 0; o < kOutcomeCount; ++o) {
+  for (int o = 0; o < kShownStates; ++o) {
     double level = 0;
     for (int i = 0; i < slices; ++i) {
       level += steps[o][i];
@@ -233,7 +236,7 @@ std::string timeline_running(const std::vector<PageRow>& rows, const Span& span)
   std::string svg = svg_open(kHeight + 30, "the number of cases running over time, by outcome");
   svg += scale_label(number(most, 0) + " running");
   std::vector<double> below(slices, 0);
-  for (int i = 0; i < kOutcomeCount; ++i) {
+  for (int i = 0; i < kShownStates; ++i) {
     const int o = outcome_at(i);
     bool any = false;
     for (int k = 0; k < slices && !any; ++k) any = running[std::size_t(o)][std::size_t(k)] > 0;
@@ -247,8 +250,8 @@ std::string timeline_running(const std::vector<PageRow>& rows, const Span& span)
       bottom = "L" + number(x1) + " " + number(y0) + "L" + number(x0) + " " + number(y0) + bottom;
       below[std::size_t(k)] += running[std::size_t(o)][std::size_t(k)];
     }
-    svg += "<path class=\"area " + outcome_class(Outcome(o)) + "\" d=\"" + top + bottom + "Z\"><title>" +
-           outcome_name(Outcome(o)) + "</title></path>";
+    svg += "<path class=\"area " + outcome_class(o) + "\" d=\"" + top + bottom + "Z\"><title>" +
+           shown_state_name(o) + "</title></path>";
   }
   time_axis(svg, span, kHeight + 2);
   return svg + "</svg>";
@@ -262,10 +265,10 @@ std::string wall_histogram(const std::vector<PageRow>& rows) {
   for (const PageRow& row : rows)
     if (started(row)) longest = std::max(longest, row.view.record.wall);
   const double bin = longest > 0 ? longest / kBins : 1;
-  std::vector<std::vector<std::size_t>> counts(kBins, std::vector<std::size_t>(kOutcomeCount, 0));
+  std::vector<std::vector<std::size_t>> counts(kBins, std::vector<std::size_t>(kShownStates, 0));
   for (const PageRow& row : rows) {
     const Record& r = row.view.record;
-    if (started(row)) ++counts[std::size_t(std::min(int(r.wall / bin), kBins - 1))][std::size_t(r.outcome)];
+    if (started(row)) ++counts[std::size_t(std::min(int(r.wall / bin), kBins - 1))][std::size_t(state_of(r))];
   }
   std::size_t most = 1;
   for (const auto& c : counts) {
@@ -278,15 +281,15 @@ std::string wall_histogram(const std::vector<PageRow>& rows) {
   const double w = kPlot / kBins;
   for (int b = 0; b < kBins; ++b) {
     double y = kHeight;
-    for (int i = 0; i < kOutcomeCount; ++i) {
+    for (int i = 0; i < kShownStates; ++i) {
       const int o = outcome_at(i);
       const std::size_t n = counts[std::size_t(b)][std::size_t(o)];
       if (n == 0) continue;
       const double h = double(n) / double(most) * kHeight;
       y -= h;
-      svg += "<rect class=\"" + outcome_class(Outcome(o)) + "\" x=\"" + number(kLeft + b * w + 1) + "\" y=\"" +
+      svg += "<rect class=\"" + outcome_class(o) + "\" x=\"" + number(kLeft + b * w + 1) + "\" y=\"" +
              number(y) + "\" width=\"" + number(w - 2) + "\" height=\"" + number(h) + "\"><title>" +
-             std::to_string(n) + " " + outcome_name(Outcome(o)) + ", " + duration_text(b * bin) + " to " +
+             std::to_string(n) + " " + shown_state_name(o) + ", " + duration_text(b * bin) + " to " +
              duration_text((b + 1) * bin) + "</title></rect>";
     }
   }
@@ -387,8 +390,8 @@ const char* const kStyle =
 
 std::string colour_rules() {
   std::string css;
-  for (int o = 0; o < kOutcomeCount; ++o) {
-    const std::string c = outcome_class(Outcome(o));
+  for (int o = 0; o < kShownStates; ++o) {
+    const std::string c = outcome_class(o);
     css += "." + c + "{fill:" + kColours[o] + ";--c:" + kColours[o] + "}";
   }
   return css;
@@ -455,11 +458,11 @@ std::string outcomes_html(const Tally& tally) {
                      " 24\" role=\"img\" aria-label=\"the cases by outcome\">";
   std::string legend = "<ul class=\"legend\">";
   double x = 0;
-  for (int i = 0; i < kOutcomeCount; ++i) {
+  for (int i = 0; i < kShownStates; ++i) {
     const int o = outcome_at(i);
-    const std::size_t n = count_of(tally, Outcome(o));
+    const std::size_t n = tally.counts[o];
     if (n == 0) continue;
-    const std::string name = outcome_name(Outcome(o)), cls = outcome_class(Outcome(o));
+    const std::string name = shown_state_name(o), cls = outcome_class(o);
     const double w = double(n) / double(tally.total) * kWidth;
     html += "<rect class=\"" + cls + "\" x=\"" + number(x) + "\" y=\"0\" width=\"" + number(w) +
             "\" height=\"24\"><title>" + std::to_string(n) + " " + name + "</title></rect>";
@@ -485,7 +488,7 @@ std::string not_done_html(const PageStudy& study, const std::vector<PageRow>& ro
     cell(html, std::to_string(r.line), "num");
     cell(html, r.folder);
     cell(html, r.runid);
-    cell(html, shown_outcome(row), outcome_class(r.outcome).c_str());
+    cell(html, shown_outcome(row), outcome_class(state_of(r)).c_str());
     cell(html, shown_why(row), "why");
     cell(html, attempts_text(r), "num");
     html += "<td>" + output_links(study, row) + "</tr>\n";
@@ -543,7 +546,7 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows)
       const std::string* value = parameter_value(row->view.c->params, p);
       cell(html, value ? *value : "");
     }
-    cell(html, shown_outcome(*row), outcome_class(r.outcome).c_str());
+    cell(html, shown_outcome(*row), outcome_class(state_of(r)).c_str());
     if (any_attempts) cell(html, attempts_text(r), "num");
     cell(html, r.code, "num");
     cell(html, started(*row) ? local_time_text(r.start) : "");
@@ -625,7 +628,7 @@ std::vector<int> interval_lanes(const std::vector<Interval>& intervals) {
 std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) {
   Tally tally;
   tally.total = rows.size();
-  for (const PageRow& row : rows) count(tally, row.view.record.outcome);
+  for (const PageRow& row : rows) count(tally, row.view.record.outcome, row.view.record.queue);
   const Span span = span_of(rows);
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
   if (study.refresh > 0) html += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(study.refresh) + "\">";

@@ -179,4 +179,10 @@ bool parse_show_job(const std::string& out, std::vector<TaskState>& tasks) {
   return true;
 }
 
+bool lost_to_the_cluster(const std::string& state) {
+  for (const char* ended : {"", "NODE_FAIL", "PREEMPTED", "BOOT_FAIL", "TIMEOUT", "DEADLINE"})
+    if (state == ended) return true;
+  return false;
+}
+
 }  // namespace sweep

@@ -33,6 +33,11 @@ struct TaskState {
   std::string reason;  // why it waits or ended, as Slurm says it
 };
 
+// True for a lost case whose task the cluster ended (a node failure,
+// preemption, its time limit) or whose state Slurm has forgotten; false when
+// the task ended of itself (a halted task, a cancel by the user, its memory).
+bool lost_to_the_cluster(const std::string& state);
+
 // squeue's words for one line per task of these arrays (pending tasks
 // too), in a format parse_squeue reads.
 std::vector<std::string> squeue_arguments(const std::vector<long long>& jobs);

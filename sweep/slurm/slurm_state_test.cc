@@ -110,4 +110,11 @@ TEST(SlurmState, ShowJobRecords) {
   EXPECT_EQ(sweep::show_job_arguments(435), (std::vector<std::string>{"show", "job", "--oneliner", "435"}));
 }
 
+TEST(SlurmState, LostToTheClusterOnly) {
+  for (const char* state : {"NODE_FAIL", "PREEMPTED", "TIMEOUT", ""})
+    EXPECT_TRUE(sweep::lost_to_the_cluster(state)) << state;
+  for (const char* state : {"FAILED", "COMPLETED", "CANCELLED", "OUT_OF_MEMORY"})
+    EXPECT_FALSE(sweep::lost_to_the_cluster(state)) << state;
+}
+
 }  // namespace

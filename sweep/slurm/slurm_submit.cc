@@ -35,26 +35,26 @@ bool chosen_task_count(const std::vector<std::string>& sbatch_words, std::size_t
 
 }  // namespace
 
-bool submit_cases(const CaseFile& file, const std::vector<std::size_t>& cases, const SubmitSettings& settings,
+bool submit_cases(const CaseFile& file, const std::vector<std::size_t>& cases, const Submission& submission,
                   SubmittedJob& submitted, std::string* err) {
   std::size_t max_array_size = 0;
   if (!read_max_array_size(max_array_size, err)) return false;
-  std::size_t tasks = settings.tasks;
-  if (tasks == 0 && !chosen_task_count(settings.sbatch_words, cases.size(), tasks, err)) return false;
+  std::size_t tasks = submission.tasks;
+  if (tasks == 0 && !chosen_task_count(submission.words, cases.size(), tasks, err)) return false;
   JobScript job;
-  job.claim = settings.tasks == 0;
+  job.claim = submission.tasks == 0;
   job.tasks = array_task_count(cases.size(), tasks, max_array_size);
   if (job.tasks == 0) {
     *err = "Error: the cluster takes no job arrays (MaxArraySize is 0)";
     return false;
   }
-  job.case_file = settings.case_file;
-  job.sweep_folder = sweep_folder(settings.case_file);
-  job.ksweep = settings.ksweep;
-  job.korva = settings.korva;
-  job.limit = settings.limit;
-  job.jobs = settings.jobs;
-  job.task_words = settings.task_words;
+  job.case_file = submission.case_file;
+  job.sweep_folder = sweep_folder(submission.case_file);
+  job.ksweep = submission.ksweep;
+  job.korva = submission.korva;
+  job.limit = submission.limit;
+  job.jobs = submission.run.jobs;
+  job.task_words = submission.task_words;
   const std::string jobs_dir = jobs_folder(job.sweep_folder);
   // The names of this submission, before Slurm gives the job its id.
   const std::string stamp = std::to_string(platform::time_now()) + "-" + std::to_string(platform::process_id());
@@ -83,7 +83,7 @@ bool submit_cases(const CaseFile& file, const std::vector<std::size_t>& cases, c
   submitted.tasks = job.tasks;
   submitted.share = stamp + ".share";
   submitted.claimed = job.claim;
-  if (!submit_job(script, settings.sbatch_words, submitted.id, err)) {
+  if (!submit_job(script, submission.words, submitted.id, err)) {
     forget();
     return false;
   }

@@ -30,59 +30,6 @@ namespace {
 // some other way.
 constexpr std::size_t kMostCases = 1000000;
 
-struct GridArgs {
-  std::string template_path;
-  std::vector<std::string> parameters;  // list words and table files
-  std::string into;
-  std::string out;  // the case file, or empty for standard output
-  bool has_runid = false;
-  std::string runid;
-  std::vector<std::string> korva_words;
-};
-
-// "/name=value": true with the value when word is that option.
-bool option_value(const std::string& word, const char* name, std::string& value) {
-  const std::string prefix = std::string(name) + "=";
-  if (!starts_ignoring_case(word, prefix)) return false;
-  value = word.substr(prefix.size());
-  return true;
-}
-
-bool parse_grid_args(int argc, const char* const* argv, GridArgs& args) {
-  for (int i = 2; i < argc; ++i) {
-    const std::string word = argv[i];
-    std::string value;
-    if (equal_ignoring_case(word, "/into") || equal_ignoring_case(word, "/runid") || equal_ignoring_case(word, "/out")) {
-      std::fprintf(stderr, "Error: %s needs a value: %s=...\n", word.c_str(), word.c_str());
-      return false;
-    }
-    if (option_value(word, "/into", value)) {
-      args.into = value;
-    } else if (option_value(word, "/out", value)) {
-      args.out = value;
-    } else if (option_value(word, "/runid", value)) {
-      args.has_runid = true;
-      args.runid = value;
-    } else if (!args.korva_words.empty() || is_option_word(word, ::is_option_name)) {
-      args.korva_words.push_back(word);
-    } else if (args.template_path.empty()) {
-      args.template_path = word;
-    } else {
-      args.parameters.push_back(word);
-    }
-  }
-  if (args.template_path.empty()) {
-    std::fprintf(stderr, "Error: usage: ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [/out=FILE] "
-                         "[korva words]\n");
-    return false;
-  }
-  if (args.parameters.empty()) {
-    std::fprintf(stderr, "Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)\n");
-    return false;
-  }
-  return true;
-}
-
 bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSource>& sources) {
   bool ok = true;
   std::map<std::string, std::string> origin;  // name -> where it was given
@@ -510,8 +457,7 @@ void write_grid_cases(CaseFileOut& out, const Grid& grid, const Places& places, 
 
 }  // namespace
 
-int grid_command(int argc, const char* const* argv) {
-  GridArgs args;
+bool make_grid(const GridArgs& args) {
   Grid grid;
   Places places;
   std::vector<std::string> values;
@@ -521,12 +467,12 @@ int grid_command(int argc, const char* const* argv) {
     if (!err.empty()) std::fprintf(stderr, "%s\n", err.c_str());
     return false;
   };
-  if (!parse_grid_args(argc, argv, args) || !read_grid(args, grid) || !place_cases(grid, places) ||
-      !value_lines_of(args.out, values) || !(open_case_file_out(args.out, out, &err) || say()))
-    return 1;
+  if (!read_grid(args, grid) || !place_cases(grid, places) || !value_lines_of(args.out, values) ||
+      !(open_case_file_out(args.out, out, &err) || say()))
+    return false;
   const bool written = write_inputs(grid, places);
   if (written) write_grid_cases(out, grid, places, values, args.korva_words);
-  return (close_case_file_out(out, written, &err) || say()) && written ? 0 : 1;
+  return (close_case_file_out(out, written, &err) || say()) && written;
 }
 
 }  // namespace sweep

@@ -3,12 +3,25 @@
 // parameters on a param line before its korva line.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace sweep {
 
-// ksweep grid TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN] [/out=FILE] [korva words]
-// Everything is checked before any input is written; the case file goes to
-// FILE (keeping the value lines it holds) or to standard output. 0, or 1
-// after the messages of a refusal.
-int grid_command(int argc, const char* const* argv);
+// What a grid is made of, as ksweep grid is given it.
+struct GridArgs {
+  std::string template_path;
+  std::vector<std::string> parameters;  // list words and table files
+  std::string into;
+  std::string out;  // the case file, or empty for standard output
+  bool has_runid = false;
+  std::string runid;
+  std::vector<std::string> korva_words;
+};
+
+// Writes the inputs and the case file. Everything is checked before any
+// input is written; the case file goes to args.out (keeping the value lines
+// it holds) or to standard output. False after the messages of a refusal.
+bool make_grid(const GridArgs& args);
 
 }  // namespace sweep

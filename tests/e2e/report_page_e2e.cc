@@ -26,7 +26,11 @@ using sweep::Outcome;
 using sweep::PageRow;
 using sweep::PageStudy;
 using sweep::kOutcomeCount;
-using sweep::outcome_name;
+using sweep::kQueueStateCount;
+using sweep::kShownStates;
+using sweep::QueueState;
+using sweep::shown_state;
+using sweep::shown_state_name;
 using sweep::page_html;
 using sweep_study::Row;
 
@@ -358,16 +362,23 @@ TEST(ReportPageRows, LaterFieldsAndEveryOutcome) {
       rows.push_back(r);
     }
   }
-  for (int o = 0; o < kOutcomeCount; ++o) {
-    if (Outcome(o) == Outcome::done) continue;
-    const bool ran = Outcome(o) != Outcome::not_run && Outcome(o) != Outcome::pending &&
-                     Outcome(o) != Outcome::running && Outcome(o) != Outcome::changed;
+  // A row in every other state a case is shown in.
+  for (int o = 0; o < kShownStates; ++o) {
+    if (o == shown_state(Outcome::done)) continue;
+    Outcome outcome = Outcome::not_run;
+    QueueState queue = QueueState::none;
+    for (int i = 0; i < kOutcomeCount; ++i)
+      if (shown_state(Outcome(i)) == o) outcome = Outcome(i);
+    for (int q = 1; q < kQueueStateCount; ++q)
+      if (shown_state(Outcome::not_run, QueueState(q)) == o) queue = QueueState(q);
+    const bool ran = (outcome != Outcome::not_run && outcome != Outcome::changed) || queue == QueueState::lost;
     ++line;
-    PageRow r = row_of(cases, line, Outcome(o), std::string("x<b>") + outcome_name(Outcome(o)), ran ? t0 + line : 0, 3,
+    PageRow r = row_of(cases, line, outcome, std::string("x<b>") + shown_state_name(o), ran ? t0 + line : 0, 3,
                        {{"T", "450"}, {"P", "9"}});
+    r.view.record.queue = queue;
     r.view.record.why = kHostileWhy;
     r.view.record.attempts.resize(3);
-    if (Outcome(o) == Outcome::lost) r.view.scheduler = "TIMEOUT";
+    if (queue == QueueState::lost) r.view.scheduler = "TIMEOUT";
     rows.push_back(r);
   }
   rows.back().view.record.wall = 500;  // the longest case comes last in the file
@@ -381,12 +392,13 @@ TEST(ReportPageRows, LaterFieldsAndEveryOutcome) {
 
   Expect expect("fields.html");
   expect.has(count_item(15, "done"));
-  expect.count(std::size_t(kOutcomeCount) - 1, "<tr class=\"nd\">");
-  for (int o = 0; o < kOutcomeCount; ++o) {
-    if (Outcome(o) == Outcome::done) continue;
-    const std::string shown = Outcome(o) == Outcome::lost ? "lost (TIMEOUT)" : outcome_name(Outcome(o));
-    expect.has(count_item(1, outcome_name(Outcome(o))));
-    expect.has(not_done_row(15 + o + (o == 0), "f", std::string("x<b>") + outcome_name(Outcome(o)), shown) +
+  expect.count(std::size_t(kShownStates) - 1, "<tr class=\"nd\">");
+  for (int o = 0; o < kShownStates; ++o) {
+    if (o == shown_state(Outcome::done)) continue;
+    const bool lost = o == shown_state(Outcome::not_run, QueueState::lost);
+    const std::string shown = lost ? "lost (TIMEOUT)" : shown_state_name(o);
+    expect.has(count_item(1, shown_state_name(o)));
+    expect.has(not_done_row(15 + o + (o == 0), "f", std::string("x<b>") + shown_state_name(o), shown) +
                "<td class=\"why\">" + dom_text(kHostileWhy) + "</td><td class=\"num\">3</td>");
   }
   // A mark for each case that started: all but not run, pending, running,

@@ -1,4 +1,4 @@
-#include "sweep/slurm/sweep_state.h"
+#include "sweep/slurm/case_states.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -131,20 +131,20 @@ bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, Sub
     Record& r = submitted.cases.back().record;
     std::string& scheduler = submitted.cases.back().scheduler;
     const long long job = a.job->id;
-    const auto scheduled = [&](Outcome outcome, const std::string& state) {
+    const auto scheduled = [&](QueueState queue, const std::string& state) {
       r = case_record(file, c);
-      r.outcome = outcome;
+      r.queue = queue;
       r.job = job;
       scheduler = state;
     };
     if (const auto q = queued.find({job, a.task}); q != queued.end()) {
-      scheduled(q->second == "PENDING" ? Outcome::pending : Outcome::running, q->second);
+      scheduled(q->second == "PENDING" ? QueueState::pending : QueueState::running, q->second);
       continue;
     }
     // A case no task has claimed yet waits while any task of its job is
     // queued or running.
     if (a.task == kNoTask && std::find(active.begin(), active.end(), job) != active.end()) {
-      scheduled(Outcome::pending, "");
+      scheduled(QueueState::pending, "");
       continue;
     }
     // The task has ended: its record may have come since the records were
@@ -164,7 +164,7 @@ bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, Sub
     std::size_t stopped_task = a.task;
     if (a.job->claimed) stopped_task = a.task == kNoTask && every_task_stopped(stop) ? 0 : kNoTask;
     if (stopped_task < stop.size() && !stop[stopped_task].empty()) {
-      scheduled(Outcome::not_run, "");
+      scheduled(QueueState::none, "");
       r.why = stopped_in_task(stop[stopped_task], job, stopped_task);
       continue;
     }
@@ -173,7 +173,7 @@ bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, Sub
     if (ended.find(job) == ended.end()) ended_tasks(job, ended[job], &untold);
     const auto& states = ended[job];
     const auto s = states.find(a.task);
-    scheduled(Outcome::lost, s != states.end() ? s->second : a.task == kNoTask ? common_state(states, stop) : "");
+    scheduled(QueueState::lost, s != states.end() ? s->second : a.task == kNoTask ? common_state(states, stop) : "");
     if (a.task == kNoTask) {
       r.why = "no task of Slurm job " + std::to_string(job) + " took it before the job ended" +
               (scheduler.empty() ? "" : " (" + scheduler + ")");

@@ -1,0 +1,29 @@
+#include <cstdio>
+
+#include "sweep/commands/commands.h"
+#include "sweep/slurm/slurm_backend.h"
+
+namespace sweep {
+
+namespace {
+
+constexpr OptionTable kCancelOptions{{}, is_sweep_option, nullptr, 1};
+
+CommandEnd cancel_command(const std::vector<std::string>& words) {
+  Backend& slurm = slurm_backend();
+  Options options;
+  CaseFile file;
+  std::string err, said;
+  if (!slurm.usable("cancel", &err) || !parse_case_command(words, kCancelOptions, options, &err) ||
+      !read_case_file(options.words[0], file, &err) || !slurm.cancel(file, said, &err))
+    return refused(err);
+  std::fputs(said.c_str(), stdout);
+  return finished(kExitAllDone);
+}
+
+}  // namespace
+
+const Command kCancelCommand{"cancel", cancel_command, "CASEFILE",
+                             "cancels the submitted jobs of the sweep that are queued or running", &kCancelOptions};
+
+}  // namespace sweep

@@ -1,0 +1,59 @@
+#include "sweep/commands/commands.h"
+
+#include "platform/platform.h"
+#include "sweep/backend.h"
+#include "sweep/paths.h"
+#include "sweep/slurm/slurm_backend.h"
+#include "sweep/summary.h"
+
+namespace sweep {
+
+bool is_sweep_option(const std::string& word) {
+  for (const OptionTable* table : {&kRunOptions, &kStatusOptions, &kReportOptions, &kSubmitOptions})
+    if (names_option(word, *table)) return true;
+  return false;
+}
+
+bool parse_case_command(const std::vector<std::string>& words, const OptionTable& table, Options& options,
+                        std::string* err) {
+  if (!parse_options(words, table, options, err)) return false;
+  if (!options.words.empty()) return true;
+  *err = "Error: no case file given";
+  return false;
+}
+
+namespace {
+
+// Every back end that a sweep's cases may have gone to; a new scheduler's
+// is added here.
+std::vector<Backend*> backends() { return {&this_machine_backend(), &slurm_backend()}; }
+
+}  // namespace
+
+ViewSettings view_settings(const CaseFile& file) {
+  for (Backend* backend : backends())
+    if (const StateReader* states = backend->states(); states && states->has_submitted(file))
+      return ViewSettings{states};
+  return ViewSettings{};
+}
+
+bool read_views(const CaseFile& file, std::vector<CaseView>& views, std::string* err) {
+  return read_case_views(file, view_settings(file), views, err);
+}
+
+bool korva_beside(std::string& korva, std::string* err) {
+  const std::string self = platform::own_program_file();
+  const std::size_t start = name_start(self);
+  korva = start == 0 ? "" : self.substr(0, start) + "korva" + platform::kProgramSuffix;
+  if (!korva.empty() && platform::file_status_ok(korva)) return true;
+  *err = "Error: no korva beside ksweep: " + korva;
+  return false;
+}
+
+PageSettings page_settings(const OptionValue& path, const Options& options) {
+  return PageSettings{path.text, int(options.refresh.number)};
+}
+
+int exit_status_of(const Tally& tally) { return all_done(tally) ? kExitAllDone : kExitNotAllDone; }
+
+}  // namespace sweep

@@ -1,0 +1,65 @@
+// ksweep's commands, a file each (run.cc, status.cc, ...): each parses its
+// options by its option table, calls the library, and returns how it ended
+// (command_end.h). command_table.h dispatches to them and prints the usage
+// from what they declare here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sweep/case_file.h"
+#include "sweep/case_view.h"
+#include "sweep/command_end.h"
+#include "sweep/options.h"
+#include "sweep/page/report_file.h"
+#include "sweep/record.h"
+
+namespace sweep {
+
+// A command of ksweep: its word, what runs it (given the words after the
+// command's), and its lines in the usage: what follows "ksweep NAME" (its
+// later lines indented under the first), what it does beside its name, and
+// its options' lines. A command without a summary is no user's (the task
+// of a submission): the usage leaves it out and its word compares exactly.
+struct Command {
+  const char* name;
+  CommandEnd (*run)(const std::vector<std::string>& words);
+  const char* synopsis;
+  const char* summary;
+  const OptionTable* options;
+};
+
+extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, kListCommand, kGridCommand,
+    kTableCommand, kSubmitCommand, kCancelCommand, kTaskCommand;
+
+// What the commands share.
+
+// A word that is an option of one of the commands that work on a case file
+// (run, status, show, report, submit, cancel): there a word beginning with
+// "/" that is none of their option names is a case file.
+bool is_sweep_option(const std::string& word);
+// The option tables of the commands that work on a case file and take
+// options.
+extern const OptionTable kRunOptions, kStatusOptions, kReportOptions, kSubmitOptions;
+
+// The options of a command that works on a case file, its name the first
+// of options.words; false with the message in err.
+bool parse_case_command(const std::vector<std::string>& words, const OptionTable& table, Options& options,
+                        std::string* err);
+// How the views of the file's cases are read: with the states of the back
+// end that holds submitted cases of it merged in, if one does.
+ViewSettings view_settings(const CaseFile& file);
+// Every case's view in the file's order, so read; false with the message
+// in err.
+bool read_views(const CaseFile& file, std::vector<CaseView>& views, std::string* err);
+
+// The korva in the folder of ksweep's own program file; false with the
+// message when there is none.
+bool korva_beside(std::string& korva, std::string* err);
+
+// The page of report, and of run and submit with /report.
+PageSettings page_settings(const OptionValue& path, const Options& options);
+
+int exit_status_of(const Tally& tally);
+
+}  // namespace sweep

@@ -1,0 +1,46 @@
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "sweep/commands/commands.h"
+#include "sweep/summary.h"
+
+namespace sweep {
+
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {.name = "/out", .form = ValueForm::text, .field = &Options::out, .value_name = "FILE",
+     .help = "the page (default CASEFILE.sweep/report.html)"},
+    described(kRefreshOption, "SECONDS", "the page reloads itself in the browser that often"),
+};
+
+CommandEnd report_command(const std::vector<std::string>& words) {
+  Options options;
+  CaseFile file;
+  std::vector<CaseView> views;
+  std::string err;
+  if (!parse_case_command(words, kReportOptions, options, &err) || !read_case_file(options.words[0], file, &err) ||
+      !read_views(file, views, &err))
+    return refused(err);
+  const Tally tally = tally_of(views);
+  const PageSettings settings = page_settings(options.out, options);
+  if (!write_page(file, std::move(views), settings, &err)) return refused(err);
+  // Where to point a browser, as written.
+  const std::string page = page_path(file, settings);
+  std::string shown = page;
+  platform::absolute_path(page, shown);
+  std::printf("%s\n", shown.c_str());
+  return finished(exit_status_of(tally));
+}
+
+}  // namespace
+
+const OptionTable kReportOptions{kOptions, is_sweep_option, nullptr, 1};
+
+const Command kReportCommand{"report", report_command, "CASEFILE [/out=FILE] [/refresh=SECONDS]",
+                             "writes the sweep as one web page: its outcomes, a timeline, the wall\n"
+                             "times, the cases not done and a table of all (and that table as CSV\n"
+                             "beside it)",
+                             &kReportOptions};
+
+}  // namespace sweep

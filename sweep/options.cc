@@ -1,0 +1,221 @@
+#include "sweep/options.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/text_compare.h"
+#include "platform/platform.h"
+#include "sweep/case_file.h"
+
+namespace sweep {
+
+namespace {
+
+// Where the help of an option's line begins, and the columns of a
+// command's name before its summary.
+constexpr std::size_t kHelpColumn = 21;
+
+// The spec whose name word names: the name itself or the name and "=",
+// in any letter case; value is then what follows "=", and has_value whether
+// there is one.
+const OptionSpec* named(const std::string& word, const OptionTable& table, std::string& value, bool& has_value) {
+  for (const OptionSpec& spec : table.options) {
+    if (!spec.name || !starts_ignoring_case(word, spec.name)) continue;
+    const std::size_t n = std::char_traits<char>::length(spec.name);
+    if (word.size() > n && word[n] != '=') continue;
+    has_value = word.size() > n;
+    value = has_value ? word.substr(n + 1) : "";
+    return &spec;
+  }
+  return nullptr;
+}
+
+bool valid_retry_on(const std::string& list) {
+  RetryPolicy policy;
+  std::string bad;
+  return parse_retry_on(list, policy, bad);
+}
+
+bool valid_halt(const std::string& value) {
+  HaltRule rule;
+  return parse_halt(value, rule);
+}
+
+// What the option's word gives: false when the word is no such option
+// after all (a flag with a value, a text without one), with err empty; or
+// when its value is bad, with the message in err.
+bool take(const OptionSpec& spec, const std::string& word, const std::string& value, bool has_value,
+          OptionValue& into, std::string* err) {
+  const auto refused = [&](const std::string& message) {
+    *err = "Error: " + message;
+    return false;
+  };
+  const auto bad = [&] { return refused(std::string(spec.needs) + ": " + word); };
+  // "/out needs a value: /out=...": an any_text option refuses the name
+  // alone, and is named as given.
+  const auto needs_value = [&] {
+    const std::string name = spec.form == ValueForm::any_text ? word : spec.name;
+    return refused(name + " needs a value: " + name + "=...");
+  };
+  switch (spec.form) {
+    case ValueForm::none: return false;
+    case ValueForm::flag:
+      if (has_value) return false;
+      into.text = spec.name;
+      break;
+    case ValueForm::number:
+      if (!has_value || !whole_number_in(value, spec.low, spec.high, into.number)) return bad();
+      break;
+    case ValueForm::text:
+    case ValueForm::optional_text:
+      if (value.empty() && (has_value || spec.form == ValueForm::text)) return false;
+      into.text = value;
+      break;
+    case ValueForm::needed_text:
+      if (value.empty()) return needs_value();
+      into.text = value;
+      break;
+    case ValueForm::any_text:
+      if (!has_value) return needs_value();
+      into.text = value;
+      break;
+    case ValueForm::outcomes:
+    case ValueForm::halt_rule:
+      if (!has_value || !(spec.form == ValueForm::outcomes ? valid_retry_on(value) : valid_halt(value))) return bad();
+      into.text = value;
+      break;
+  }
+  into.given = true;
+  return true;
+}
+
+// The option's words in the usage: "/jobs=N", "/report[=FILE]", "/all".
+std::string shown(const OptionSpec& spec) {
+  if (!spec.name) return spec.value_name;
+  std::string text = spec.name;
+  if (!spec.value_name) return text;
+  return spec.form == ValueForm::optional_text ? text + "[=" + spec.value_name + "]" : text + "=" + spec.value_name;
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// The edits (a character put in, left out, changed, or two swapped) that
+// make a into b.
+std::size_t edits(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = ascii_lower(c);
+  return text;
+}
+
+}  // namespace
+
+bool parse_options(const std::vector<std::string>& words, const OptionTable& table, Options& options,
+                   std::string* err) {
+  for (const OptionSpec& spec : table.options)
+    if (spec.field && spec.form == ValueForm::number) (options.*spec.field).number = spec.fallback;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (table.dashes && word == "--") {
+      options.passed.assign(words.begin() + long(i) + 1, words.end());
+      break;
+    }
+    std::string value;
+    bool has_value = false;
+    err->clear();
+    if (const OptionSpec* spec = named(word, table, value, has_value)) {
+      if (take(*spec, word, value, has_value, options.*spec->field, err)) {
+        if (spec->for_tasks) options.task_words.push_back(word);
+        continue;
+      }
+      if (!err->empty()) return false;
+    }
+    if (!options.passed.empty() || (table.passes && is_option_word(word, table.passes))) {
+      options.passed.push_back(word);
+    } else if (table.is_option && is_option_word(word, table.is_option)) {
+      *err = "Error: unrecognized option: " + word;
+      return false;
+    } else if (table.most_words != 0 && options.words.size() == table.most_words) {
+      *err = "Error: one case file only: " + word;
+      return false;
+    } else {
+      options.words.push_back(word);
+    }
+  }
+  return true;
+}
+
+bool whole_number_in(const std::string& text, long long low, long long high, long long& number) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  number = std::atoll(text.c_str());
+  return number >= low && number <= high;
+}
+
+bool names_option(const std::string& word, const OptionTable& table) {
+  std::string value;
+  bool has_value = false;
+  return named(word, table, value, has_value) != nullptr;
+}
+
+std::string options_usage(const OptionTable& table) {
+  std::string text;
+  for (const OptionSpec& spec : table.options) {
+    if (!spec.help) continue;
+    std::string line = "  " + shown(spec);
+    line.append(line.size() < kHelpColumn ? kHelpColumn - line.size() : 2, ' ');
+    std::string help = spec.help;
+    replace_all(help, "{default}", std::to_string(spec.fallback));
+    replace_all(help, "{processors}", std::to_string(platform::processor_count()));
+    replace_all(help, "\n", "\n" + std::string(kHelpColumn, ' '));
+    text += line + help + "\n";
+  }
+  return text;
+}
+
+const char* nearest_option(const std::string& word, const OptionTable& table) {
+  const std::string name = lower(word.substr(0, word.find('=')));
+  const char* nearest = nullptr;
+  std::size_t fewest = 0;
+  for (const OptionSpec& spec : table.options) {
+    if (!spec.name) continue;
+    const std::size_t n = edits(name, spec.name);
+    if (!nearest || n < fewest) {
+      nearest = spec.name;
+      fewest = n;
+    }
+  }
+  // Near: a slip or two, never most of the name.
+  const bool near = nearest && fewest <= 2 && fewest * 3 <= std::char_traits<char>::length(nearest);
+  return near ? nearest : nullptr;
+}
+
+RetryPolicy retry_policy(const Options& options) {
+  RetryPolicy policy = default_retry_policy();
+  policy.retries = std::size_t(options.retries.number);
+  policy.first_wait = double(options.retry_wait.number);
+  std::string bad;
+  if (options.retry_on.given) parse_retry_on(options.retry_on.text, policy, bad);
+  return policy;
+}
+
+HaltRule halt_rule(const Options& options) {
+  HaltRule rule;
+  if (options.halt.given) parse_halt(options.halt.text, rule);
+  return rule;
+}
+
+}  // namespace sweep

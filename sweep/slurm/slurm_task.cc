@@ -1,0 +1,100 @@
+#include "sweep/slurm/slurm_task.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "sweep/backend.h"
+#include "sweep/closing_tally.h"
+#include "sweep/options.h"
+#include "sweep/plan.h"
+#include "sweep/progress.h"
+#include "sweep/slurm/claim.h"
+#include "sweep/slurm/slurm_files.h"
+#include "sweep/slurm/slurm_job.h"
+#include "sweep/sweep_stop.h"
+
+namespace sweep {
+
+namespace {
+
+// The words the job script gives a task (slurm_job.h); the others are its
+// four of its own.
+constexpr OptionSpec kOptions[] = {
+    kTasksOption, defaulting(kJobsOption, 1), kGraceOption, kRetriesOption, kRetryWaitOption, kRetryOnOption,
+    kHaltOption,
+    {.name = "/korva", .form = ValueForm::text, .field = &Options::korva},
+    {.name = "/claim", .form = ValueForm::flag, .field = &Options::claim},
+};
+
+constexpr const char* kSynopsis = "CASEFILE SHAREFILE JOBID TASKID /tasks=M /jobs=J /korva=KORVA";
+
+}  // namespace
+
+CommandEnd run_slurm_task(const std::vector<std::string>& words) {
+  Options options;
+  std::string err;
+  if (!parse_options(words, OptionTable{kOptions}, options, &err)) return refused(err);
+  const std::vector<std::string>& w = options.words;
+  const long long tasks = options.tasks.number;
+  long long job = 0, task = 0;
+  if (w.size() != 4 || tasks == 0 || !options.korva.given || !whole_number_in(w[2], 1, 999999999999999999, job) ||
+      !whole_number_in(w[3], 0, tasks - 1, task))
+    return refused(std::string("Error: usage: ksweep task ") + kSynopsis);
+  std::string text;
+  CaseFile share;
+  if (!platform::read_small_file(w[1], text) || !parse_share(text, w[0], share))
+    return refused("Error: cannot read the share file " + w[1]);
+  Submission submission;
+  RunSettings& settings = submission.run;
+  Plan plan;
+  // The task's block of the share: the cases it runs, or when it claims
+  // them as it goes the number it may expect, which /halt=P% is taken of.
+  const Share block = task_share(share.cases.size(), std::size_t(tasks), std::size_t(task));
+  Claimer claimer{claims_folder(w[1]), std::size_t(task), share.cases.size()};
+  bool claims_failed = false;
+  std::size_t claimed = 0;
+  if (options.claim.given) {
+    settings.take = [&](std::size_t& index) {
+      const Claim result = claim_next(claimer, index);
+      claims_failed = result == Claim::failed;
+      claimed += result == Claim::claimed;
+      return result == Claim::claimed;
+    };
+  } else {
+    plan = plan_cases(share.cases.size(), {}, Keep::none, block.first, block.count);
+  }
+  settings.sweep_dir = sweep_folder(w[0]);
+  settings.jobs = unsigned(options.jobs.number);
+  settings.job = job;
+  settings.grace = double(options.grace.number);
+  settings.retry = retry_policy(options);
+  settings.halt = halt_rule(options);
+  settings.file_cases = block.count;
+  if (!records_writable(settings.sweep_dir, &err)) return refused(err);
+  ClosingTally closing;
+  closing.tally.total = plan.cases.size();
+  ProgressDisplay display = progress_display(true);
+  submission.korva = options.korva.text;
+  Submitted ended;
+  this_machine_backend().submit(share, plan.cases, submission,
+                                {progress_observer(display, settings.sweep_dir), closing_observer(closing, share)}, ended,
+                                &err);
+  clear_progress(display);
+  if (options.claim.given) closing.tally.total = claimed;
+  const std::string message = claims_failed ? "Error: cannot claim a case in " + claimer.dir : "";
+  // The halt's reason beside the share file too, for status to tell the
+  // cases the task never reached.
+  if (!ended.halted.empty()) {
+    std::printf("%s\n", ended.halted.c_str());
+    write_stop(task_stop_file(w[1], std::size_t(task)), ended.halted);
+  }
+  if (ended.interrupt) return CommandEnd{kExitNotAllDone, message, ended.interrupt};
+  // Slurm makes the task's error file before it starts: gone when empty
+  // (and the message still to be told is its first line).
+  std::string errors = "slurm-" + w[2] + "_" + w[3] + ".err";
+  if (message.empty()) drop_if_empty(settings.sweep_dir, errors);
+  const bool all = all_done(closing) && !claims_failed;
+  return CommandEnd{all ? kExitAllDone : kExitNotAllDone, message, 0};
+}
+
+}  // namespace sweep
