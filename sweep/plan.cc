@@ -23,10 +23,10 @@ Plan plan_cases(std::size_t cases, std::span<const CaseView> views, Keep keep, s
   Plan plan;
   const std::size_t end = first + std::min(how_many, cases - std::min(first, cases));
   for (std::size_t i = first; i < end; ++i) {
-    const Record& r = views[i].record;
-    if (keep != Keep::none && kept(keep, r)) {
+    // Keep::none reads no view: there may be none.
+    if (keep != Keep::none && kept(keep, views[i].record)) {
       ++plan.kept.total;
-      count(plan.kept, r.outcome, r.queue);
+      count(plan.kept, views[i].record.outcome, views[i].record.queue);
     } else {
       plan.cases.push_back(i);
     }
