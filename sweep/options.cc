@@ -15,17 +15,17 @@ namespace {
 // command's name before its summary.
 constexpr std::size_t kHelpColumn = 21;
 
-// The spec whose name word names: the name itself or the name and "=",
+// The rule whose name word names: the name itself or the name and "=",
 // in any letter case; value is then what follows "=", and has_value whether
 // there is one.
-const OptionSpec* named(const std::string& word, const OptionTable& table, std::string& value, bool& has_value) {
-  for (const OptionSpec& spec : table.options) {
-    if (!spec.name || !starts_ignoring_case(word, spec.name)) continue;
-    const std::size_t n = std::char_traits<char>::length(spec.name);
+const OptionRule* named(const std::string& word, const OptionTable& table, std::string& value, bool& has_value) {
+  for (const OptionRule& rule : table.options) {
+    if (!rule.name || !starts_ignoring_case(word, rule.name)) continue;
+    const std::size_t n = std::char_traits<char>::length(rule.name);
     if (word.size() > n && word[n] != '=') continue;
     has_value = word.size() > n;
     value = has_value ? word.substr(n + 1) : "";
-    return &spec;
+    return &rule;
   }
   return nullptr;
 }
@@ -44,31 +44,31 @@ bool valid_halt(const std::string& value) {
 // What the option's word gives: false when the word is no such option
 // after all (a flag with a value, a text without one), with err empty; or
 // when its value is bad, with the message in err.
-bool take(const OptionSpec& spec, const std::string& word, const std::string& value, bool has_value,
+bool take(const OptionRule& rule, const std::string& word, const std::string& value, bool has_value,
           OptionValue& into, std::string* err) {
   const auto refused = [&](const std::string& message) {
     *err = "Error: " + message;
     return false;
   };
-  const auto bad = [&] { return refused(std::string(spec.needs) + ": " + word); };
+  const auto bad = [&] { return refused(std::string(rule.needs) + ": " + word); };
   // "/out needs a value: /out=...": an any_text option refuses the name
   // alone, and is named as given.
   const auto needs_value = [&] {
-    const std::string name = spec.form == ValueForm::any_text ? word : spec.name;
+    const std::string name = rule.form == ValueForm::any_text ? word : rule.name;
     return refused(name + " needs a value: " + name + "=...");
   };
-  switch (spec.form) {
+  switch (rule.form) {
     case ValueForm::none: return false;
     case ValueForm::flag:
       if (has_value) return false;
-      into.text = spec.name;
+      into.text = rule.name;
       break;
     case ValueForm::number:
-      if (!has_value || !whole_number_in(value, spec.low, spec.high, into.number)) return bad();
+      if (!has_value || !whole_number_in(value, rule.low, rule.high, into.number)) return bad();
       break;
     case ValueForm::text:
     case ValueForm::optional_text:
-      if (value.empty() && (has_value || spec.form == ValueForm::text)) return false;
+      if (value.empty() && (has_value || rule.form == ValueForm::text)) return false;
       into.text = value;
       break;
     case ValueForm::needed_text:
@@ -81,7 +81,7 @@ bool take(const OptionSpec& spec, const std::string& word, const std::string& va
       break;
     case ValueForm::outcomes:
     case ValueForm::halt_rule:
-      if (!has_value || !(spec.form == ValueForm::outcomes ? valid_retry_on(value) : valid_halt(value))) return bad();
+      if (!has_value || !(rule.form == ValueForm::outcomes ? valid_retry_on(value) : valid_halt(value))) return bad();
       into.text = value;
       break;
   }
@@ -90,11 +90,11 @@ bool take(const OptionSpec& spec, const std::string& word, const std::string& va
 }
 
 // The option's words in the usage: "/jobs=N", "/report[=FILE]", "/all".
-std::string shown(const OptionSpec& spec) {
-  if (!spec.name) return spec.value_name;
-  std::string text = spec.name;
-  if (!spec.value_name) return text;
-  return spec.form == ValueForm::optional_text ? text + "[=" + spec.value_name + "]" : text + "=" + spec.value_name;
+std::string shown(const OptionRule& rule) {
+  if (!rule.name) return rule.value_name;
+  std::string text = rule.name;
+  if (!rule.value_name) return text;
+  return rule.form == ValueForm::optional_text ? text + "[=" + rule.value_name + "]" : text + "=" + rule.value_name;
 }
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
@@ -126,8 +126,8 @@ std::string lower(std::string text) {
 
 bool parse_options(const std::vector<std::string>& words, const OptionTable& table, Options& options,
                    std::string* err) {
-  for (const OptionSpec& spec : table.options)
-    if (spec.field && spec.form == ValueForm::number) (options.*spec.field).number = spec.fallback;
+  for (const OptionRule& rule : table.options)
+    if (rule.field && rule.form == ValueForm::number) (options.*rule.field).number = rule.fallback;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (table.dashes && word == "--") {
@@ -137,9 +137,9 @@ bool parse_options(const std::vector<std::string>& words, const OptionTable& tab
     std::string value;
     bool has_value = false;
     err->clear();
-    if (const OptionSpec* spec = named(word, table, value, has_value)) {
-      if (take(*spec, word, value, has_value, options.*spec->field, err)) {
-        if (spec->for_tasks) options.task_words.push_back(word);
+    if (const OptionRule* rule = named(word, table, value, has_value)) {
+      if (take(*rule, word, value, has_value, options.*rule->field, err)) {
+        if (rule->for_tasks) options.task_words.push_back(word);
         continue;
       }
       if (!err->empty()) return false;
@@ -173,12 +173,12 @@ bool names_option(const std::string& word, const OptionTable& table) {
 
 std::string options_usage(const OptionTable& table) {
   std::string text;
-  for (const OptionSpec& spec : table.options) {
-    if (!spec.help) continue;
-    std::string line = "  " + shown(spec);
+  for (const OptionRule& rule : table.options) {
+    if (!rule.help) continue;
+    std::string line = "  " + shown(rule);
     line.append(line.size() < kHelpColumn ? kHelpColumn - line.size() : 2, ' ');
-    std::string help = spec.help;
-    replace_all(help, "{default}", std::to_string(spec.fallback));
+    std::string help = rule.help;
+    replace_all(help, "{default}", std::to_string(rule.fallback));
     replace_all(help, "{processors}", std::to_string(platform::processor_count()));
     replace_all(help, "\n", "\n" + std::string(kHelpColumn, ' '));
     text += line + help + "\n";
@@ -190,11 +190,11 @@ const char* nearest_option(const std::string& word, const OptionTable& table) {
   const std::string name = lower(word.substr(0, word.find('=')));
   const char* nearest = nullptr;
   std::size_t fewest = 0;
-  for (const OptionSpec& spec : table.options) {
-    if (!spec.name) continue;
-    const std::size_t n = edits(name, spec.name);
+  for (const OptionRule& rule : table.options) {
+    if (!rule.name) continue;
+    const std::size_t n = edits(name, rule.name);
     if (!nearest || n < fewest) {
-      nearest = spec.name;
+      nearest = rule.name;
       fewest = n;
     }
   }

@@ -1,5 +1,5 @@
 // The options of ksweep's commands. Each command declares its options once,
-// in a fixed table of OptionSpec: the name, the form of the value, a
+// in a fixed table of OptionRule: the name, the form of the value, a
 // number's range and default, the message for a bad value, and its lines in
 // the usage. One parser reads a command's words by the table into a plain
 // record, and the usage lists the options from the same table.
@@ -44,7 +44,7 @@ enum class ValueForm {
   halt_rule,      // "/halt=K", "/halt=P%" or "/halt=none"
 };
 
-struct OptionSpec {
+struct OptionRule {
   const char* name = nullptr;  // "/jobs"; none for a line of the usage alone
   ValueForm form = ValueForm::none;
   long long low = 0, high = 0;  // a number's range
@@ -65,7 +65,7 @@ struct OptionSpec {
 
 // A command's words: its options, and how it takes the others.
 struct OptionTable {
-  std::span<const OptionSpec> options;
+  std::span<const OptionRule> options;
   // The option names that make a word an option where a path may begin
   // with "/" (is_option_word); another such word is refused. None: every
   // word that is no option of the table is a word of the command's own.
@@ -104,48 +104,48 @@ const char* nearest_option(const std::string& word, const OptionTable& table);
 RetryPolicy retry_policy(const Options& options);
 HaltRule halt_rule(const Options& options);
 
-// spec with these lines in the usage.
-constexpr OptionSpec described(OptionSpec spec, const char* value_name, const char* help) {
-  spec.value_name = value_name;
-  spec.help = help;
-  return spec;
+// The rule, with these lines in the usage.
+constexpr OptionRule described(OptionRule rule, const char* value_name, const char* help) {
+  rule.value_name = value_name;
+  rule.help = help;
+  return rule;
 }
 
-// spec with this default.
-constexpr OptionSpec defaulting(OptionSpec spec, long long fallback) {
-  spec.fallback = fallback;
-  return spec;
+// The rule, with this default.
+constexpr OptionRule defaulting(OptionRule rule, long long fallback) {
+  rule.fallback = fallback;
+  return rule;
 }
 
 // The options that several commands take alike, each command with its own
 // lines in the usage (described).
-inline constexpr OptionSpec kJobsOption{.name = "/jobs", .form = ValueForm::number, .low = 1, .high = 100000,
+inline constexpr OptionRule kJobsOption{.name = "/jobs", .form = ValueForm::number, .low = 1, .high = 100000,
                                         .field = &Options::jobs,
                                         .needs = "/jobs needs a whole number from 1 to 100000"};
-inline constexpr OptionSpec kGraceOption{.name = "/timeout-grace", .form = ValueForm::number, .low = 0, .high = 86400,
+inline constexpr OptionRule kGraceOption{.name = "/timeout-grace", .form = ValueForm::number, .low = 0, .high = 86400,
                                          .fallback = (long long)kDefaultGrace, .field = &Options::grace,
                                          .needs = "/timeout-grace needs a whole number of seconds from 0 to 86400",
                                          .for_tasks = true};
-inline constexpr OptionSpec kRetriesOption{.name = "/retries", .form = ValueForm::number, .low = 0, .high = 100,
+inline constexpr OptionRule kRetriesOption{.name = "/retries", .form = ValueForm::number, .low = 0, .high = 100,
                                            .field = &Options::retries,
                                            .needs = "/retries needs a whole number from 0 to 100", .for_tasks = true};
-inline constexpr OptionSpec kRetryWaitOption{
+inline constexpr OptionRule kRetryWaitOption{
     .name = "/retry-wait", .form = ValueForm::number, .low = 0, .high = 86400,
     .fallback = (long long)RetryPolicy{}.first_wait, .field = &Options::retry_wait,
     .needs = "/retry-wait needs a whole number of seconds from 0 to 86400", .for_tasks = true};
-inline constexpr OptionSpec kRetryOnOption{
+inline constexpr OptionRule kRetryOnOption{
     .name = "/retry-on", .form = ValueForm::outcomes, .field = &Options::retry_on,
     .needs = "/retry-on needs outcomes a case can end with, separated by commas", .for_tasks = true};
-inline constexpr OptionSpec kHaltOption{.name = "/halt", .form = ValueForm::halt_rule, .field = &Options::halt,
+inline constexpr OptionRule kHaltOption{.name = "/halt", .form = ValueForm::halt_rule, .field = &Options::halt,
                                         .needs = "/halt needs a number of cases, a percentage (10%) or none",
                                         .for_tasks = true};
-inline constexpr OptionSpec kRefreshOption{.name = "/refresh", .form = ValueForm::number, .low = 1, .high = 86400,
+inline constexpr OptionRule kRefreshOption{.name = "/refresh", .form = ValueForm::number, .low = 1, .high = 86400,
                                            .field = &Options::refresh,
                                            .needs = "/refresh needs a whole number of seconds from 1 to 86400"};
-inline constexpr OptionSpec kTasksOption{.name = "/tasks", .form = ValueForm::number, .low = 1, .high = 100000000,
+inline constexpr OptionRule kTasksOption{.name = "/tasks", .form = ValueForm::number, .low = 1, .high = 100000000,
                                          .field = &Options::tasks, .needs = "/tasks needs a whole number, at least 1"};
-inline constexpr OptionSpec kAllOption{.name = "/all", .form = ValueForm::flag, .field = &Options::all};
-inline constexpr OptionSpec kReportOption{.name = "/report", .form = ValueForm::optional_text,
+inline constexpr OptionRule kAllOption{.name = "/all", .form = ValueForm::flag, .field = &Options::all};
+inline constexpr OptionRule kReportOption{.name = "/report", .form = ValueForm::optional_text,
                                           .field = &Options::report};
 
 }  // namespace sweep

@@ -10,7 +10,7 @@ namespace {
 bool is_test_option(const std::string& word) { return starts_ignoring_case(word, "/"); }
 bool is_korva_option(const std::string& word) { return equal_ignoring_case(word, "/batch"); }
 
-constexpr OptionSpec kSpecs[] = {
+constexpr OptionRule kSpecs[] = {
     described(kJobsOption, "N", "at most N\nat once"),
     defaulting(kRetryWaitOption, 7),
     kHaltOption,
@@ -92,7 +92,7 @@ TEST(Options, UsageLinesInTheirColumns) {
             "  /all               every case\n"
             "  /report[=FILE]     the page, rewritten as cases end and written last after the totals\n"
             "  NAME=v1,v2,...     a list\n");
-  constexpr OptionSpec kLong[] = {
+  constexpr OptionRule kLong[] = {
       described(kRetryWaitOption, "SECONDS", "waits (default {default})"),
       {.value_name = "FILE.csv, FILE.tsv", .help = "a table"},
   };

@@ -6,7 +6,7 @@ namespace sweep {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {.value_name = "NAME=v1,v2,...", .help = "a list of values; NAME=FROM:TO:STEP a range (300:400:25)"},
     {.value_name = "FILE.csv, FILE.tsv",
      .help = "a table: a header line of names, then a case per row\n"

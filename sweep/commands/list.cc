@@ -7,7 +7,7 @@ namespace sweep {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {.name = "/out", .form = ValueForm::needed_text, .field = &Options::out, .value_name = "FILE",
      .help = "writes the case file into FILE, whole or not at all"},
 };

@@ -8,7 +8,7 @@ namespace sweep {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {.name = "/out", .form = ValueForm::text, .field = &Options::out, .value_name = "FILE",
      .help = "the page (default CASEFILE.sweep/report.html)"},
     described(kRefreshOption, "SECONDS", "the page reloads itself in the browser that often"),

@@ -14,7 +14,7 @@ namespace sweep {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     described(kJobsOption, "N", "at most N cases at once (default: the processors, {processors})"),
     {.name = "/timeout", .form = ValueForm::number, .low = 1, .high = 100000000, .field = &Options::timeout,
      .needs = "/timeout needs a whole number of seconds, at least 1", .value_name = "SECONDS",

@@ -8,7 +8,7 @@ namespace sweep {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {.name = "/failed", .form = ValueForm::flag, .field = &Options::failed,
      .help = "only the cases that are not done"},
     {.name = "/tsv", .form = ValueForm::flag, .field = &Options::tsv,

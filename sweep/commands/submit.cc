@@ -13,7 +13,7 @@ namespace sweep {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     described(kTasksOption, "M",
               "at most M array tasks, each running its block of the\n"
               "cases (default: as many tasks as the partition's CPUs\n"

@@ -8,7 +8,7 @@ namespace sweep {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {.name = "/csv", .form = ValueForm::flag, .field = &Options::format},
     {.name = "/tsv", .form = ValueForm::flag, .field = &Options::format},
     {.name = "/json", .form = ValueForm::flag, .field = &Options::format},

@@ -19,7 +19,7 @@ namespace {
 
 // The words the job script gives a task (slurm_job.h); the others are its
 // four of its own.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     kTasksOption, defaulting(kJobsOption, 1), kGraceOption, kRetriesOption, kRetryWaitOption, kRetryOnOption,
     kHaltOption,
     {.name = "/korva", .form = ValueForm::text, .field = &Options::korva},
