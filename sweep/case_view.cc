@@ -121,4 +121,11 @@ bool read_case_views(const CaseFile& file, const ViewSettings& settings, std::ve
   return read_all_views(file, has_submitted(file, settings) ? settings.states : nullptr, settings.values, views, err);
 }
 
+std::vector<CaseView> recorded_views(const CaseFile& file) {
+  std::vector<CaseView> views;
+  std::string none;  // the records alone: nothing to ask
+  read_case_views(file, ViewSettings{}, views, &none);
+  return views;
+}
+
 }  // namespace sweep

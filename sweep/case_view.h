@@ -84,5 +84,8 @@ bool for_each_case(const CaseFile& file, const ViewSettings& settings, const Vie
 // The same, every view at once.
 bool read_case_views(const CaseFile& file, const ViewSettings& settings, std::vector<CaseView>& views,
                      std::string* err);
+// Every view from the records alone: no back end is asked, so nothing can
+// fail (a record that cannot be read is a case not run).
+std::vector<CaseView> recorded_views(const CaseFile& file);
 
 }  // namespace sweep

@@ -19,12 +19,7 @@ class ThisMachine : public Backend {
               const RunObservers& observers, Submitted& submitted, std::string*) override {
     const std::unique_ptr<CaseRunner> runner = korva_runner(submission.korva);
     const std::unique_ptr<CaseRecorder> recorder = disk_recorder(file, submission.run.sweep_dir, submission.run.job);
-    const CurrentViews views = [&] {
-      std::vector<CaseView> now;
-      std::string none;  // the records alone: nothing to ask
-      read_case_views(file, ViewSettings{}, now, &none);
-      return now;
-    };
+    const CurrentViews views = [&] { return recorded_views(file); };
     tell_started(observers, views);
     const CaseEnded on_end = [&](const Case& c, const Record& record, bool written, const RunProgress&) {
       tell_ended(observers, std::size_t(&c - file.cases.data()), case_view(c, record), written);

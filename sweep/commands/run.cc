@@ -85,12 +85,7 @@ CommandEnd run_command(const std::vector<std::string>& words) {
   // lost, they would only say less.
   if (!ended.halted.empty()) write_stop(run_stop_file(dir), ended.halted);
   print_summary(stdout, file, closing.not_done, closing.tally, ended.halted);
-  write_last_page(page, file, [&] {
-    std::vector<CaseView> now;
-    std::string none;  // the records alone: nothing to ask
-    read_case_views(file, ViewSettings{}, now, &none);
-    return now;
-  });
+  write_last_page(page, file, [&] { return recorded_views(file); });
   const bool all = all_done(closing) && !page.failed;
   return CommandEnd{all ? kExitAllDone : kExitNotAllDone, "", ended.interrupt};
 }
