@@ -6,17 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "sweep/study/study.h"
+
 namespace sweep {
 
-// What a grid is made of, as ksweep grid is given it.
-struct GridArgs {
-  std::string template_path;
+// What a grid is made of, as ksweep grid is given it: a study and the
+// parameters whose every combination is a case.
+struct GridArgs : StudyArgs {
   std::vector<std::string> parameters;  // list words and table files
-  std::string into;
-  std::string out;  // the case file, or empty for standard output
-  bool has_runid = false;
-  std::string runid;
-  std::vector<std::string> korva_words;
 };
 
 // Writes the inputs and the case file. Everything is checked before any

@@ -1,0 +1,182 @@
+#include "sweep/study/case_places.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "common/text_compare.h"
+#include "platform/platform.h"
+#include "sweep/case_file.h"
+#include "sweep/paths.h"
+#include "xeq/child_args.h"
+#include "xeq/paths.h"
+#include "xeq/validation.h"
+
+namespace sweep {
+
+std::string input_path(const Study& study, const Places& places, std::size_t k) {
+  return in_dir(places.folders[places.folder_of[k]], places.runids[k] + study.extension);
+}
+
+namespace {
+
+// What korva refuses in a runid, or empty when it takes it; control
+// characters would break the case file's line, and on Windows the
+// characters no file name holds fail korva's probe file.
+std::string runid_fault(const std::string& runid) {
+  if (runid.empty()) return "it is empty";
+  if (runid.size() > kMaxRunName) return "it is longer than " + std::to_string(kMaxRunName) + " characters";
+  for (const char c : runid) {
+    const bool special = has_special_characters(std::string(1, c));
+    const bool unnamable = platform::kNativeSeparator == '\\' && std::string("<>\"|?*").find(c) != std::string::npos;
+    if (special || unnamable) return std::string("it holds \"") + c + "\"";
+    if (static_cast<unsigned char>(c) < 32) return "it holds a control character";
+  }
+  return "";
+}
+
+std::string numbered(const std::string& stem, std::size_t number, std::size_t count) {
+  std::string digits = std::to_string(number);
+  const std::size_t width = std::max<std::size_t>(3, std::to_string(count).size());
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return stem + "_" + digits;
+}
+
+std::string lower(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+// The longest name of one folder that the file systems take.
+constexpr std::size_t kMostFolderName = 255;
+
+// What keeps a value from standing in a folder name, or empty.
+std::string value_fault(const std::string& value) {
+  for (const char c : value) {
+    const bool unnamable = platform::kNativeSeparator == '\\' && std::string("<>:\"|?*").find(c) != std::string::npos;
+    if (c == '/' || c == '\\' || unnamable) return "holds \"" + std::string(1, c) + "\"";
+    if (static_cast<unsigned char>(c) < 32) return "holds a control character";
+  }
+  return "";
+}
+
+// What keeps a folder name that a value stands in from being one, or empty.
+std::string folder_name_fault(const std::string& folder) {
+  if (folder.empty()) return "leaves a folder name empty";
+  if (folder == "." || folder == "..") return "makes the folder name \"" + folder + "\"";
+  if (folder.size() > kMostFolderName)
+    return "makes a folder name longer than " + std::to_string(kMostFolderName) + " bytes";
+  if (platform::kNativeSeparator == '\\' && (folder.back() == '.' || folder.back() == ' '))
+    return "makes the folder name " + quote_argument(folder) + ", whose last \"" + folder.back() + "\" Windows drops";
+  if (platform::kDeviceNames && is_device_name(folder))
+    return "makes the folder name " + folder + ", which Windows keeps for a device";
+  return "";
+}
+
+// Why the folder that a case's values make of the /into pattern cannot be
+// one, or empty when it can. A value names one folder, never a path (a "\"
+// separates in a case file's cd line on every system), and a name that a
+// value stands in is a name of its own, kept as written; the pattern's own
+// text ("../T{T}") is the user's to choose.
+std::string into_fault(const Template& into, const std::map<std::string, std::string>& values) {
+  std::string folder, first;  // the folder name so far, the first placeholder in it
+  const auto name_ends = [&] {
+    const std::string fault = first.empty() ? "" : folder_name_fault(folder);
+    const std::string said = fault.empty() ? "" : "the value of " + first + " " + fault;
+    folder.clear();
+    first.clear();
+    return said;
+  };
+  for (const TemplatePiece& piece : into.pieces) {
+    for (const char c : piece.text) {
+      if (!is_path_separator(c)) folder += c;
+      else if (const std::string fault = name_ends(); !fault.empty()) return fault;
+    }
+    if (piece.name.empty()) continue;
+    const std::string& value = values.at(piece.name);
+    if (const std::string fault = value_fault(value); !fault.empty()) return "the value of " + piece.name + " " + fault;
+    folder += value;
+    if (first.empty()) first = piece.name;
+  }
+  return name_ends();
+}
+
+// The folders found so far, in Places::folders.
+struct FolderIndex {
+  std::unordered_map<std::string, std::size_t> filled;  // /into as filled
+  std::unordered_map<std::string, std::size_t> path;    // absolute, as the file system compares
+};
+
+// The folder of case c, as /into is filled for it, in places.folder_of[k].
+// False after the message of a folder that cannot be one.
+bool place_case(const Study& study, std::size_t k, const StudyCase& c, Places& places, FolderIndex& known) {
+  const std::string folder = fill_template(study.into, c.values);
+  // Most cases share the folder of others: each is checked once.
+  if (const auto at = known.filled.find(folder); at != known.filled.end()) {
+    places.folder_of[k] = at->second;
+    return true;
+  }
+  if (const std::string fault = into_fault(study.into, c.values); !fault.empty()) {
+    std::fprintf(stderr, "Error: %s: case %zu (%s) gets the folder %s, which %s refuses: %s\n", study.into_shown.c_str(),
+                 k + 1, parameters_text(c.params).c_str(), quote_argument(folder).c_str(), study.maker, fault.c_str());
+    return false;
+  }
+  std::string path;
+  if (!platform::absolute_path(folder, path)) {
+    std::fprintf(stderr, "Error: cannot find the folder %s\n", folder.c_str());
+    return false;
+  }
+  path = without_trailing_separators(path);
+  // One folder however it is written: "a/../b" and "b", and on Windows
+  // "T1" and "t1".
+  const auto [at, added] = known.path.emplace(platform::kNamesIgnoreCase ? lower(path) : path, places.folders.size());
+  if (added) places.folders.push_back(path);
+  known.filled.emplace(folder, at->second);
+  places.folder_of[k] = at->second;
+  return true;
+}
+
+}  // namespace
+
+bool place_cases(const Study& study, Places& places) {
+  const std::string& where = study.has_pattern ? study.pattern_shown : study.template_shown;
+  places.runids.assign(study.count, "");
+  places.folder_of.assign(study.count, 0);
+  FolderIndex known;
+  std::unordered_map<std::string, std::size_t> taken;  // folder and lower-case runid -> case
+  for (std::size_t k = 0; k < study.count; ++k) {
+    const StudyCase c = study.case_of(k);
+    if (!place_case(study, k, c, places, known)) return false;
+    std::string& runid = places.runids[k];
+    runid = study.has_pattern ? fill_template(study.pattern, c.values) : numbered(study.stem, k + 1, study.count);
+    if (const std::string fault = runid_fault(runid); !fault.empty()) {
+      std::fprintf(stderr, "Error: %s: case %zu (%s) gets the runid %s, which korva refuses: %s\n", where.c_str(), k + 1,
+                   parameters_text(c.params).c_str(), quote_argument(runid).c_str(), fault.c_str());
+      return false;
+    }
+    const auto [at, added] = taken.emplace(std::to_string(places.folder_of[k]) + '\n' + lower(runid), k);
+    if (!added) {
+      // Where cases have folders of their values, say which.
+      const std::string folder = study.into.pieces.size() == 1 ? "" : " in the folder " + fill_template(study.into, c.values);
+      std::fprintf(stderr, "Error: %s: cases %zu (%s) and %zu (%s) both get the runid %s%s\n", where.c_str(),
+                   at->second + 1, parameters_text(study.case_of(at->second).params).c_str(), k + 1,
+                   parameters_text(c.params).c_str(), runid.c_str(), folder.c_str());
+      return false;
+    }
+    std::string path;
+    if (!platform::absolute_path(input_path(study, places, k), path)) continue;
+    if (same_name(path, study.template_path)) {
+      std::fprintf(stderr, "Error: %s: the input of case %zu would be the template itself\n", where.c_str(), k + 1);
+      return false;
+    }
+    if (same_name(path, study.out_path)) {
+      std::fprintf(stderr, "Error: %s: the input of case %zu would be the case file of /out\n", where.c_str(), k + 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace sweep

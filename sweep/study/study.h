@@ -1,0 +1,75 @@
+// A parametric study as ksweep writes one: inputs filled from a template,
+// one per case, each case's runid and folder from the patterns of the
+// command line, and the case file that runs them. grid gives the cases
+// as every combination of its parameters; any maker of cases that gives
+// each case its values writes through here.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sweep/case_parameters.h"
+#include "sweep/study/template.h"
+
+namespace sweep {
+
+// What a study is written from, as the command line gives it.
+struct StudyArgs {
+  std::string template_path;
+  std::string into;
+  std::string out;  // the case file, or empty for standard output
+  bool has_runid = false;
+  std::string runid;
+  std::vector<std::string> korva_words;
+};
+
+// One case: its values by name, and its parameters in the order its param
+// line gives them.
+struct StudyCase {
+  std::map<std::string, std::string> values;
+  Parameters params;
+};
+
+// The template, the patterns and where things go, as read and checked.
+struct Study {
+  const char* maker = "grid";  // the command, as a refusal names it
+  Template input;
+  bool has_pattern = false;
+  Template pattern;
+  std::string pattern_shown;   // "/runid=..."
+  std::string stem;            // the template's name without extension
+  std::string extension;       // the template's, given to every input
+  Template into;               // the inputs' folder, its placeholders filled per case
+  std::string into_shown;      // "/into=..."; empty for the template's folder
+  std::string template_shown;  // as given
+  std::string template_path;   // absolute
+  std::string out_path;        // of /out, absolute; empty for standard output
+  std::size_t count = 0;       // cases
+  // The values of case k (0 <= k < count), made when asked: a study of a
+  // million cases is not held as a million maps.
+  std::function<StudyCase(std::size_t)> case_of;
+};
+
+// Reads the template and parses the patterns. False after a message for
+// each fault.
+bool read_study(const StudyArgs& args, Study& study);
+
+// Every placeholder of the template and the patterns is a parameter, and
+// every parameter (name -> where it was given) is in a placeholder of the
+// template. False after a message for each fault.
+bool check_study_names(const StudyArgs& args, const Study& study, const std::map<std::string, std::string>& names);
+
+// The stem, extension and absolute paths of the template and /out, and the
+// template's folder where no /into is given. False after a message.
+bool locate_study(const StudyArgs& args, Study& study);
+
+// Places every case (its runid and folder), then writes the folders, the
+// inputs that are new or differ, and the case file to args.out (keeping
+// the value lines it holds) or to standard output. Nothing is written
+// before every case is placed. False after the messages of a refusal.
+bool write_study(const StudyArgs& args, const Study& study);
+
+}  // namespace sweep
