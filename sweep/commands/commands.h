@@ -17,16 +17,18 @@
 namespace sweep {
 
 // A command of ksweep: its word, what runs it (given the words after the
-// command's), and its lines in the usage: what follows "ksweep NAME" (its
-// later lines indented under the first), what it does beside its name, and
-// its options' lines. A command without a summary is no user's (the task
-// of a submission): the usage leaves it out and its word compares exactly.
+// command's), and its help: the words of its synopsis after "ksweep NAME"
+// ("{options}" where the options of its table go, else they follow), what
+// it does, its options' lines (of the table) and an example. A command
+// without a summary is no user's (the task of a submission): the help
+// leaves it out and its word compares exactly.
 struct Command {
   const char* name;
   CommandEnd (*run)(const std::vector<std::string>& words);
   const char* synopsis;
   const char* summary;
   const OptionTable* options;
+  const char* example = nullptr;  // a command line after "ksweep "
 };
 
 extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, kListCommand, kGridCommand,
