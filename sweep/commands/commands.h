@@ -37,8 +37,8 @@ extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, 
 // What the commands share.
 
 // A word that is an option of one of the commands that work on a case file
-// (run, status, show, report, submit, cancel): there a word beginning with
-// "/" that is none of their option names is a case file.
+// (run, status, show, report, submit, cancel): such a word is taken for an
+// option by each of them, even where a file has its name (looks_like_option).
 bool is_sweep_option(const std::string& word);
 // The option tables of the commands that work on a case file and take
 // options.
