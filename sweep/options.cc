@@ -240,6 +240,9 @@ std::string options_usage(const OptionTable& table) {
     std::string line = "  " + shown(rule);
     line.append(line.size() < kHelpColumn ? kHelpColumn - line.size() : 2, ' ');
     std::string help = rule.help;
+    // A number's default is told, where its lines do not tell it already.
+    if (rule.form == ValueForm::number && rule.fallback != 0 && help.find("{default}") == std::string::npos)
+      help += " (default {default})";
     replace_all(help, "{default}", std::to_string(rule.fallback));
     replace_all(help, "{processors}", std::to_string(platform::processor_count()));
     replace_all(help, "\n", "\n" + std::string(kHelpColumn, ' '));

@@ -57,8 +57,9 @@ struct OptionRule {
   // usage alone what it shows.
   const char* value_name = nullptr;
   // Its lines in the usage, '\n' between them; "{default}" is the number's
-  // default, "{processors}" the machine's processors. None: the option is
-  // not listed (another line tells of it).
+  // default (told after the lines of a number whose default is not 0 when
+  // they do not tell it), "{processors}" the machine's processors. None:
+  // the option is not listed (another line tells of it).
   const char* help = nullptr;
   bool for_tasks = false;  // each task of a submission takes it too
 };

@@ -136,10 +136,12 @@ TEST(Options, UsageLinesInTheirColumns) {
             "  NAME=v1,v2,...     a list\n");
   constexpr OptionRule kLong[] = {
       described(kRetryWaitOption, "SECONDS", "waits (default {default})"),
+      described(kGraceOption, "SECONDS", "ends it"),
       {.value_name = "FILE.csv, FILE.tsv", .help = "a table"},
   };
   EXPECT_EQ(options_usage(OptionTable{kLong}),
             "  /retry-wait=SECONDS  waits (default 10)\n"
+            "  /timeout-grace=SECONDS  ends it (default 10)\n"
             "  FILE.csv, FILE.tsv a table\n");
 }
 
