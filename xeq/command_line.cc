@@ -217,17 +217,18 @@ bool option_words_fault(const std::vector<std::string>& words, std::string& mess
   std::vector<const char*> argv{"korva", "input"};
   for (const std::string& word : words) argv.push_back(word.c_str());
   const RunOptions options = make_run_options();
-  for (int index = 2; index < int(argv.size());) {
-    const int id = matching_option(options, argv[std::size_t(index)]);
-    at = std::size_t(index) - 2;
+  const int argc = int(argv.size());
+  for (int index = 2; index < argc;) {
+    at = std::size_t(index - 2);
+    const int id = matching_option(options, argv[at + 2]);
     if (id < 0) {
-      message = unrecognized(argv[std::size_t(index)]);
+      message = unrecognized(argv[at + 2]);
       return true;
     }
+    const RunOption& option = options[std::size_t(id)];
     int consumed = 1;
-    if (options[std::size_t(id)].takes_value &&
-        !find_value(int(argv.size()), argv.data(), index, options[std::size_t(id)].match_len, consumed)) {
-      message = missing_value(options[std::size_t(id)]);
+    if (option.takes_value && !find_value(argc, argv.data(), index, option.match_len, consumed)) {
+      message = missing_value(option);
       return true;
     }
     index += consumed;
