@@ -6,6 +6,12 @@
 # what it prints, a line "..." stands for any lines (none too), and "..."
 # within a line for any text. Other blocks are not run.
 #
+# It checks too that the usage a page shows of a ksweep command (an
+# indented line "ksweep NAME ..." outside the fenced blocks, with the lines
+# indented further under it) is the one "ksweep help NAME" prints, blanks
+# and line ends aside; that every command ksweep lists has its usage on a
+# page; and that each command's example in its help is on a page.
+#
 # The README's examples are its tour: they run in order in one shell, which
 # starts plain (the tour points it at the demo installation itself). Each
 # example of a docs page runs in a shell of its own, pointed at the demo
@@ -133,7 +139,55 @@ check_page() {  # page
   if [ "$bad" -eq 0 ]; then echo "ok $name: $n commands"; else failed=1; fi
 }
 
+# The usages a page shows: "NAME<tab>file:line<tab>usage" on one line.
+usages() {  # page
+  awk -v tab="$tab" '
+    function flush() { if (usage != "") print command tab where tab usage; usage = "" }
+    /^ *```/ { flush(); fenced = !fenced; next }
+    fenced { next }
+    /^    ksweep [a-z]+( |$)/ {
+      flush(); command = $2; where = FILENAME ":" FNR; usage = $0
+      sub(/^ +/, "", usage)
+      next
+    }
+    usage != "" && /^     +[^ ]/ { line = $0; sub(/^ +/, "", line); usage = usage " " line; next }
+    { flush() }
+    END { flush() }
+  ' "$1" | sed "s/  */ /g"
+}
+
+# The synopsis of "ksweep help NAME", on one line.
+printed_usage() {  # command
+  "$build/ksweep" help "$1" 2>&1 | awk 'NR == 1 { sub(/^Usage: /, "") } /^$/ { exit } { sub(/^ +/, ""); print }' |
+    tr '\n' ' ' | sed 's/  */ /g; s/ $//'
+}
+
 for page in "$root/README.md" "$root"/docs/*.md; do
   check_page "$page"
+  (cd "$root" && usages "${page#"$root"/}") >>"$work/usages"
 done
+
+while IFS="$tab" read -r command where usage; do
+  printed=$(printed_usage "$command")
+  if [ "$printed" != "$usage" ]; then
+    echo "FAIL $where: the usage of ksweep $command"
+    echo "  the page shows: $usage"
+    echo "  ksweep prints:  $printed"
+    failed=1
+  fi
+done <"$work/usages"
+# The commands are the lines of the list after its first blank line that
+# begin with a name.
+for command in $("$build/ksweep" | awk '!NF { blank++; next } blank == 1 && /^[a-z]/ { print $1 }'); do
+  if ! cut -f1 "$work/usages" | grep -qx "$command"; then
+    echo "FAIL no page shows the usage of ksweep $command"
+    failed=1
+  fi
+  example=$("$build/ksweep" help "$command" | sed -n '/^Example:$/{n;s/^  //;p;}')
+  if [ -n "$example" ] && ! grep -qF -- "$example" "$root/README.md" "$root"/docs/*.md; then
+    echo "FAIL the example of ksweep help $command is on no page: $example"
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ] && echo "ok the usage of every ksweep command, as ksweep prints it"
 exit $failed

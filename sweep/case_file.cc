@@ -102,10 +102,6 @@ void check_value_names(const CaseFile& file, std::vector<std::string>& errors) {
 
 }  // namespace
 
-bool is_option_word(const std::string& word, bool (*is_option_name)(const std::string&)) {
-  return !word.empty() && word[0] == '/' && (platform::kNativeSeparator != '/' || is_option_name(word));
-}
-
 void split_case_line(const std::string& line, std::string& command, std::vector<std::string>& words) {
   // The first word is split by the rule of any other argument, not the
   // program name's: "cd" and "korva" are plain words.

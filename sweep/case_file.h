@@ -62,10 +62,4 @@ std::string runid_of_words(const std::vector<std::string>& words);
 // rules; command is the first word.
 void split_case_line(const std::string& line, std::string& command, std::vector<std::string>& words);
 
-// A word of ksweep's command line that is an option. On Windows every word
-// that begins with "/" is one; on posix such a word is also an absolute
-// path, so only the option names (is_option_name) count, as korva takes
-// "/data/c1" for its input.
-bool is_option_word(const std::string& word, bool (*is_option_name)(const std::string&));
-
 }  // namespace sweep

@@ -5,14 +5,14 @@
 
 #include "common/text_compare.h"
 #include "platform/platform.h"
-#include "sweep/case_file.h"
+#include "xeq/command_line.h"
+#include "xeq/run_options.h"
 
 namespace sweep {
 
 namespace {
 
-// Where the help of an option's line begins, and the columns of a
-// command's name before its summary.
+// Where the help of an option's line begins.
 constexpr std::size_t kHelpColumn = 21;
 
 // The rule whose name word names: the name itself or the name and "=",
@@ -122,6 +122,58 @@ std::string lower(std::string text) {
   return text;
 }
 
+bool takes_value(ValueForm form) {
+  return form != ValueForm::none && form != ValueForm::flag && form != ValueForm::optional_text;
+}
+
+// The option name nearest to word, as nearest_option; value tells whether
+// that option is given a value ("/jobs=").
+const char* nearest(const std::string& word, const OptionTable& table, bool& value) {
+  const std::string name = lower(word.substr(0, word.find('=')));
+  const char* nearest = nullptr;
+  std::size_t fewest = 0;
+  const auto consider = [&](const char* candidate, bool with_value) {
+    const std::size_t n = edits(name, candidate);
+    if (nearest && n >= fewest) return;
+    nearest = candidate;
+    fewest = n;
+    value = with_value;
+  };
+  for (const OptionRule& rule : table.options)
+    if (rule.name) consider(rule.name, takes_value(rule.form));
+  if (table.passes)
+    for (const RunOption& option : make_run_options()) consider(option.name, option.takes_value != 0);
+  // Near: a slip or two, never most of the name.
+  const bool near = nearest && fewest <= 2 && fewest * 3 <= std::char_traits<char>::length(nearest);
+  return near ? nearest : nullptr;
+}
+
+// "Error: unknown option /jbos=4 for ksweep run (did you mean /jobs=?)".
+std::string unknown_option(const std::string& word, const OptionTable& table) {
+  std::string text = "Error: unknown option " + word + " for ksweep " + (table.command ? table.command : "");
+  bool value = false;
+  if (const char* name = nearest(word, table, value))
+    text += std::string(" (did you mean ") + name + (value ? "=" : "") + "?)";
+  return text;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+// The korva words as korva checks them; false with the message in err.
+bool korva_words_taken(const std::vector<std::string>& words, const OptionTable& table, std::string* err) {
+  std::string message;
+  std::size_t at = 0;
+  if (!option_words_fault(words, message, at)) return true;
+  // A word that looks like an option is one of neither ksweep's nor korva's.
+  if (looks_like_option(words[at], table) && !table.passes(words[at])) *err = unknown_option(words[at], table);
+  else *err = "Error: korva would refuse the words " + joined(words) + ": " + message.substr(message.find(' ') + 1);
+  return false;
+}
+
 }  // namespace
 
 bool parse_options(const std::vector<std::string>& words, const OptionTable& table, Options& options,
@@ -144,19 +196,29 @@ bool parse_options(const std::vector<std::string>& words, const OptionTable& tab
       }
       if (!err->empty()) return false;
     }
-    if (!options.passed.empty() || (table.passes && is_option_word(word, table.passes))) {
+    if (!options.passed.empty() || (table.passes && table.passes(word))) {
       options.passed.push_back(word);
-    } else if (table.is_option && is_option_word(word, table.is_option)) {
-      *err = "Error: unrecognized option: " + word;
+    } else if (looks_like_option(word, table)) {
+      *err = unknown_option(word, table);
       return false;
     } else if (table.most_words != 0 && options.words.size() == table.most_words) {
-      *err = "Error: one case file only: " + word;
+      *err = std::string("Error: ") + (table.too_many ? table.too_many : "one case file only") + ": " + word;
       return false;
     } else {
       options.words.push_back(word);
     }
   }
-  return true;
+  return !table.passes || options.passed.empty() || korva_words_taken(options.passed, table, err);
+}
+
+bool looks_like_option(const std::string& word, const OptionTable& table) {
+  if (word.empty() || word[0] != '/') return false;
+  if (platform::kNativeSeparator != '/' || (table.is_option && table.is_option(word))) return true;
+  const std::string name = word.substr(1, word.find('=') - 1);
+  for (const char c : name)
+    if (!(ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z') && !(c >= '0' && c <= '9') && c != '-' && c != '_')
+      return false;
+  return !platform::file_status_ok(word);
 }
 
 bool whole_number_in(const std::string& text, long long low, long long high, long long& number) {
@@ -178,6 +240,9 @@ std::string options_usage(const OptionTable& table) {
     std::string line = "  " + shown(rule);
     line.append(line.size() < kHelpColumn ? kHelpColumn - line.size() : 2, ' ');
     std::string help = rule.help;
+    // A number's default is told, where its lines do not tell it already.
+    if (rule.form == ValueForm::number && rule.fallback != 0 && help.find("{default}") == std::string::npos)
+      help += " (default {default})";
     replace_all(help, "{default}", std::to_string(rule.fallback));
     replace_all(help, "{processors}", std::to_string(platform::processor_count()));
     replace_all(help, "\n", "\n" + std::string(kHelpColumn, ' '));
@@ -186,21 +251,16 @@ std::string options_usage(const OptionTable& table) {
   return text;
 }
 
+std::string options_synopsis(const OptionTable& table) {
+  std::string text;
+  for (const OptionRule& rule : table.options)
+    if (rule.name) text += (text.empty() ? "[" : " [") + shown(rule) + "]";
+  return text;
+}
+
 const char* nearest_option(const std::string& word, const OptionTable& table) {
-  const std::string name = lower(word.substr(0, word.find('=')));
-  const char* nearest = nullptr;
-  std::size_t fewest = 0;
-  for (const OptionRule& rule : table.options) {
-    if (!rule.name) continue;
-    const std::size_t n = edits(name, rule.name);
-    if (!nearest || n < fewest) {
-      nearest = rule.name;
-      fewest = n;
-    }
-  }
-  // Near: a slip or two, never most of the name.
-  const bool near = nearest && fewest <= 2 && fewest * 3 <= std::char_traits<char>::length(nearest);
-  return near ? nearest : nullptr;
+  bool value = false;
+  return nearest(word, table, value);
 }
 
 RetryPolicy retry_policy(const Options& options) {

@@ -57,32 +57,45 @@ struct OptionRule {
   // usage alone what it shows.
   const char* value_name = nullptr;
   // Its lines in the usage, '\n' between them; "{default}" is the number's
-  // default, "{processors}" the machine's processors. None: the option is
-  // not listed (another line tells of it).
+  // default (told after the lines of a number whose default is not 0 when
+  // they do not tell it), "{processors}" the machine's processors. None:
+  // the option is not listed (another line tells of it).
   const char* help = nullptr;
   bool for_tasks = false;  // each task of a submission takes it too
 };
 
-// A command's words: its options, and how it takes the others.
+// A command's words: its options, and how it takes the others. A word that
+// looks like an option (looks_like_option) and is none of the table's is
+// refused.
 struct OptionTable {
   std::span<const OptionRule> options;
-  // The option names that make a word an option where a path may begin
-  // with "/" (is_option_word); another such word is refused. None: every
-  // word that is no option of the table is a word of the command's own.
+  // More names that make a word an option on posix even when a file has
+  // that name (the options of the other commands that work on a case file).
   bool (*is_option)(const std::string& word) = nullptr;
   // The first word passed on unchanged (a korva option), with every word
-  // after it that is no option of the table.
+  // after it that is no option of the table: the korva words, checked as
+  // korva checks them.
   bool (*passes)(const std::string& word) = nullptr;
   std::size_t most_words = 0;  // more of the command's own words are refused; 0 for no limit
   bool dashes = false;         // "--" ends the options: the words after it are passed on
+  const char* command = nullptr;  // the command's name, for messages: "run"
+  // What a word past most_words is refused as, before ": b.txt"; none:
+  // "one case file only".
+  const char* too_many = nullptr;
 };
 
 // Reads the words after the command's by the table into options. False
-// with the message in err: "Error: unrecognized option: /x", "Error: /jobs
-// needs a whole number from 1 to 100000: /jobs=0", "Error: one case file
-// only: b.txt".
+// with the message in err: "Error: unknown option /jbos=4 for ksweep run
+// (did you mean /jobs=?)", "Error: /jobs needs a whole number from 1 to
+// 100000: /jobs=0", "Error: one case file only: b.txt".
 bool parse_options(const std::vector<std::string>& words, const OptionTable& table, Options& options,
                    std::string* err);
+
+// A word that the table takes for an option rather than a path: on Windows
+// every word that begins with "/"; on posix "/" and a name of letters,
+// digits, "-" and "_" (and "=..." after it) that no file has, or a name of
+// is_option.
+bool looks_like_option(const std::string& word, const OptionTable& table);
 
 // True when word names an option of the table: "/name" or "/name=...", in
 // any letter case.
@@ -94,9 +107,12 @@ bool whole_number_in(const std::string& text, long long low, long long high, lon
 
 // The options' lines of the usage: "  /jobs=N            at most N ...".
 std::string options_usage(const OptionTable& table);
+// The options in a command's synopsis: "[/jobs=N] [/all] [/report[=FILE]]".
+std::string options_synopsis(const OptionTable& table);
 
 // The option name of the table nearest to a misspelt option word
-// ("/retrys=2" -> "/retries"), or none when no name is near.
+// ("/retrys=2" -> "/retries"), or none when no name is near; of a table
+// that passes korva words on, korva's option names too.
 const char* nearest_option(const std::string& word, const OptionTable& table);
 
 // What /retries, /retry-wait and /retry-on give, and /halt, each from the

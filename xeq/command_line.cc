@@ -27,9 +27,15 @@ void echo_argument(const std::string& argument, CommandLine& command, bool& echo
   command.echo += piece;
 }
 
-void report_unrecognized(const std::string& argument) {
-  std::fprintf(stderr, "Error: unrecognized option: %s\n", quote_if_spaced(argument).c_str());
+std::string unrecognized(const std::string& argument) {
+  return "Error: unrecognized option: " + quote_if_spaced(argument);
 }
+
+std::string missing_value(const RunOption& option) {
+  return std::string("Error: incorrect or missing argument for option <") + option.name + ">";
+}
+
+void report_unrecognized(const std::string& argument) { std::fprintf(stderr, "%s\n", unrecognized(argument).c_str()); }
 
 // A new runid in position 3: the old runid's problem definition must exist,
 // and is to be copied to the new runid unless the two name the same run.
@@ -68,7 +74,7 @@ bool take_option(int argc, const char* const* argv, int index, CommandLine& comm
     }
     const std::optional<std::string> value = find_value(argc, argv, index, option.match_len, consumed);
     if (!value) {
-      std::fprintf(stderr, "Error: incorrect or missing argument for option <%s>\n", option.name);
+      std::fprintf(stderr, "%s\n", missing_value(option).c_str());
       show_help();
       return false;
     }
@@ -205,4 +211,27 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& command)
     index += consumed;
   }
   return true;
+}
+
+bool option_words_fault(const std::vector<std::string>& words, std::string& message, std::size_t& at) {
+  std::vector<const char*> argv{"korva", "input"};
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  const RunOptions options = make_run_options();
+  const int argc = int(argv.size());
+  for (int index = 2; index < argc;) {
+    at = std::size_t(index - 2);
+    const int id = matching_option(options, argv[at + 2]);
+    if (id < 0) {
+      message = unrecognized(argv[at + 2]);
+      return true;
+    }
+    const RunOption& option = options[std::size_t(id)];
+    int consumed = 1;
+    if (option.takes_value && !find_value(argc, argv.data(), index, option.match_len, consumed)) {
+      message = missing_value(option);
+      return true;
+    }
+    index += consumed;
+  }
+  return false;
 }

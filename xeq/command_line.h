@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "xeq/run_options.h"
 
@@ -44,6 +45,12 @@ int matching_option(const RunOptions& options, const std::string& argument);
 // "=", or one of the next two arguments. Sets consumed to the number of
 // arguments used; none when the value lies beyond the last argument.
 std::optional<std::string> find_value(int argc, const char* const* argv, int index, int match_len, int& consumed);
+
+// What korva refuses in the words after its input when the first of them
+// is an option, as parse_command_line takes them: true with korva's message
+// ("Error: unrecognized option: /x") and the index of the word it is about.
+// Values are not expanded: they are expanded where the run starts.
+bool option_words_fault(const std::vector<std::string>& words, std::string& message, std::size_t& at);
 
 // Parses arguments 2 onward (after split_input of argument 1). False after an
 // error, its message written and the help shown where that error asks for it.

@@ -7,7 +7,7 @@ namespace sweep {
 
 namespace {
 
-constexpr OptionTable kCancelOptions{{}, is_sweep_option, nullptr, 1};
+constexpr OptionTable kCancelOptions{{}, is_sweep_option, nullptr, 1, false, "cancel"};
 
 CommandEnd cancel_command(const std::vector<std::string>& words) {
   Backend& slurm = slurm_backend();
@@ -24,6 +24,7 @@ CommandEnd cancel_command(const std::vector<std::string>& words) {
 }  // namespace
 
 const Command kCancelCommand{"cancel", cancel_command, "CASEFILE",
-                             "cancels the submitted jobs of the sweep that are queued or running", &kCancelOptions};
+                             "cancels the submitted jobs of the sweep that are queued or running", &kCancelOptions,
+                             "cancel study.txt"};
 
 }  // namespace sweep

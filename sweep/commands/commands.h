@@ -17,16 +17,18 @@
 namespace sweep {
 
 // A command of ksweep: its word, what runs it (given the words after the
-// command's), and its lines in the usage: what follows "ksweep NAME" (its
-// later lines indented under the first), what it does beside its name, and
-// its options' lines. A command without a summary is no user's (the task
-// of a submission): the usage leaves it out and its word compares exactly.
+// command's), and its help: the words of its synopsis after "ksweep NAME"
+// ("{options}" where the options of its table go, else they follow), what
+// it does, its options' lines (of the table) and an example. A command
+// without a summary is no user's (the task of a submission): the help
+// leaves it out and its word compares exactly.
 struct Command {
   const char* name;
   CommandEnd (*run)(const std::vector<std::string>& words);
   const char* synopsis;
   const char* summary;
   const OptionTable* options;
+  const char* example = nullptr;  // a command line after "ksweep "
 };
 
 extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, kListCommand, kGridCommand,
@@ -35,8 +37,8 @@ extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, 
 // What the commands share.
 
 // A word that is an option of one of the commands that work on a case file
-// (run, status, show, report, submit, cancel): there a word beginning with
-// "/" that is none of their option names is a case file.
+// (run, status, show, report, submit, cancel): such a word is taken for an
+// option by each of them, even where a file has its name (looks_like_option).
 bool is_sweep_option(const std::string& word);
 // The option tables of the commands that work on a case file and take
 // options.

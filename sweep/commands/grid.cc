@@ -1,3 +1,4 @@
+#include "sweep/commands/command_table.h"
 #include "sweep/commands/commands.h"
 #include "sweep/study/grid.h"
 #include "xeq/command_line.h"
@@ -22,19 +23,18 @@ constexpr OptionRule kOptions[] = {
      .help = "writes the case file into FILE, keeping its value lines"},
 };
 
-constexpr const char* kSynopsis = "TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN]\n[/out=FILE] [korva words]";
-
 // The korva words begin with the first korva option.
-constexpr OptionTable kGridOptions{kOptions, nullptr, ::is_option_name};
+constexpr OptionTable kGridOptions{kOptions, nullptr, ::is_option_name, 0, false, "grid"};
 
 CommandEnd grid_command(const std::vector<std::string>& words) {
   Options options;
   std::string err;
   if (!parse_options(words, kGridOptions, options, &err)) return refused(err);
   if (options.words.empty()) {
-    std::string usage = kSynopsis;
-    usage[usage.find('\n')] = ' ';
-    return refused("Error: usage: ksweep grid " + usage);
+    std::string usage;  // on one line
+    for (const char c : command_synopsis(kGridCommand))
+      if (c != '\n' && !(c == ' ' && usage.back() == ' ')) usage += c;
+    return refused("Error: usage: " + usage);
   }
   if (options.words.size() < 2)
     return refused("Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)");
@@ -51,10 +51,10 @@ CommandEnd grid_command(const std::vector<std::string>& words) {
 
 }  // namespace
 
-const Command kGridCommand{"grid", grid_command, kSynopsis,
+const Command kGridCommand{"grid", grid_command, "TEMPLATE PARAMETERS... {options} [korva words]",
                            "writes one input per case from a template, its placeholders {NAME}\n"
                            "filled ({{ and }} are braces), and prints a case file with each case's\n"
                            "parameters on a param line before its korva line",
-                           &kGridOptions};
+                           &kGridOptions, "grid cooler.inp T=300:400:25 P=1,2,5 /batch > study.txt"};
 
 }  // namespace sweep

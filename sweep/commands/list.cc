@@ -13,7 +13,7 @@ constexpr OptionRule kOptions[] = {
 };
 
 // The korva words begin with the first korva option.
-constexpr OptionTable kListOptions{kOptions, nullptr, ::is_option_name};
+constexpr OptionTable kListOptions{kOptions, nullptr, ::is_option_name, 0, false, "list"};
 
 CommandEnd list_command(const std::vector<std::string>& words) {
   Options options;
@@ -31,10 +31,10 @@ CommandEnd list_command(const std::vector<std::string>& words) {
 
 }  // namespace
 
-const Command kListCommand{"list", list_command, "PATTERN... [/out=FILE] [korva words]",
+const Command kListCommand{"list", list_command, "PATTERN... {options} [korva words]",
                            "prints a case file for the input files that the patterns (* and ?)\n"
                            "match: a cd to each file's folder and a korva line with its name,\n"
                            "followed by the korva words (from the first korva option)",
-                           &kListOptions};
+                           &kListOptions, "list \"studies/*/*.inp\" /batch > study.txt"};
 
 }  // namespace sweep

@@ -35,12 +35,13 @@ CommandEnd report_command(const std::vector<std::string>& words) {
 
 }  // namespace
 
-const OptionTable kReportOptions{kOptions, is_sweep_option, nullptr, 1};
+const OptionTable kReportOptions{kOptions, is_sweep_option, nullptr, 1, false, "report"};
 
-const Command kReportCommand{"report", report_command, "CASEFILE [/out=FILE] [/refresh=SECONDS]",
+const Command kReportCommand{"report", report_command, "CASEFILE",
                              "writes the sweep as one web page: its outcomes, a timeline, the wall\n"
-                             "times, the cases not done and a table of all (and that table as CSV\n"
-                             "beside it)",
-                             &kReportOptions};
+                             "times, the cases not done, each value against each parameter (of a\n"
+                             "parametric study) and a table of all (and that table as CSV beside\n"
+                             "it), and prints the page's path",
+                             &kReportOptions, "report study.txt /out=page.html"};
 
 }  // namespace sweep

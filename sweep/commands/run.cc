@@ -31,14 +31,13 @@ constexpr OptionRule kOptions[] = {
     described(kRetryOnOption, "OUTCOME,...",
               "the outcomes that run again (default: busy,\n"
               "not started, interrupted (not by ksweep), and lost on Slurm)"),
-    kHaltOption,
-    {.value_name = "/halt=K, /halt=P%",
-     .help = "starts no case once K cases (P % of the file's) ended\n"
-             "not done; without it a sweep whose first 10 attempts\n"
-             "all end fatal or not started for one reason stops;\n"
-             "/halt=none never stops"},
+    described(kHaltOption, "K|P%|none",
+              "starts no case once K cases (P % of the file's) ended\n"
+              "not done; without it a sweep whose first 10 attempts\n"
+              "all end fatal or not started for one reason stops;\n"
+              "/halt=none never stops"),
     described(kReportOption, "FILE", "rewrites the page of report as cases end"),
-    kRefreshOption,
+    described(kRefreshOption, "SECONDS", "the page reloads itself that often (default: every 10\nseconds while cases run)"),
 };
 
 CommandEnd run_command(const std::vector<std::string>& words) {
@@ -92,16 +91,15 @@ CommandEnd run_command(const std::vector<std::string>& words) {
 
 }  // namespace
 
-const OptionTable kRunOptions{kOptions, is_sweep_option, nullptr, 1};
+const OptionTable kRunOptions{kOptions, is_sweep_option, nullptr, 1, false, "run"};
 
 const Command kRunCommand{
-    "run", run_command,
-    "CASEFILE [/jobs=N] [/timeout=SECONDS] [/timeout-grace=SECONDS]\n"
-    "[/all] [/report[=FILE]] [/refresh=SECONDS] [retries] [/halt=...]",
+    "run", run_command, "CASEFILE",
     "runs each case that is not done, as the korva beside ksweep, in its\n"
     "folder, and keeps its record and its output in CASEFILE.sweep; a case\n"
     "is done when it has a done record of its words and its input files\n"
-    "as they are now (for every command)",
-    &kRunOptions};
+    "as they are now (for every command), so a case whose words or input\n"
+    "files changed since it ran runs again",
+    &kRunOptions, "run study.txt /jobs=8 /timeout=3600"};
 
 }  // namespace sweep

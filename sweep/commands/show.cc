@@ -7,7 +7,8 @@ namespace sweep {
 
 namespace {
 
-constexpr OptionTable kShowOptions{{}, is_sweep_option, nullptr, 2};
+constexpr OptionTable kShowOptions{{}, is_sweep_option, nullptr, 2, false, "show",
+                                   "one case at a time, by its line number or runid"};
 
 CommandEnd show_command(const std::vector<std::string>& words) {
   Options options;
@@ -29,6 +30,6 @@ const Command kShowCommand{"show", show_command, "CASEFILE LINE|RUNID",
                            "prints one case, by its line number or runid: its line, folder and\n"
                            "record with every attempt, korva's output and error, and the end of\n"
                            "the run's status and log files",
-                           &kShowOptions};
+                           &kShowOptions, "show study.txt c18"};
 
 }  // namespace sweep

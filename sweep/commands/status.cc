@@ -61,15 +61,15 @@ CommandEnd status_command(const std::vector<std::string>& words) {
 
 }  // namespace
 
-const OptionTable kStatusOptions{kOptions, is_sweep_option, nullptr, 1};
+const OptionTable kStatusOptions{kOptions, is_sweep_option, nullptr, 1, false, "status"};
 
 const Command kStatusCommand{
-    "status", status_command, "CASEFILE [/failed] [/tsv] [/casefile [/out=FILE]]",
+    "status", status_command, "CASEFILE",
     "prints every case with its outcome, attempts and why, and the\n"
     "totals; a case whose record is of other words or input files shows\n"
     "as changed; the cases of a submitted sweep that have no record yet\n"
     "show as pending or running, or lost (with Slurm's state) when their\n"
     "task ended without one",
-    &kStatusOptions};
+    &kStatusOptions, "status study.txt /failed"};
 
 }  // namespace sweep

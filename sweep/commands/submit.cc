@@ -25,14 +25,15 @@ constexpr OptionRule kOptions[] = {
     {.name = "/wait", .form = ValueForm::flag, .field = &Options::wait,
      .help = "waits until the array ends, with the progress of run;\n"
              "with /retries=N, submits the cases that end lost again"},
-    kRetriesOption,
-    kRetryWaitOption,
-    kRetryOnOption,
-    kHaltOption,
-    kGraceOption,
+    // As run's, told of in one line.
+    described(kRetriesOption, "N", nullptr),
+    described(kRetryWaitOption, "SECONDS", nullptr),
+    described(kRetryOnOption, "OUTCOME,...", nullptr),
+    described(kHaltOption, "K|P%|none", nullptr),
+    described(kGraceOption, "SECONDS", nullptr),
     {.value_name = "retries, /halt, /timeout-grace", .help = "as for run, within each task"},
     described(kReportOption, "FILE", "writes the page of report, and rewrites it while waiting"),
-    kRefreshOption,
+    described(kRefreshOption, "SECONDS", "the page reloads itself that often"),
     {.value_name = "-- sbatch words", .help = "passed to sbatch unchanged (--partition=..., --time=...)"},
 };
 
@@ -97,15 +98,13 @@ CommandEnd submit_command(const std::vector<std::string>& words) {
 
 }  // namespace
 
-const OptionTable kSubmitOptions{kOptions, is_sweep_option, nullptr, 1, true};
+const OptionTable kSubmitOptions{kOptions, is_sweep_option, nullptr, 1, true, "submit"};
 
 const Command kSubmitCommand{
-    "submit", submit_command,
-    "CASEFILE [/tasks=M] [/limit=K] [/jobs=J] [/all] [/wait]\n"
-    "[/report[=FILE]] [/refresh=SECONDS] [/timeout-grace=SECONDS]\n"
-    "[retries] [/halt=...] [-- sbatch words...]",
-    "puts the cases that are not done (or queued) on Slurm as one job\n"
-    "array (posix only); prints the job id and records it in CASEFILE.sweep",
-    &kSubmitOptions};
+    "submit", submit_command, "CASEFILE {options} [-- sbatch words...]",
+    "puts the cases that are not done, nor pending or running already, on\n"
+    "Slurm as one job array (posix only); prints the job id and records it\n"
+    "in CASEFILE.sweep",
+    &kSubmitOptions, "submit study.txt /limit=50 -- --partition=long --time=2:00:00 --mem=4G --account=thermo"};
 
 }  // namespace sweep

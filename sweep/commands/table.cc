@@ -1,6 +1,5 @@
 #include <cstdio>
 
-#include "common/text_compare.h"
 #include "sweep/answer_table.h"
 #include "sweep/commands/commands.h"
 
@@ -15,12 +14,7 @@ constexpr OptionRule kOptions[] = {
     {.value_name = "/csv /tsv /json", .help = "CSV (the default), tab-separated, or a JSON object a line"},
 };
 
-// Only the formats' names make a word an option.
-bool is_table_option(const std::string& word) {
-  return equal_ignoring_case(word, "/csv") || equal_ignoring_case(word, "/tsv") || equal_ignoring_case(word, "/json");
-}
-
-constexpr OptionTable kTableOptions{kOptions, is_table_option, nullptr, 1};
+constexpr OptionTable kTableOptions{kOptions, is_sweep_option, nullptr, 1, false, "table"};
 
 CommandEnd table_command(const std::vector<std::string>& words) {
   Options options;
@@ -42,11 +36,11 @@ CommandEnd table_command(const std::vector<std::string>& words) {
 
 }  // namespace
 
-const Command kTableCommand{"table", table_command, "CASEFILE [/csv] [/tsv] [/json]",
+const Command kTableCommand{"table", table_command, "CASEFILE",
                             "prints a row per case: line, folder, runid, the parameters, outcome,\n"
                             "attempts, code, runtype, wall, host, and the values that the case\n"
                             "file's lines \"value NAME FILE TEXT [/last]\" read: the number after\n"
                             "TEXT on the first (or last) line holding it in the run's <runid>.FILE",
-                            &kTableOptions};
+                            &kTableOptions, "table study.txt > answers.csv"};
 
 }  // namespace sweep

@@ -24,8 +24,12 @@ bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSo
   for (const std::string& word : words) {
     ParameterSource source;
     std::string error;
-    if (is_list_word(word)) {
+    // A word with "=" that no file has is taken for a list, and said so
+    // when it is none.
+    const bool list = is_list_word(word) || (word.find('=') != std::string::npos && !platform::file_status_ok(word));
+    if (list) {
       if (!parse_list_word(word, source, &error)) {
+        if (!is_list_word(word)) error = word + ", taken for a list as no file has that name" + error.substr(word.size());
         std::fprintf(stderr, "Error: %s\n", error.c_str());
         ok = false;
         continue;

@@ -154,6 +154,17 @@ TEST_F(Grid, RefusalsWriteNothing) {
        {"Error: lines.csv: the value of T in row 2 holds a line end, which a param line cannot hold"}},
       {{"t.inp", "T=1", "P=1", "/into"}, {"Error: /into needs a value: /into=..."}},
       {{"t.inp"}, {"Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)"}},
+      // A word that is no list and no file, a misspelt option, korva words
+      // that korva would refuse.
+      {{"t.inp", "T-in=1,2,3", "P=1"},
+       {"Error: T-in=1,2,3, taken for a list as no file has that name: a list is NAME=v1,v2,... or "
+        "NAME=FROM:TO:STEP, NAME of letters, digits and _"}},
+      {{"t.inp", "T=1", "P=1", "/inot=x"}, {"Error: unknown option /inot=x for ksweep grid (did you mean /into=?)"}},
+      {{"t.inp", "T=1", "P=1", "/batch", "/btach"},
+       {"Error: unknown option /btach for ksweep grid (did you mean /batch?)"}},
+      {{"t.inp", "T=1", "/batch", "P=1"}, {"Error: korva would refuse the words /batch P=1: unrecognized option: P=1"}},
+      {{"t.inp", "T=1", "P=1", "/insert"},
+       {"Error: korva would refuse the words /insert: incorrect or missing argument for option </insert>"}},
   };
   const std::vector<std::string> before = harness::list_dir(site.run);
   // With /out, a refusal leaves no case file either.
