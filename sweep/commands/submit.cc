@@ -5,7 +5,7 @@
 #include "sweep/commands/commands.h"
 #include "sweep/page/live_page.h"
 #include "sweep/plan.h"
-#include "sweep/slurm/slurm_backend.h"
+#include "sweep/cluster/cluster_backend.h"
 #include "sweep/summary.h"
 #include "sweep/sweep_lock.h"
 
@@ -17,7 +17,8 @@ constexpr OptionRule kOptions[] = {
     described(kTasksOption, "M",
               "at most M array tasks, each running its block of the\n"
               "cases (default: as many tasks as the partition's CPUs\n"
-              "run at once, each taking its next case as it goes)"),
+              "or the queue's slots run at once, each taking its next\n"
+              "case as it goes)"),
     {.name = "/limit", .form = ValueForm::number, .low = 1, .high = 100000000, .field = &Options::limit,
      .needs = "/limit needs a whole number, at least 1", .value_name = "K", .help = "at most K tasks at once"},
     described(defaulting(kJobsOption, 1), "J", "cases at once within a task (default {default})"),
@@ -33,20 +34,27 @@ constexpr OptionRule kOptions[] = {
     {.value_name = "retries, /halt, /timeout-grace", .help = "as for run, within each task"},
     described(kReportOption, "FILE", "writes the page of report, and rewrites it while waiting"),
     kRefreshOption,
-    {.value_name = "-- sbatch words", .help = "passed to sbatch unchanged (--partition=..., --time=...)"},
+    {.name = "/scheduler", .form = ValueForm::needed_text, .field = &Options::scheduler,
+     .value_name = "slurm|gridengine",
+     .help = "the cluster's scheduler (default: the one whose sbatch or\n"
+             "qsub is on PATH)"},
+    {.value_name = "-- scheduler words",
+     .help = "passed to sbatch or qsub unchanged (--partition=..., -q ...)"},
 };
 
 CommandEnd submit_command(const std::vector<std::string>& words) {
-  Backend& slurm = slurm_backend();
   std::string err;
-  if (!slurm.usable("submit", &err)) return refused(err);
+  if (!cluster_backend(*schedulers()[0]).usable("submit", &err)) return refused(err);
   Submission submission;
   submission.started = platform::monotonic_seconds();
   Options options;
   CaseFile file;
-  if (!parse_case_command(words, kSubmitOptions, options, &err) || !read_case_file(options.words[0], file, &err) ||
+  Scheduler* scheduler = nullptr;
+  if (!parse_case_command(words, kSubmitOptions, options, &err) ||
+      !choose_scheduler(options.scheduler.text, scheduler, &err) || !read_case_file(options.words[0], file, &err) ||
       !korva_beside(submission.korva, &err))
     return refused(err);
+  Backend& cluster = cluster_backend(*scheduler);
   // Held while it submits and waits: a run meanwhile would run the cases
   // the tasks are given. The tasks take no lock.
   SweepLock lock;
@@ -75,7 +83,7 @@ CommandEnd submit_command(const std::vector<std::string>& words) {
   ProgressDisplay display = progress_display(false);
   LivePage page = live_page(options.report.given, page_settings(options.report, options), display);
   Submitted submitted;
-  const bool ok = slurm.submit(file, plan.cases, submission, {progress_observer(display, ""), page_observer(page, file)},
+  const bool ok = cluster.submit(file, plan.cases, submission, {progress_observer(display, ""), page_observer(page, file)},
                                submitted, &err);
   clear_progress(display);
   if (!ok) return refused(err);
@@ -103,9 +111,10 @@ const Command kSubmitCommand{
     "submit", submit_command,
     "CASEFILE [/tasks=M] [/limit=K] [/jobs=J] [/all] [/wait]\n"
     "[/report[=FILE]] [/refresh=SECONDS] [/timeout-grace=SECONDS]\n"
-    "[retries] [/halt=...] [-- sbatch words...]",
-    "puts the cases that are not done (or queued) on Slurm as one job\n"
-    "array (posix only); prints the job id and records it in CASEFILE.sweep",
+    "[/scheduler=slurm|gridengine] [retries] [/halt=...] [-- words...]",
+    "puts the cases that are not done (or queued) on a cluster, Slurm or\n"
+    "Grid Engine, as one job array (posix only); prints the job id and\n"
+    "records it in CASEFILE.sweep",
     &kSubmitOptions};
 
 }  // namespace sweep

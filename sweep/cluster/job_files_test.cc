@@ -1,6 +1,6 @@
 // What a submission keeps in the sweep folder: the share file and the job
 // file read back as written.
-#include "sweep/slurm/slurm_files.h"
+#include "sweep/cluster/job_files.h"
 
 #include <gtest/gtest.h>
 
