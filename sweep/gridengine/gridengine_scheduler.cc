@@ -15,14 +15,27 @@ std::string gridengine_script(const JobScript& job) {
   text += "# One task of the sweep: its share of the cases, run by the installation\n";
   text += "# that submitted them (the hosts see it at the same paths).\n";
   text += "exec >" + files + ".out 2>" + files + ".err\n";
-  text += task_command_line(job, "\"$JOB_ID\"", "\"$((SGE_TASK_ID - 1))\"");
+  // A qdel (with -notify) sends SIGUSR2 to the job before it kills it: the
+  // task, which takes no notice of it, is told as by Slurm's cancel, with
+  // SIGTERM, and interrupts its cases. (Grid Engine kills only the job's
+  // process group; a korva and its engine run in groups of their own.)
+  std::string start = task_command_line(job, "\"$JOB_ID\"", "\"$((SGE_TASK_ID - 1))\"");
+  start.pop_back();
+  text += "(trap '' USR2; " + start + ") &\n";
+  text += "task=$!\n";
+  text += "trap 'kill -TERM $task' USR2\n";
+  // Until the task has ended: a wait that the trap broke off waits again.
+  text += "wait $task; status=$?\n";
+  text += "while kill -0 $task 2>/dev/null; do wait $task; status=$?; done\n";
+  text += "exit $status\n";
   return text;
 }
 
 std::vector<std::string> gridengine_qsub_words(const JobScript& job) {
-  // -V: the tasks see the submitting environment, as Slurm's do.
+  // -V: the tasks see the submitting environment, as Slurm's do; -notify:
+  // a qdel warns them first.
   std::vector<std::string> words{"-terse", "-t", "1-" + std::to_string(job.tasks), "-N", job_name_of(job.case_file),
-                                 "-o", "/dev/null", "-e", "/dev/null", "-V"};
+                                 "-o", "/dev/null", "-e", "/dev/null", "-V", "-notify"};
   if (job.limit > 0) {
     words.push_back("-tc");
     words.push_back(std::to_string(job.limit));

@@ -149,7 +149,8 @@ TEST(GridEngineState, SlotsOfTheQueuesAndTheArrayLimit) {
 }
 
 // The script names every path quoted, counts the tasks from 0 for ksweep,
-// and sends each task's output to its files in the sweep folder.
+// sends each task's output to its files in the sweep folder, and passes
+// qdel's warning on to the task as an interrupt.
 TEST(GridEngineJob, ScriptAndQsubWords) {
   JobScript job;
   job.case_file = "/w/it's 50% $(x)/study one.txt";
@@ -160,17 +161,18 @@ TEST(GridEngineJob, ScriptAndQsubWords) {
   job.tasks = 8;
   job.jobs = 2;
   job.scheduler = "gridengine";
-  EXPECT_EQ(gridengine_script(job),
-            "#!/bin/sh\n"
-            "# One task of the sweep: its share of the cases, run by the installation\n"
-            "# that submitted them (the hosts see it at the same paths).\n"
-            "exec >'/w/it'\\''s 50% $(x)/study one.txt.sweep/gridengine-'\"$JOB_ID.$SGE_TASK_ID\".out "
-            "2>'/w/it'\\''s 50% $(x)/study one.txt.sweep/gridengine-'\"$JOB_ID.$SGE_TASK_ID\".err\n"
-            "exec '/opt/k o/xeq/ksweep' task '/w/it'\\''s 50% $(x)/study one.txt' "
-            "'/w/it'\\''s 50% $(x)/study one.txt.sweep/job.share' \"$JOB_ID\" \"$((SGE_TASK_ID - 1))\" "
-            "/tasks=8 /jobs=2 '/korva=/opt/k o/xeq/korva' /scheduler=gridengine\n");
+  const std::string script = gridengine_script(job);
+  EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
+  for (const char* line :
+       {"\nexec >'/w/it'\\''s 50% $(x)/study one.txt.sweep/gridengine-'\"$JOB_ID.$SGE_TASK_ID\".out "
+        "2>'/w/it'\\''s 50% $(x)/study one.txt.sweep/gridengine-'\"$JOB_ID.$SGE_TASK_ID\".err\n",
+        "\n(trap '' USR2; exec '/opt/k o/xeq/ksweep' task '/w/it'\\''s 50% $(x)/study one.txt' "
+        "'/w/it'\\''s 50% $(x)/study one.txt.sweep/job.share' \"$JOB_ID\" \"$((SGE_TASK_ID - 1))\" "
+        "/tasks=8 /jobs=2 '/korva=/opt/k o/xeq/korva' /scheduler=gridengine) &\n",
+        "\ntrap 'kill -TERM $task' USR2\n"})
+    EXPECT_NE(script.find(line), std::string::npos) << line << "\n" << script;
   EXPECT_EQ(gridengine_qsub_words(job), (std::vector<std::string>{"-terse", "-t", "1-8", "-N", "study_one.txt", "-o",
-                                                                  "/dev/null", "-e", "/dev/null", "-V"}));
+                                                                  "/dev/null", "-e", "/dev/null", "-V", "-notify"}));
   job.limit = 3;
   const std::vector<std::string> limited = gridengine_qsub_words(job);
   EXPECT_EQ(std::vector<std::string>(limited.end() - 2, limited.end()), (std::vector<std::string>{"-tc", "3"}));

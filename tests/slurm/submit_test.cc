@@ -16,11 +16,17 @@
 #include <thread>
 #include <vector>
 
+#include "tests/harness/cluster_study.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
 
 namespace {
 
+using cluster_study::processes_in;
+using cluster_study::settled;
+using cluster_study::status_of;
+using cluster_study::StudyCase;
+using cluster_study::write_study;
 using harness::join;
 using sweep_study::Row;
 
@@ -51,57 +57,12 @@ sweep_study::Background& resubmit_sweep() {
   return sweep;
 }
 
-harness::ProcessResult ksweep_in(const std::string& dir, const std::vector<std::string>& args,
+// A submit is Slurm's by its name: the test machine has Grid Engine's
+// client too.
+harness::ProcessResult ksweep_in(const std::string& dir, std::vector<std::string> args,
                                  const harness::EnvChanges& env = {}) {
+  if (args.size() > 1 && args[0] == "submit") args.insert(args.begin() + 2, "/scheduler=slurm");
   return harness::run_program(harness::ksweep_exe(), args, dir, env);
-}
-
-// Writes a study of the stand-in inputs and a case file naming them in
-// order, one folder after another.
-struct StudyCase {
-  std::string folder, runid;
-  std::vector<std::string> directives;
-};
-void write_study(const std::string& dir, const std::string& case_file, const std::vector<StudyCase>& cases) {
-  std::string text, folder = ".";
-  for (const StudyCase& c : cases) {
-    harness::make_dir(join(dir, c.folder));
-    harness::write_input(join(join(dir, c.folder), c.runid + ".inp"), c.directives);
-    if (c.folder != folder) text += "cd \"" + (folder == "." ? c.folder : "../" + c.folder) + "\"\n";
-    folder = c.folder;
-    text += "korva " + c.runid + "\n";
-  }
-  harness::write_file(join(dir, case_file), text);
-}
-
-std::map<std::string, Row> status_of(const std::string& dir, const std::string& case_file) {
-  return sweep_study::tsv_rows(ksweep_in(dir, {"status", case_file, "/tsv"}).out);
-}
-
-// Polls status until no case is pending or running; false after limit
-// seconds.
-bool settled(const std::string& dir, const std::string& case_file, int limit, std::map<std::string, Row>& rows) {
-  for (int waited = 0; waited < limit * 4; ++waited) {
-    rows = status_of(dir, case_file);
-    if (!rows.empty() && std::none_of(rows.begin(), rows.end(), [](const auto& r) {
-          return r.second.at("outcome") == "pending" || r.second.at("outcome") == "running";
-        }))
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  return false;
-}
-
-// The processes whose working folder is inside dir: what korva and its
-// engine would be, were they left running.
-std::vector<std::string> processes_in(const std::string& dir) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec).string();
-    if (!ec && cwd.compare(0, dir.size(), dir) == 0) found.push_back(entry.path().filename().string());
-  }
-  return found;
 }
 
 struct Cluster : ::testing::Environment {
@@ -119,7 +80,7 @@ struct Cluster : ::testing::Environment {
                   {{".", "long", {"count long.n", "upto 1 sleep 600000", harness::kFinished}},
                    {".", "after", {harness::kFinished}}});
       ASSERT_TRUE(resubmit_sweep().start(resubmit_study(),
-                                         {"submit", "study.txt", "/tasks=1", "/wait", "/retries=1", "--", "--time=1"}));
+                                         {"submit", "study.txt", "/scheduler=slurm", "/tasks=1", "/wait", "/retries=1", "--", "--time=1"}));
     }
     if (!should_run(kTimeLimitTest)) return;
     // One task of two cases: the first outlasts the limit, the second never
@@ -285,7 +246,7 @@ TEST_F(Submit, CancelInTheMiddle) {
   }
   for (const char* c : {"t1/w3", "t2/w5"}) {
     EXPECT_EQ(rows.at(c).at("outcome"), "lost") << c;
-    EXPECT_EQ(rows.at(c).at("slurm"), "CANCELLED") << c;
+    EXPECT_EQ(rows.at(c).at("scheduler"), "CANCELLED") << c;
   }
   const std::string table = ksweep({"status", "study.txt"}).out;
   EXPECT_NE(table.find("lost (CANCELLED)"), std::string::npos) << table;
@@ -311,7 +272,7 @@ TEST_F(Submit, TheGraceReachesTheTasks) {
   std::map<std::string, Row> rows;
   ASSERT_TRUE(settled(dir, "study.txt", 60, rows));
   const Row& row = rows.at("./stubborn");
-  EXPECT_EQ(row.at("outcome"), "interrupted") << row.at("slurm");
+  EXPECT_EQ(row.at("outcome"), "interrupted") << row.at("scheduler");
   const std::string why = row.at("why");
   const std::string ended = "interrupted by the sweep; ended 0 s later";
   EXPECT_TRUE(why.size() >= ended.size() && why.compare(why.size() - ended.size(), ended.size(), ended) == 0) << why;
@@ -359,29 +320,7 @@ TEST_F(Submit, ATaskKilledInACaseLeavesItLost) {
   const harness::ProcessResult submit = ksweep({"submit", "study.txt"});
   ASSERT_EQ(submit.status, 0) << submit.out << submit.err;
   ASSERT_TRUE(harness::wait_for(in_study("started")));
-  // The task's ksweep first, then its korva and the engine; the tasks of
-  // the other cases (still in theirs on a busy machine) are left alone.
-  const auto parent_of = [](const std::string& pid) {
-    const std::string stat = harness::read_file("/proc/" + pid + "/stat");
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string state, parent;
-    fields >> state >> parent;
-    return parent;
-  };
-  std::string task, korva;
-  for (const std::string& pid : processes_in(dir)) {
-    const std::string parent = parent_of(pid);
-    if (harness::read_file("/proc/" + pid + "/cmdline").find(std::string("\0slow", 5)) != std::string::npos &&
-        harness::read_file("/proc/" + parent + "/cmdline").find(std::string("\0task\0", 6)) != std::string::npos) {
-      task = parent;
-      korva = pid;
-    }
-  }
-  ASSERT_FALSE(task.empty());
-  ASSERT_EQ(kill(std::stoi(task), SIGKILL), 0);
-  for (const std::string& pid : processes_in(dir))
-    if (pid == korva || parent_of(pid) == korva) kill(std::stoi(pid), SIGKILL);
-
+  ASSERT_TRUE(cluster_study::kill_task_of(dir, "slow"));
   std::map<std::string, Row> rows;
   ASSERT_TRUE(settled(dir, "study.txt", 60, rows));
   EXPECT_EQ(rows.at("./slow").at("outcome"), "lost");
@@ -456,7 +395,7 @@ TEST_F(Submit, ABrokenInstallationStopsTheTask) {
     if (row.at("outcome") != "not run") continue;
     ++not_run;
     EXPECT_EQ(row.at("why"), "Slurm task " + job + "_0 stopped: " + reason) << name;
-    EXPECT_EQ(row.at("slurm"), "") << name;
+    EXPECT_EQ(row.at("scheduler"), "") << name;
   }
   EXPECT_EQ(attempts, 10u);
   EXPECT_EQ(not_run, 25u);
@@ -510,7 +449,7 @@ TEST_F(Submit, TimeLimit) {
   const std::string outcome = rows.at("./long").at("outcome");
   EXPECT_TRUE(outcome == "interrupted" || outcome == "lost") << outcome;
   EXPECT_EQ(rows.at("./after").at("outcome"), "lost");
-  EXPECT_EQ(rows.at("./after").at("slurm"), "TIMEOUT");
+  EXPECT_EQ(rows.at("./after").at("scheduler"), "TIMEOUT");
   EXPECT_NE(ksweep_in(time_limit_study(), {"status", "study.txt"}).out.find("lost (TIMEOUT)"), std::string::npos);
 }
 
