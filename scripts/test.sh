@@ -40,5 +40,5 @@ case $which in
 esac
 case $which in
   bench|all) "$root/bench/run.sh" --quick && "$root/bench/sweep.sh" --quick &&
-               "$root/bench/slurm.sh" --quick ;;
+               "$root/bench/slurm.sh" --quick && "$root/bench/gridengine.sh" --quick ;;
 esac

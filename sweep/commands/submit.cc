@@ -49,12 +49,9 @@ CommandEnd submit_command(const std::vector<std::string>& words) {
   submission.started = platform::monotonic_seconds();
   Options options;
   CaseFile file;
-  Scheduler* scheduler = nullptr;
-  if (!parse_case_command(words, kSubmitOptions, options, &err) ||
-      !choose_scheduler(options.scheduler.text, scheduler, &err) || !read_case_file(options.words[0], file, &err) ||
+  if (!parse_case_command(words, kSubmitOptions, options, &err) || !read_case_file(options.words[0], file, &err) ||
       !korva_beside(submission.korva, &err))
     return refused(err);
-  Backend& cluster = cluster_backend(*scheduler);
   // Held while it submits and waits: a run meanwhile would run the cases
   // the tasks are given. The tasks take no lock.
   SweepLock lock;
@@ -73,6 +70,9 @@ CommandEnd submit_command(const std::vector<std::string>& words) {
     std::printf("Nothing to submit: %s\n", totals_line(tally).c_str());
     return finished(exit_status_of(tally));
   }
+  Scheduler* scheduler = nullptr;
+  if (!choose_scheduler(options.scheduler.text, scheduler, &err)) return refused(err);
+  Backend& cluster = cluster_backend(*scheduler);
   submission.run.jobs = unsigned(options.jobs.number);
   submission.run.retry = retry_policy(options);
   submission.tasks = std::size_t(options.tasks.number);

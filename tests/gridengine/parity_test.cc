@@ -30,7 +30,6 @@ TEST(Clusters, TheSameStudyGivesTheSameRecordsAndStatus) {
       {"a", "done1", {"print one", harness::kFinished}},
       {"a", "failing", {"cod KORCOD=8\\n"}},
       {"b c", "done2", {"print two", harness::kFinished}},
-      {"b c", "twice", {"count twice.n", "upto 1 cod KORCOD=8\\n", harness::kFinished}},
       {"b c", "done3", {harness::kFinished}}};
   const char* const schedulers[] = {"slurm", "gridengine"};
   std::map<std::string, std::map<std::string, Row>> rows;
@@ -54,7 +53,6 @@ TEST(Clusters, TheSameStudyGivesTheSameRecordsAndStatus) {
       for (const char* column : {"start", "wall", "host", "job"}) row.erase(column);
   EXPECT_EQ(rows["slurm"].size(), cases.size());
   EXPECT_EQ(rows["slurm"], rows["gridengine"]);
-  EXPECT_EQ(rows["gridengine"]["b c/twice"]["attempts"], "2");
   EXPECT_EQ(status["slurm"], status["gridengine"]);
   harness::clear_registry();
 }

@@ -43,7 +43,7 @@ struct Cell : ::testing::Environment {
 };
 ::testing::Environment* const cell = ::testing::AddGlobalTestEnvironment(new Cell);
 
-class Submit : public ::testing::Test {
+class OnTheCell : public ::testing::Test {
  protected:
   void SetUp() override { dir = harness::make_scratch_dir(); }
   // A submit is Grid Engine's by its name: the test machine has Slurm's
@@ -61,7 +61,7 @@ class Submit : public ::testing::Test {
 // 20 cases in two folders, every seventh failing, on the tasks the queue's
 // slots offer: every case runs once and is recorded by its task; a second
 // submit, after the failing inputs are mended, runs only those.
-TEST_F(Submit, StudyOnTheCellAndResubmittingTheFailed) {
+TEST_F(OnTheCell, StudyOnTheCellAndResubmittingTheFailed) {
   std::vector<StudyCase> cases;
   std::set<std::string> failing;
   for (int i = 0; i < 20; ++i) {
@@ -115,7 +115,7 @@ TEST_F(Submit, StudyOnTheCellAndResubmittingTheFailed) {
 
 // -tc: one case per task, never more cases at once than /limit lets tasks
 // run, and that many reached.
-TEST_F(Submit, LimitHolds) {
+TEST_F(OnTheCell, LimitHolds) {
   std::vector<StudyCase> cases;
   for (int i = 0; i < 6; ++i) {
     const std::string runid = "p" + std::to_string(i);
@@ -142,7 +142,7 @@ TEST_F(Submit, LimitHolds) {
 // end interrupted or lost, the waiting ones lost as deleted (Grid Engine
 // keeps nothing of an ended job: the job file says it was cancelled), and
 // nothing of theirs runs on.
-TEST_F(Submit, CancelInTheMiddle) {
+TEST_F(OnTheCell, CancelInTheMiddle) {
   const std::vector<std::string> sleeper{"stamp started", "sleep 600000", harness::kFinished};
   std::vector<StudyCase> cases{{"t0", "quick", {harness::kFinished}}, {"t0", "s1", sleeper},
                                {"t1", "s2", sleeper},                   {"t1", "w3", {harness::kFinished}},
@@ -186,7 +186,7 @@ TEST_F(Submit, CancelInTheMiddle) {
 
 // A task killed in the middle of a case leaves that case lost with no
 // state, and no other task takes it up; the other cases run once each.
-TEST_F(Submit, ATaskKilledInACaseLeavesItLost) {
+TEST_F(OnTheCell, ATaskKilledInACaseLeavesItLost) {
   write_study(dir, "study.txt",
               {{".", "quick1", {"tally ran.txt quick1", harness::kFinished}},
                {".", "slow", {"tally ran.txt slow", "stamp started", "sleep 600000", harness::kFinished}},
@@ -211,7 +211,7 @@ TEST_F(Submit, ATaskKilledInACaseLeavesItLost) {
 
 // qdel by hand in the middle of submit /wait with a retry: the lost case
 // goes again as an array of just that one, and ends done.
-TEST_F(Submit, LostToAQdelGoAgain) {
+TEST_F(OnTheCell, LostToAQdelGoAgain) {
   write_study(dir, "study.txt",
               {{".", "long", {"count long.n", "stamp started", "upto 1 sleep 600000", harness::kFinished}},
                {".", "after", {harness::kFinished}}});
@@ -238,7 +238,7 @@ TEST_F(Submit, LostToAQdelGoAgain) {
 // With no /tasks, as many tasks as the queues named (or all) offer slots,
 // divided by the slots of a parallel environment, within the cases. The
 // jobs are held, then cancelled.
-TEST_F(Submit, DefaultTasksFromTheQueuesSlots) {
+TEST_F(OnTheCell, DefaultTasksFromTheQueuesSlots) {
   std::vector<StudyCase> cases;
   for (int i = 0; i < 20; ++i) cases.push_back({i < 3 ? "few" : "more", "c" + std::to_string(i), {harness::kFinished}});
   write_study(dir, "study.txt", cases);
@@ -267,7 +267,7 @@ TEST_F(Submit, DefaultTasksFromTheQueuesSlots) {
 
 // Submissions that must not reach the queue: nothing is submitted, and no
 // job is recorded.
-TEST_F(Submit, RefusedOrFailedSubmitsNothing) {
+TEST_F(OnTheCell, RefusedOrFailedSubmitsNothing) {
   write_study(dir, "study.txt", {{".", "a", {"stamp a.ran", harness::kFinished}}});
   harness::make_dir(in_study("no tools"));
   const auto plain = [&](const std::vector<std::string>& args, const harness::EnvChanges& env = {}) {

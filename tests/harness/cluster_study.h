@@ -94,9 +94,15 @@ inline bool kill_task_of(const std::string& dir, const std::string& runid) {
       korva = pid;
     }
   }
-  if (task.empty() || kill(std::stoi(task), SIGKILL) != 0) return false;
+  if (task.empty()) return false;
+  // The engine is found before any kill: once korva is gone, it is no
+  // longer korva's child.
+  std::vector<std::string> engine;
   for (const std::string& pid : processes_in(dir))
-    if (pid == korva || parent_of(pid) == korva) kill(std::stoi(pid), SIGKILL);
+    if (parent_of(pid) == korva) engine.push_back(pid);
+  if (kill(std::stoi(task), SIGKILL) != 0) return false;
+  kill(std::stoi(korva), SIGKILL);
+  for (const std::string& pid : engine) kill(std::stoi(pid), SIGKILL);
   return true;
 }
 
