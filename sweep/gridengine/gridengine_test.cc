@@ -152,15 +152,10 @@ TEST(GridEngineState, SlotsOfTheQueuesAndTheArrayLimit) {
 // sends each task's output to its files in the sweep folder, and passes
 // qdel's warning on to the task as an interrupt.
 TEST(GridEngineJob, ScriptAndQsubWords) {
-  JobScript job;
-  job.case_file = "/w/it's 50% $(x)/study one.txt";
-  job.sweep_folder = "/w/it's 50% $(x)/study one.txt.sweep";
-  job.share_file = job.sweep_folder + "/job.share";
-  job.ksweep = "/opt/k o/xeq/ksweep";
-  job.korva = "/opt/k o/xeq/korva";
-  job.tasks = 8;
-  job.jobs = 2;
-  job.scheduler = "gridengine";
+  const std::string folder = "/w/it's 50% $(x)/study one.txt.sweep";
+  JobScript job{.case_file = "/w/it's 50% $(x)/study one.txt", .sweep_folder = folder,
+                .share_file = folder + "/job.share", .ksweep = "/opt/k o/xeq/ksweep",
+                .korva = "/opt/k o/xeq/korva", .tasks = 8, .jobs = 2, .task_words = {}, .scheduler = "gridengine"};
   const std::string script = gridengine_script(job);
   EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
   for (const char* line :

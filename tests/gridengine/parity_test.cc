@@ -19,12 +19,7 @@ using sweep_study::Row;
 TEST(Clusters, TheSameStudyGivesTheSameRecordsAndStatus) {
   ASSERT_TRUE(cluster_study::use_gridengine_cell());
   const std::string root = harness::make_scratch_dir("ClusterParity");
-  const std::string top = join(root, "top");
-  harness::make_dir(top);
-  harness::make_installation(top);
-  harness::Registry registry;
-  registry.product_top = top;
-  harness::set_registry(registry);
+  cluster_study::install_site(root);
 
   const std::vector<StudyCase> cases{
       {"a", "done1", {"print one", harness::kFinished}},

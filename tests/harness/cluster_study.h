@@ -42,6 +42,50 @@ inline void write_study(const std::string& dir, const std::string& case_file, co
   harness::write_file(join(dir, case_file), text);
 }
 
+// An installation in root/top, registered for the programs the tests start.
+inline void install_site(const std::string& root) {
+  const std::string top = join(root, "top");
+  harness::make_dir(top);
+  harness::make_installation(top);
+  harness::Registry registry;
+  registry.product_top = top;
+  harness::set_registry(registry);
+}
+
+// Cases that stamp their start and end around a sleep, and the most of
+// them that ran at once by those stamps.
+inline std::vector<StudyCase> stamped_cases(int count, int sleep_ms) {
+  std::vector<StudyCase> cases;
+  for (int i = 0; i < count; ++i) {
+    const std::string runid = "p" + std::to_string(i);
+    cases.push_back({".", runid, {"stamp " + runid + ".start", "sleep " + std::to_string(sleep_ms),
+                                  "stamp " + runid + ".end", harness::kFinished}});
+  }
+  return cases;
+}
+inline int most_at_once(const std::string& dir, const std::vector<StudyCase>& cases) {
+  std::vector<std::pair<long long, int>> events;  // time, +1 start / -1 end
+  for (const StudyCase& c : cases) {
+    events.push_back({std::stoll(harness::read_file(join(dir, c.runid + ".start"))), 1});
+    events.push_back({std::stoll(harness::read_file(join(dir, c.runid + ".end"))), -1});
+  }
+  std::sort(events.begin(), events.end());
+  int running = 0, most = 0;
+  for (const auto& event : events) most = std::max(most, running += event.second);
+  return most;
+}
+
+// The study of a cancel in the middle, for three tasks of two cases: one
+// case done, three running (they stamp "started" in their folder), two
+// waiting in their tasks.
+inline std::vector<StudyCase> cancel_study() {
+  const std::vector<std::string> sleeper{"stamp started", "sleep 600000", harness::kFinished};
+  return {{"t0", "quick", {harness::kFinished}}, {"t0", "s1", sleeper}, {"t1", "s2", sleeper},
+          {"t1", "w3", {harness::kFinished}},    {"t2", "s4", sleeper}, {"t2", "w5", {harness::kFinished}}};
+}
+inline const char* const kCancelRunning[] = {"t0/s1", "t1/s2", "t2/s4"};
+inline const char* const kCancelWaiting[] = {"t1/w3", "t2/w5"};
+
 inline std::map<std::string, Row> status_of(const std::string& dir, const std::string& case_file) {
   return sweep_study::tsv_rows(harness::run_program(harness::ksweep_exe(), {"status", case_file, "/tsv"}, dir).out);
 }
@@ -70,6 +114,17 @@ inline std::vector<std::string> processes_in(const std::string& dir) {
     if (!ec && cwd.compare(0, dir.size(), dir) == 0) found.push_back(entry.path().filename().string());
   }
   return found;
+}
+
+// Waits up to 10 s for every process in dir to end, and says which did not
+// (an empty list when none is left); a korva left so holds its run lock.
+inline std::vector<std::string> left_running(const std::string& dir, const std::vector<StudyCase>& cases) {
+  for (int waited = 0; waited < 100 && !processes_in(dir).empty(); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::vector<std::string> left = processes_in(dir);
+  for (const StudyCase& c : cases)
+    if (sweep_study::lock_held(join(join(dir, c.folder), c.runid + ".lck"))) left.push_back(c.runid + ".lck");
+  return left;
 }
 
 inline std::string parent_of(const std::string& pid) {

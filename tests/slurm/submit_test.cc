@@ -32,11 +32,6 @@ using sweep_study::Row;
 
 constexpr const char* kFailing = "cod KORCOD=8\\n";
 
-std::string& installation_top() {
-  static std::string top;
-  return top;
-}
-
 // A time limit ends a task a minute or more after it starts: that job is
 // submitted as the test binary starts, so that it runs while the other
 // tests do, and its test (the last) only looks at the outcome.
@@ -67,13 +62,7 @@ harness::ProcessResult ksweep_in(const std::string& dir, std::vector<std::string
 
 struct Cluster : ::testing::Environment {
   void SetUp() override {
-    const std::string root = harness::make_scratch_dir("SlurmSite");
-    installation_top() = join(root, "top");
-    harness::make_dir(installation_top());
-    harness::make_installation(installation_top());
-    harness::Registry registry;
-    registry.product_top = installation_top();
-    harness::set_registry(registry);
+    cluster_study::install_site(harness::make_scratch_dir("SlurmSite"));
     if (should_run(kResubmitTest)) {
       resubmit_study() = harness::make_scratch_dir("SlurmResubmit");
       write_study(resubmit_study(), "study.txt",
@@ -195,25 +184,12 @@ TEST_F(Submit, StudyOnTheClusterAndResubmittingTheFailed) {
 // The stand-ins stamp their start and end: one case per task, so never
 // more cases at once than /limit lets tasks run, and that many reached.
 TEST_F(Submit, LimitHolds) {
-  std::vector<StudyCase> cases;
-  for (int i = 0; i < 6; ++i) {
-    const std::string runid = "p" + std::to_string(i);
-    cases.push_back({".", runid, {"stamp " + runid + ".start", "sleep 1000", "stamp " + runid + ".end",
-                                  harness::kFinished}});
-  }
+  const std::vector<StudyCase> cases = cluster_study::stamped_cases(6, 1000);
   write_study(dir, "pool.txt", cases);
   const harness::ProcessResult r = ksweep({"submit", "pool.txt", "/limit=2", "/wait"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find(": 6 cases in 6 tasks"), std::string::npos) << r.out;
-  std::vector<std::pair<long long, int>> events;  // time, +1 start / -1 end
-  for (const StudyCase& c : cases) {
-    events.push_back({std::stoll(harness::read_file(in_study(c.runid + ".start"))), 1});
-    events.push_back({std::stoll(harness::read_file(in_study(c.runid + ".end"))), -1});
-  }
-  std::sort(events.begin(), events.end());
-  int running = 0, most = 0;
-  for (const auto& event : events) most = std::max(most, running += event.second);
-  EXPECT_EQ(most, 2);
+  EXPECT_EQ(cluster_study::most_at_once(dir, cases), 2);
 }
 
 // Three tasks of two cases: one case done, three running, two waiting in
@@ -221,10 +197,7 @@ TEST_F(Submit, LimitHolds) {
 // are interrupted (or lost, should KillWait end them first), the waiting
 // ones lost as CANCELLED, and nothing of theirs runs on.
 TEST_F(Submit, CancelInTheMiddle) {
-  const std::vector<std::string> sleeper{"stamp started", "sleep 600000", harness::kFinished};
-  std::vector<StudyCase> cases{{"t0", "quick", {harness::kFinished}}, {"t0", "s1", sleeper},
-                               {"t1", "s2", sleeper},                   {"t1", "w3", {harness::kFinished}},
-                               {"t2", "s4", sleeper},                   {"t2", "w5", {harness::kFinished}}};
+  const std::vector<StudyCase> cases = cluster_study::cancel_study();
   write_study(dir, "study.txt", cases);
   const harness::ProcessResult submit = ksweep({"submit", "study.txt", "/tasks=3"});
   ASSERT_EQ(submit.status, 0) << submit.out << submit.err;
@@ -240,22 +213,18 @@ TEST_F(Submit, CancelInTheMiddle) {
   EXPECT_EQ(cancel.out.rfind("Cancelled job ", 0), 0u) << cancel.out;
   ASSERT_TRUE(settled(dir, "study.txt", 60, rows));
   EXPECT_EQ(rows.at("t0/quick").at("outcome"), "done");
-  for (const char* c : {"t0/s1", "t1/s2", "t2/s4"}) {
+  for (const char* c : cluster_study::kCancelRunning) {
     const std::string outcome = rows.at(c).at("outcome");
     EXPECT_TRUE(outcome == "interrupted" || outcome == "lost") << c << ": " << outcome;
   }
-  for (const char* c : {"t1/w3", "t2/w5"}) {
+  for (const char* c : cluster_study::kCancelWaiting) {
     EXPECT_EQ(rows.at(c).at("outcome"), "lost") << c;
     EXPECT_EQ(rows.at(c).at("scheduler"), "CANCELLED") << c;
   }
   const std::string table = ksweep({"status", "study.txt"}).out;
   EXPECT_NE(table.find("lost (CANCELLED)"), std::string::npos) << table;
   // A task's processes end within KillWait of the cancel.
-  for (int waited = 0; waited < 100 && !processes_in(dir).empty(); ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(processes_in(dir), std::vector<std::string>{});
-  for (const StudyCase& c : cases)
-    EXPECT_FALSE(sweep_study::lock_held(join(in_study(c.folder), c.runid + ".lck"))) << c.runid;
+  EXPECT_EQ(cluster_study::left_running(dir, cases), std::vector<std::string>{});
   EXPECT_EQ(ksweep({"cancel", "study.txt"}).out, "No job of this sweep is queued or running\n");
 }
 
