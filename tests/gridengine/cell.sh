@@ -97,12 +97,9 @@ EOF
   # client on this host for another host unless the names are one.
   echo "$host localhost" >"$common/host_aliases"
 
-  # The global configuration: root may run jobs, the execd spools here,
-  # reports every 2 s (a task shows as t until it does), and a qdel ends
-  # every process of a job (by the group id it gives them all), not only
-  # those of its process group: korva's engine runs in a group of its own.
+  # The global configuration: root may run jobs, the execd spools here and
+  # reports every 2 s (a task shows as t until it does).
   sed -e "s|^execd_spool_dir .*|execd_spool_dir $dir/spool/execd|" \
-      -e "s|^execd_params .*|execd_params ENABLE_ADDGRP_KILL=true|" \
       -e "s|^load_report_time .*|load_report_time 00:00:02|" \
       -e "s|^min_uid .*|min_uid 0|" -e "s|^min_gid .*|min_gid 0|" \
       -e "s|^max_aj_tasks .*|max_aj_tasks $max_tasks|" \
