@@ -22,3 +22,27 @@ bench_site() {
   unset KSIM_TOPS xsdf uslb ksini 2>/dev/null || true
   korva="$dir/korva" ksweep="$dir/ksweep"
 }
+
+# COUNT cases of SECONDS each appended to the study in DIR (in a folder f0),
+# with its case file study.txt and cases.txt, a line per case so far, for
+# the plain array script of each benchmark.
+bench_cases() {  # dir, count, seconds
+  mkdir -p "$1/f0"
+  awk -v d="$1" -v n="$2" -v s="$3" -v korva="$korva" 'BEGIN {
+    study = d "/study.txt"; cases = d "/cases.txt"
+    have = 0
+    while ((getline line < cases) > 0) have++
+    close(cases)
+    if (!have) print "cd f0" > study
+    for (i = have; i < have + n; i++) {
+      printf "%s\n", s > (d "/f0/c" i ".inp"); close(d "/f0/c" i ".inp")
+      print "korva c" i " /batch" >> study
+      print i >> cases
+    }
+  }'
+}
+
+now() { date +%s.%N; }
+newest() { find "$1" -name "$2" -printf '%T@\n' | sort -n | tail -1; }
+count() { find "$1" -name "$2" | wc -l; }
+calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }

@@ -42,28 +42,12 @@ work="$dir/slurm-work"
 rm -rf "$work"
 mkdir -p "$work"
 
-now() { date +%s.%N; }
-newest() { find "$1" -name "$2" -printf '%T@\n' | sort -n | tail -1; }
-count() { find "$1" -name "$2" | wc -l; }
 idle() { while [ -n "$(squeue -h)" ]; do sleep 0.2; done; }
-calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }
 
-# A study in $work/NAME: COUNT cases of SECONDS each appended (in a folder
-# f0), with its case file and the plain array script of every case so far.
+# A study in $work/NAME (bench_cases), with the plain array script of
+# every case so far.
 add_cases() {  # name, count, seconds
-  mkdir -p "$work/$1/f0"
-  awk -v d="$work/$1" -v n="$2" -v s="$3" -v korva="$korva" 'BEGIN {
-    study = d "/study.txt"; cases = d "/cases.txt"
-    have = 0
-    while ((getline line < cases) > 0) have++
-    close(cases)
-    if (!have) print "cd f0" > study
-    for (i = have; i < have + n; i++) {
-      printf "%s\n", s > (d "/f0/c" i ".inp"); close(d "/f0/c" i ".inp")
-      print "korva c" i " /batch" >> study
-      print i >> cases
-    }
-  }'
+  bench_cases "$work/$1" "$2" "$3"
   total=$(wc -l < "$work/$1/cases.txt")
   {
     echo "#!/bin/bash"
@@ -81,7 +65,7 @@ measure() {  # name
   idle
   rm -rf study.txt.sweep
   start=$(now)
-  "$ksweep" submit study.txt /wait > submit.out || true
+  "$ksweep" submit study.txt /scheduler=slurm /wait > submit.out || true
   [ "$(count study.txt.sweep "*.rec")" = "$total" ] || { echo "bench: ksweep left cases without a record" >&2; exit 1; }
   k=$(calc "$(newest study.txt.sweep "*.rec") - $start")
   tasks=$(sed -n 's/^Submitted job [0-9]*: .* in \([0-9]*\) tasks$/\1/p' submit.out)
@@ -125,7 +109,7 @@ mkdir -p "$work/huge/f0"
 awk -v n="$huge" 'BEGIN { print "cd f0"; for (i = 0; i < n; i++) print "korva c" i }' > "$work/huge/study.txt"
 cd "$work/huge"
 start=$(now)
-"$ksweep" submit study.txt -- --hold > submit.out
+"$ksweep" submit study.txt /scheduler=slurm -- --hold > submit.out
 end=$(now)
 job=$(sed -n 's/^Submitted job \([0-9]*\):.*/\1/p' submit.out)
 scancel "$job"
@@ -139,8 +123,8 @@ real_squeue=$(command -v squeue)
 printf '#!/bin/sh\necho >> "%s"\nexec "%s" "$@"\n' "$work/held/squeue.calls" "$real_squeue" > "$work/held/tools/squeue"
 chmod +x "$work/held/tools/squeue"
 cd "$work/held"
-"$ksweep" submit study.txt -- --hold > /dev/null
-"$ksweep" submit study.txt /all -- --hold > /dev/null
+"$ksweep" submit study.txt /scheduler=slurm -- --hold > /dev/null
+"$ksweep" submit study.txt /scheduler=slurm /all -- --hold > /dev/null
 : > squeue.calls
 start=$(now)
 PATH="$work/held/tools:$PATH" "$ksweep" status study.txt | tail -1

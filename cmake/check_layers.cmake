@@ -10,8 +10,9 @@
 # cmake -DSOURCE_DIR=<tree> -P check_layers.cmake
 cmake_policy(SET CMP0057 NEW)
 set(layers platform common install timer xeq sweep)
-# room:room it may include, for rooms that share what one of them holds.
-set(sweep_uses "")
+# room:room it may include, for rooms that share what one of them holds
+# (or room/file:room for the one file of a room that lists the others).
+set(sweep_uses slurm:cluster gridengine:cluster cluster/schedulers.cc:slurm cluster/schedulers.cc:gridengine)
 set(faults "")
 foreach(layer ${layers})
   list(FIND layers ${layer} rank)
@@ -33,7 +34,9 @@ foreach(layer ${layers})
         if(name MATCHES "^sweep/([a-z_]+)/")
           set(room ${CMAKE_MATCH_1})
         endif()
-        if(NOT room STREQUAL "commands" AND NOT room STREQUAL room_used AND NOT "${room}:${room_used}" IN_LIST sweep_uses)
+        string(REGEX REPLACE "^sweep/" "" file_in_room "${name}")
+        if(NOT room STREQUAL "commands" AND NOT room STREQUAL room_used AND NOT "${room}:${room_used}" IN_LIST sweep_uses
+           AND NOT "${file_in_room}:${room_used}" IN_LIST sweep_uses)
           string(APPEND faults "${name}: ${line}\n")
         endif()
       endif()

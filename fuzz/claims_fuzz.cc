@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sweep/slurm/claim.h"
+#include "sweep/cluster/claim.h"
 
 namespace {
 

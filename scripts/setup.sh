@@ -8,8 +8,9 @@ set -eu
 which=${1:-all}
 
 # One line a package: the stages that need it, then a shell test that holds
-# when what the package brings is there. The Slurm packages come with init
-# scripts; they are installed apart, with no daemon started (see below).
+# when what the package brings is there. The Slurm and Grid Engine packages
+# come with init scripts; they are installed apart, with no daemon started
+# and none left enabled (see below).
 checks='
 demo,posix,asan,windows,fuzz,bench cmake                       command -v cmake
 demo,posix,asan,windows,fuzz,bench ninja-build                 command -v ninja
@@ -29,6 +30,9 @@ posix,bench                        slurmctld                   test -x /usr/sbin
 posix,bench                        slurmd                      test -x /usr/sbin/slurmd
 posix,bench                        slurm-client                command -v sbatch
 posix,bench                        munge                       test -x /usr/sbin/munged
+posix,bench                        gridengine-master           test -x /usr/lib/gridengine/sge_qmaster
+posix,bench                        gridengine-exec             test -x /usr/lib/gridengine/sge_execd
+posix,bench                        gridengine-client           command -v qsub
 posix,windows                      chromium                    command -v chromium
 '
 
@@ -41,7 +45,7 @@ done)
 plain='' slurm=''
 for package in $missing; do
   case $package in
-    slurm* | munge) slurm="$slurm $package" ;;
+    slurm* | munge | gridengine-*) slurm="$slurm $package" ;;
     *) plain="$plain $package" ;;
   esac
 done
@@ -76,4 +80,9 @@ if [ -n "$slurm" ]; then
     chmod +x "$policy"
   fi
   apt-get install -y --no-install-recommends $slurm
+  # Grid Engine's packages enable their services for the next boot: none is
+  # left enabled (the tests start a cell of their own).
+  for service in gridengine-master gridengine-exec; do
+    [ ! -x /etc/init.d/$service ] || update-rc.d -f $service remove >/dev/null
+  done
 fi

@@ -32,7 +32,7 @@ esac
 # The Slurm tests (their time-limit case alone takes over a minute) run in
 # the posix stage only; the asan build leaves them out.
 case $which in
-  asan|all) run_build asan -DKORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKORVA_SLURM_TESTS=OFF \
+  asan|all) run_build asan -DKORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKORVA_SLURM_TESTS=OFF -DKORVA_GRIDENGINE_TESTS=OFF \
               -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang ;;
 esac
 case $which in
@@ -40,5 +40,5 @@ case $which in
 esac
 case $which in
   bench|all) "$root/bench/run.sh" --quick && "$root/bench/sweep.sh" --quick &&
-               "$root/bench/slurm.sh" --quick ;;
+               "$root/bench/slurm.sh" --quick && "$root/bench/gridengine.sh" --quick ;;
 esac

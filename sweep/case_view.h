@@ -41,7 +41,6 @@ struct SubmittedCase {
 };
 struct SubmittedCases {
   std::vector<SubmittedCase> cases;  // in the order of the file
-  std::vector<long long> active;     // the jobs that still have tasks queued or running
 };
 
 // How the states of a sweep's submitted cases are read: by the back end

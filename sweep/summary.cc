@@ -55,7 +55,7 @@ constexpr TsvColumn kTsvColumns[] = {
     {"err", [](const CaseView& v) { return v.record.err; }},
     {"words", [](const CaseView& v) { return v.record.words; }},
     {"job", [](const CaseView& v) { return v.record.job ? std::to_string(v.record.job) : ""; }},
-    {"slurm", [](const CaseView& v) { return v.scheduler; }},
+    {"scheduler", [](const CaseView& v) { return v.scheduler; }},
     {"why", [](const CaseView& v) { return v.record.why; }},
     {"attempts", [](const CaseView& v) { return std::to_string(attempt_count(v.record)); }},
     {"params", [](const CaseView& v) { return v.params; }},

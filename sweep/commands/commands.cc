@@ -3,7 +3,7 @@
 #include "platform/platform.h"
 #include "sweep/backend.h"
 #include "sweep/paths.h"
-#include "sweep/slurm/slurm_backend.h"
+#include "sweep/cluster/cluster_backend.h"
 #include "sweep/summary.h"
 
 namespace sweep {
@@ -24,9 +24,14 @@ bool parse_case_command(const std::vector<std::string>& words, const OptionTable
 
 namespace {
 
-// Every back end that a sweep's cases may have gone to; a new scheduler's
-// is added here.
-std::vector<Backend*> backends() { return {&this_machine_backend(), &slurm_backend()}; }
+// Every back end that a sweep's cases may have gone to: this machine and
+// each scheduler's cluster (a new scheduler is added in
+// cluster/schedulers.cc).
+std::vector<Backend*> backends() {
+  std::vector<Backend*> all{&this_machine_backend()};
+  for (Scheduler* scheduler : schedulers()) all.push_back(&cluster_backend(*scheduler));
+  return all;
+}
 
 }  // namespace
 

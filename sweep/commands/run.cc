@@ -30,7 +30,7 @@ constexpr OptionRule kOptions[] = {
               "doubling for each one after"),
     described(kRetryOnOption, "OUTCOME,...",
               "the outcomes that run again (default: busy,\n"
-              "not started, interrupted (not by ksweep), and lost on Slurm)"),
+              "not started, interrupted (not by ksweep), and lost on a cluster)"),
     described(kHaltOption, "K|P%|none",
               "starts no case once K cases (P % of the file's) ended\n"
               "not done; without it a sweep whose first 10 attempts\n"

@@ -68,8 +68,8 @@ const Command kStatusCommand{
     "prints every case with its outcome, attempts and why, and the\n"
     "totals; a case whose record is of other words or input files shows\n"
     "as changed; the cases of a submitted sweep that have no record yet\n"
-    "show as pending or running, or lost (with Slurm's state) when their\n"
-    "task ended without one",
+    "show as pending or running, or lost (with the scheduler's state) when\n"
+    "their task ended without one",
     &kStatusOptions, "status study.txt /failed"};
 
 }  // namespace sweep

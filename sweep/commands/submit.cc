@@ -5,7 +5,7 @@
 #include "sweep/commands/commands.h"
 #include "sweep/page/live_page.h"
 #include "sweep/plan.h"
-#include "sweep/slurm/slurm_backend.h"
+#include "sweep/cluster/cluster_backend.h"
 #include "sweep/summary.h"
 #include "sweep/sweep_lock.h"
 
@@ -17,7 +17,8 @@ constexpr OptionRule kOptions[] = {
     described(kTasksOption, "M",
               "at most M array tasks, each running its block of the\n"
               "cases (default: as many tasks as the partition's CPUs\n"
-              "run at once, each taking its next case as it goes)"),
+              "or the queue's slots run at once, each taking its next\n"
+              "case as it goes)"),
     {.name = "/limit", .form = ValueForm::number, .low = 1, .high = 100000000, .field = &Options::limit,
      .needs = "/limit needs a whole number, at least 1", .value_name = "K", .help = "at most K tasks at once"},
     described(defaulting(kJobsOption, 1), "J", "cases at once within a task (default {default})"),
@@ -34,13 +35,17 @@ constexpr OptionRule kOptions[] = {
     {.value_name = "retries, /halt, /timeout-grace", .help = "as for run, within each task"},
     described(kReportOption, "FILE", "writes the page of report, and rewrites it while waiting"),
     described(kRefreshOption, "SECONDS", "the page reloads itself that often"),
-    {.value_name = "-- sbatch words", .help = "passed to sbatch unchanged (--partition=..., --time=...)"},
+    {.name = "/scheduler", .form = ValueForm::needed_text, .field = &Options::scheduler,
+     .value_name = "slurm|gridengine",
+     .help = "the cluster's scheduler (default: the one whose sbatch or\n"
+             "qsub is on PATH)"},
+    {.value_name = "-- scheduler words",
+     .help = "passed to sbatch or qsub unchanged (--partition=..., -q ...)"},
 };
 
 CommandEnd submit_command(const std::vector<std::string>& words) {
-  Backend& slurm = slurm_backend();
   std::string err;
-  if (!slurm.usable("submit", &err)) return refused(err);
+  if (!cluster_backend(*schedulers()[0]).usable("submit", &err)) return refused(err);
   Submission submission;
   submission.started = platform::monotonic_seconds();
   Options options;
@@ -66,6 +71,9 @@ CommandEnd submit_command(const std::vector<std::string>& words) {
     std::printf("Nothing to submit: %s\n", totals_line(tally).c_str());
     return finished(exit_status_of(tally));
   }
+  Scheduler* scheduler = nullptr;
+  if (!choose_scheduler(options.scheduler.text, scheduler, &err)) return refused(err);
+  Backend& cluster = cluster_backend(*scheduler);
   submission.run.jobs = unsigned(options.jobs.number);
   submission.run.retry = retry_policy(options);
   submission.tasks = std::size_t(options.tasks.number);
@@ -76,7 +84,7 @@ CommandEnd submit_command(const std::vector<std::string>& words) {
   ProgressDisplay display = progress_display(false);
   LivePage page = live_page(options.report.given, page_settings(options.report, options), display);
   Submitted submitted;
-  const bool ok = slurm.submit(file, plan.cases, submission, {progress_observer(display, ""), page_observer(page, file)},
+  const bool ok = cluster.submit(file, plan.cases, submission, {progress_observer(display, ""), page_observer(page, file)},
                                submitted, &err);
   clear_progress(display);
   if (!ok) return refused(err);
@@ -101,10 +109,10 @@ CommandEnd submit_command(const std::vector<std::string>& words) {
 const OptionTable kSubmitOptions{kOptions, is_sweep_option, nullptr, 1, true, "submit"};
 
 const Command kSubmitCommand{
-    "submit", submit_command, "CASEFILE {options} [-- sbatch words...]",
+    "submit", submit_command, "CASEFILE {options} [-- scheduler words...]",
     "puts the cases that are not done, nor pending or running already, on\n"
-    "Slurm as one job array (posix only); prints the job id and records it\n"
-    "in CASEFILE.sweep",
+    "a cluster, Slurm or Grid Engine, as one job array (posix only); prints\n"
+    "the job id and records it in CASEFILE.sweep",
     &kSubmitOptions, "submit study.txt /limit=50 -- --partition=long --time=2:00:00 --mem=4G --account=thermo"};
 
 }  // namespace sweep

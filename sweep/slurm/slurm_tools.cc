@@ -4,37 +4,17 @@
 
 #include "platform/child.h"
 #include "platform/platform.h"
+#include "sweep/cluster/scheduler_tools.h"
 #include "sweep/slurm/slurm_state.h"
 
 namespace sweep {
 
 namespace {
 
-std::string trimmed_message(const std::string& text) {
-  std::string message = text;
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-  return message;
-}
-
 // squeue and scontrol's words for an id that Slurm no longer knows.
 bool forgotten(const std::string& error) { return error.find("Invalid job id specified") != std::string::npos; }
 
 }  // namespace
-
-bool run_scheduler_tool(const std::string& tool, const std::vector<std::string>& args, std::string& out,
-                        std::string* err) {
-  platform::Captured result;
-  if (!platform::run_capture(tool, args, result)) {
-    // The tools run on the main thread only.
-    *err = "Error: cannot run " + tool + ": " + platform::error_text(platform::last_error());
-    return false;
-  }
-  out = result.out;
-  if (result.status == 0) return true;
-  *err = trimmed_message(result.err);
-  if (err->empty()) *err = "Error: " + tool + " ended with status " + std::to_string(result.status);
-  return false;
-}
 
 bool read_max_array_size(std::size_t& size, std::string* err) {
   std::string out;
@@ -72,7 +52,7 @@ bool queued_tasks(const std::vector<long long>& jobs, QueuedTasks& states, std::
     *err = "Error: squeue gave lines of another form: " + trimmed_message(out);
     return false;
   }
-  for (const TaskState& t : tasks) states[{t.job, t.task}] = t.state;
+  for (const TaskState& t : tasks) states[{t.job, t.task}] = QueuedTask{t.state, t.state == "PENDING"};
   return true;
 }
 

@@ -1,6 +1,5 @@
-// Running Slurm's command-line tools for a sweep (sbatch, squeue, scontrol,
-// scancel) and reading what they answer; the answers' forms are in
-// slurm_state.h.
+// Asking Slurm's command-line tools for a sweep (sbatch, squeue, scontrol)
+// and reading what they answer; the answers' forms are in slurm_state.h.
 #pragma once
 
 #include <cstddef>
@@ -9,13 +8,9 @@
 #include <utility>
 #include <vector>
 
-namespace sweep {
+#include "sweep/cluster/scheduler.h"
 
-// Runs one of the scheduler's tools. False when it could not be started or
-// ended with another status than 0; err is then the tool's own message
-// (or why it could not be started).
-bool run_scheduler_tool(const std::string& tool, const std::vector<std::string>& args, std::string& out,
-                        std::string* err);
+namespace sweep {
 
 // MaxArraySize from `scontrol show config`.
 bool read_max_array_size(std::size_t& size, std::string* err);
@@ -24,7 +19,6 @@ bool submit_job(const std::string& script, const std::vector<std::string>& words
 
 // Slurm's state of each task of these jobs that squeue still lists, by job
 // and task; false with squeue's message.
-using QueuedTasks = std::map<std::pair<long long, std::size_t>, std::string>;
 bool queued_tasks(const std::vector<long long>& jobs, QueuedTasks& states, std::string* err);
 // Slurm's state of each task of an ended job. False with scontrol's message
 // when it tells none, as of a job it has forgotten.

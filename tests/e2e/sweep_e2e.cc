@@ -572,17 +572,18 @@ TEST_F(Sweep, CdLinesOfEitherSeparatorRun) {
 }
 
 #ifdef _WIN32
-// The Windows build runs no scheduler tools: submit and cancel are refused
-// before anything is written.
-TEST_F(Sweep, SubmitAndCancelNeedASlurmClient) {
+// The Windows build runs no scheduler's tools: submit and cancel are
+// refused before anything is written, whichever the scheduler.
+TEST_F(Sweep, SubmitAndCancelNeedASchedulersClient) {
   inputs(".", {{"a", {harness::kFinished}}});
   harness::write_file(in_run("study.txt"), "korva a\n");
   for (const char* command : {"submit", "cancel"}) {
     const harness::ProcessResult r = ksweep({command, "study.txt"});
     EXPECT_EQ(r.status, 1) << command;
-    EXPECT_EQ(harness::lines_of(r.err), std::vector<std::string>{std::string("Error: ksweep ") + command +
-                                                                  " needs a Slurm client (sbatch, squeue, scontrol, "
-                                                                  "scancel), which this build of ksweep cannot use"});
+    EXPECT_EQ(harness::lines_of(r.err),
+              std::vector<std::string>{std::string("Error: ksweep ") + command +
+                                       " needs the client of Slurm (sbatch, squeue, scontrol, scancel) or Grid Engine "
+                                       "(qsub, qstat, qconf, qdel), which this build of ksweep cannot use"});
   }
   EXPECT_FALSE(harness::exists(in_run("study.txt.sweep")));
 }

@@ -20,31 +20,7 @@ fail() { echo "cluster.sh: $*" >&2; exit 1; }
 [ -n "$dir" ] || fail "usage: cluster.sh start|stop DIR [MAX_ARRAY_SIZE [CPUS]]"
 case $dir in /*) ;; *) dir=$(pwd)/$dir ;; esac
 
-# A process counts as running until it is gone or a zombie: a stopped daemon
-# lingers as a zombie until its parent reaps it, and kill -0 counts those.
-running() {
-  [ -r "/proc/$1/stat" ] || return 1
-  state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)
-  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
-}
-
-# Sends TERM, waits up to 5 s, then KILL.
-end_process() {
-  running "$1" || return 0
-  kill -TERM "$1" 2>/dev/null || return 0
-  i=0
-  while running "$1" && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-  if running "$1"; then kill -KILL "$1" 2>/dev/null || true; fi
-}
-
-# Processes whose working folder is inside DIR: the slurmstepd of the node
-# (its working folder is the log folder) and anything it left.
-leftovers() {
-  for p in /proc/[0-9]*; do
-    cwd=$(readlink "$p/cwd" 2>/dev/null) || continue
-    case $cwd in "$dir"|"$dir"/*) echo "${p#/proc/}" ;; esac
-  done
-}
+. "$(dirname "$0")/../daemons.sh"
 
 stop() {
   for name in slurmctld slurmd munged; do
@@ -55,13 +31,6 @@ stop() {
     [ "$pid" = $$ ] || end_process "$pid"
   done
   return 0
-}
-
-# A listening TCP port, from the kernel's tables (state 0A is LISTEN).
-port_in_use() {
-  hex=$(printf '%04X' "$1")
-  cat /proc/net/tcp /proc/net/tcp6 2>/dev/null |
-    awk -v p=":$hex" '$2 ~ p"$" && $4 == "0A" { found = 1 } END { exit !found }'
 }
 
 start() {

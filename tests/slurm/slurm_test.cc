@@ -67,6 +67,7 @@ Sweep odd_sweep(std::size_t tasks, std::size_t limit) {
   s.job.tasks = tasks;
   s.job.limit = limit;
   s.job.jobs = 2;
+  s.job.scheduler = "slurm";
   harness::make_dir(study);
   harness::make_dir(s.job.sweep_folder);
   harness::make_dir(join(dir, "in stall"));
@@ -107,7 +108,7 @@ TEST(Slurm, EachTaskGetsItsWordsAndItsOutputFilesInTheSweepFolder) {
     const std::string index = std::to_string(t);
     EXPECT_EQ(harness::lines_of(harness::read_file(task_file(s, t, ".args"))),
               (std::vector<std::string>{"task", s.job.case_file, s.job.share_file, std::to_string(job), index, "/tasks=3", "/jobs=2",
-                                        "/korva=" + s.job.korva}));
+                                        "/korva=" + s.job.korva, "/scheduler=slurm"}));
     const std::string name = "slurm-" + std::to_string(job) + "_" + index;
     EXPECT_EQ(harness::read_file(join(s.job.sweep_folder, name + ".out")), "task " + index + " out\n");
     EXPECT_EQ(harness::read_file(join(s.job.sweep_folder, name + ".err")), "task " + index + " err\n");

@@ -16,20 +16,21 @@
 #include <thread>
 #include <vector>
 
+#include "tests/harness/cluster_study.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
 
 namespace {
 
+using cluster_study::processes_in;
+using cluster_study::settled;
+using cluster_study::status_of;
+using cluster_study::StudyCase;
+using cluster_study::write_study;
 using harness::join;
 using sweep_study::Row;
 
 constexpr const char* kFailing = "cod KORCOD=8\\n";
-
-std::string& installation_top() {
-  static std::string top;
-  return top;
-}
 
 // A time limit ends a task a minute or more after it starts: that job is
 // submitted as the test binary starts, so that it runs while the other
@@ -51,75 +52,24 @@ sweep_study::Background& resubmit_sweep() {
   return sweep;
 }
 
-harness::ProcessResult ksweep_in(const std::string& dir, const std::vector<std::string>& args,
+// A submit is Slurm's by its name: the test machine has Grid Engine's
+// client too.
+harness::ProcessResult ksweep_in(const std::string& dir, std::vector<std::string> args,
                                  const harness::EnvChanges& env = {}) {
+  if (args.size() > 1 && args[0] == "submit") args.insert(args.begin() + 2, "/scheduler=slurm");
   return harness::run_program(harness::ksweep_exe(), args, dir, env);
-}
-
-// Writes a study of the stand-in inputs and a case file naming them in
-// order, one folder after another.
-struct StudyCase {
-  std::string folder, runid;
-  std::vector<std::string> directives;
-};
-void write_study(const std::string& dir, const std::string& case_file, const std::vector<StudyCase>& cases) {
-  std::string text, folder = ".";
-  for (const StudyCase& c : cases) {
-    harness::make_dir(join(dir, c.folder));
-    harness::write_input(join(join(dir, c.folder), c.runid + ".inp"), c.directives);
-    if (c.folder != folder) text += "cd \"" + (folder == "." ? c.folder : "../" + c.folder) + "\"\n";
-    folder = c.folder;
-    text += "korva " + c.runid + "\n";
-  }
-  harness::write_file(join(dir, case_file), text);
-}
-
-std::map<std::string, Row> status_of(const std::string& dir, const std::string& case_file) {
-  return sweep_study::tsv_rows(ksweep_in(dir, {"status", case_file, "/tsv"}).out);
-}
-
-// Polls status until no case is pending or running; false after limit
-// seconds.
-bool settled(const std::string& dir, const std::string& case_file, int limit, std::map<std::string, Row>& rows) {
-  for (int waited = 0; waited < limit * 4; ++waited) {
-    rows = status_of(dir, case_file);
-    if (!rows.empty() && std::none_of(rows.begin(), rows.end(), [](const auto& r) {
-          return r.second.at("outcome") == "pending" || r.second.at("outcome") == "running";
-        }))
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  return false;
-}
-
-// The processes whose working folder is inside dir: what korva and its
-// engine would be, were they left running.
-std::vector<std::string> processes_in(const std::string& dir) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec).string();
-    if (!ec && cwd.compare(0, dir.size(), dir) == 0) found.push_back(entry.path().filename().string());
-  }
-  return found;
 }
 
 struct Cluster : ::testing::Environment {
   void SetUp() override {
-    const std::string root = harness::make_scratch_dir("SlurmSite");
-    installation_top() = join(root, "top");
-    harness::make_dir(installation_top());
-    harness::make_installation(installation_top());
-    harness::Registry registry;
-    registry.product_top = installation_top();
-    harness::set_registry(registry);
+    cluster_study::install_site(harness::make_scratch_dir("SlurmSite"));
     if (should_run(kResubmitTest)) {
       resubmit_study() = harness::make_scratch_dir("SlurmResubmit");
       write_study(resubmit_study(), "study.txt",
                   {{".", "long", {"count long.n", "upto 1 sleep 600000", harness::kFinished}},
                    {".", "after", {harness::kFinished}}});
       ASSERT_TRUE(resubmit_sweep().start(resubmit_study(),
-                                         {"submit", "study.txt", "/tasks=1", "/wait", "/retries=1", "--", "--time=1"}));
+                                         {"submit", "study.txt", "/scheduler=slurm", "/tasks=1", "/wait", "/retries=1", "--", "--time=1"}));
     }
     if (!should_run(kTimeLimitTest)) return;
     // One task of two cases: the first outlasts the limit, the second never
@@ -234,25 +184,12 @@ TEST_F(Submit, StudyOnTheClusterAndResubmittingTheFailed) {
 // The stand-ins stamp their start and end: one case per task, so never
 // more cases at once than /limit lets tasks run, and that many reached.
 TEST_F(Submit, LimitHolds) {
-  std::vector<StudyCase> cases;
-  for (int i = 0; i < 6; ++i) {
-    const std::string runid = "p" + std::to_string(i);
-    cases.push_back({".", runid, {"stamp " + runid + ".start", "sleep 1000", "stamp " + runid + ".end",
-                                  harness::kFinished}});
-  }
+  const std::vector<StudyCase> cases = cluster_study::stamped_cases(6, 1000);
   write_study(dir, "pool.txt", cases);
   const harness::ProcessResult r = ksweep({"submit", "pool.txt", "/limit=2", "/wait"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find(": 6 cases in 6 tasks"), std::string::npos) << r.out;
-  std::vector<std::pair<long long, int>> events;  // time, +1 start / -1 end
-  for (const StudyCase& c : cases) {
-    events.push_back({std::stoll(harness::read_file(in_study(c.runid + ".start"))), 1});
-    events.push_back({std::stoll(harness::read_file(in_study(c.runid + ".end"))), -1});
-  }
-  std::sort(events.begin(), events.end());
-  int running = 0, most = 0;
-  for (const auto& event : events) most = std::max(most, running += event.second);
-  EXPECT_EQ(most, 2);
+  EXPECT_EQ(cluster_study::most_at_once(dir, cases), 2);
 }
 
 // Three tasks of two cases: one case done, three running, two waiting in
@@ -260,10 +197,7 @@ TEST_F(Submit, LimitHolds) {
 // are interrupted (or lost, should KillWait end them first), the waiting
 // ones lost as CANCELLED, and nothing of theirs runs on.
 TEST_F(Submit, CancelInTheMiddle) {
-  const std::vector<std::string> sleeper{"stamp started", "sleep 600000", harness::kFinished};
-  std::vector<StudyCase> cases{{"t0", "quick", {harness::kFinished}}, {"t0", "s1", sleeper},
-                               {"t1", "s2", sleeper},                   {"t1", "w3", {harness::kFinished}},
-                               {"t2", "s4", sleeper},                   {"t2", "w5", {harness::kFinished}}};
+  const std::vector<StudyCase> cases = cluster_study::cancel_study();
   write_study(dir, "study.txt", cases);
   const harness::ProcessResult submit = ksweep({"submit", "study.txt", "/tasks=3"});
   ASSERT_EQ(submit.status, 0) << submit.out << submit.err;
@@ -279,22 +213,18 @@ TEST_F(Submit, CancelInTheMiddle) {
   EXPECT_EQ(cancel.out.rfind("Cancelled job ", 0), 0u) << cancel.out;
   ASSERT_TRUE(settled(dir, "study.txt", 60, rows));
   EXPECT_EQ(rows.at("t0/quick").at("outcome"), "done");
-  for (const char* c : {"t0/s1", "t1/s2", "t2/s4"}) {
+  for (const char* c : cluster_study::kCancelRunning) {
     const std::string outcome = rows.at(c).at("outcome");
     EXPECT_TRUE(outcome == "interrupted" || outcome == "lost") << c << ": " << outcome;
   }
-  for (const char* c : {"t1/w3", "t2/w5"}) {
+  for (const char* c : cluster_study::kCancelWaiting) {
     EXPECT_EQ(rows.at(c).at("outcome"), "lost") << c;
-    EXPECT_EQ(rows.at(c).at("slurm"), "CANCELLED") << c;
+    EXPECT_EQ(rows.at(c).at("scheduler"), "CANCELLED") << c;
   }
   const std::string table = ksweep({"status", "study.txt"}).out;
   EXPECT_NE(table.find("lost (CANCELLED)"), std::string::npos) << table;
   // A task's processes end within KillWait of the cancel.
-  for (int waited = 0; waited < 100 && !processes_in(dir).empty(); ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(processes_in(dir), std::vector<std::string>{});
-  for (const StudyCase& c : cases)
-    EXPECT_FALSE(sweep_study::lock_held(join(in_study(c.folder), c.runid + ".lck"))) << c.runid;
+  EXPECT_EQ(cluster_study::left_running(dir, cases), std::vector<std::string>{});
   EXPECT_EQ(ksweep({"cancel", "study.txt"}).out, "No job of this sweep is queued or running\n");
 }
 
@@ -311,7 +241,7 @@ TEST_F(Submit, TheGraceReachesTheTasks) {
   std::map<std::string, Row> rows;
   ASSERT_TRUE(settled(dir, "study.txt", 60, rows));
   const Row& row = rows.at("./stubborn");
-  EXPECT_EQ(row.at("outcome"), "interrupted") << row.at("slurm");
+  EXPECT_EQ(row.at("outcome"), "interrupted") << row.at("scheduler");
   const std::string why = row.at("why");
   const std::string ended = "interrupted by the sweep; ended 0 s later";
   EXPECT_TRUE(why.size() >= ended.size() && why.compare(why.size() - ended.size(), ended.size(), ended) == 0) << why;
@@ -359,29 +289,7 @@ TEST_F(Submit, ATaskKilledInACaseLeavesItLost) {
   const harness::ProcessResult submit = ksweep({"submit", "study.txt"});
   ASSERT_EQ(submit.status, 0) << submit.out << submit.err;
   ASSERT_TRUE(harness::wait_for(in_study("started")));
-  // The task's ksweep first, then its korva and the engine; the tasks of
-  // the other cases (still in theirs on a busy machine) are left alone.
-  const auto parent_of = [](const std::string& pid) {
-    const std::string stat = harness::read_file("/proc/" + pid + "/stat");
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string state, parent;
-    fields >> state >> parent;
-    return parent;
-  };
-  std::string task, korva;
-  for (const std::string& pid : processes_in(dir)) {
-    const std::string parent = parent_of(pid);
-    if (harness::read_file("/proc/" + pid + "/cmdline").find(std::string("\0slow", 5)) != std::string::npos &&
-        harness::read_file("/proc/" + parent + "/cmdline").find(std::string("\0task\0", 6)) != std::string::npos) {
-      task = parent;
-      korva = pid;
-    }
-  }
-  ASSERT_FALSE(task.empty());
-  ASSERT_EQ(kill(std::stoi(task), SIGKILL), 0);
-  for (const std::string& pid : processes_in(dir))
-    if (pid == korva || parent_of(pid) == korva) kill(std::stoi(pid), SIGKILL);
-
+  ASSERT_TRUE(cluster_study::kill_task_of(dir, "slow"));
   std::map<std::string, Row> rows;
   ASSERT_TRUE(settled(dir, "study.txt", 60, rows));
   EXPECT_EQ(rows.at("./slow").at("outcome"), "lost");
@@ -456,7 +364,7 @@ TEST_F(Submit, ABrokenInstallationStopsTheTask) {
     if (row.at("outcome") != "not run") continue;
     ++not_run;
     EXPECT_EQ(row.at("why"), "Slurm task " + job + "_0 stopped: " + reason) << name;
-    EXPECT_EQ(row.at("slurm"), "") << name;
+    EXPECT_EQ(row.at("scheduler"), "") << name;
   }
   EXPECT_EQ(attempts, 10u);
   EXPECT_EQ(not_run, 25u);
@@ -510,7 +418,7 @@ TEST_F(Submit, TimeLimit) {
   const std::string outcome = rows.at("./long").at("outcome");
   EXPECT_TRUE(outcome == "interrupted" || outcome == "lost") << outcome;
   EXPECT_EQ(rows.at("./after").at("outcome"), "lost");
-  EXPECT_EQ(rows.at("./after").at("slurm"), "TIMEOUT");
+  EXPECT_EQ(rows.at("./after").at("scheduler"), "TIMEOUT");
   EXPECT_NE(ksweep_in(time_limit_study(), {"status", "study.txt"}).out.find("lost (TIMEOUT)"), std::string::npos);
 }
 

@@ -1,4 +1,4 @@
-#include "sweep/slurm/slurm_files.h"
+#include "sweep/cluster/job_files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,7 +79,8 @@ std::string task_stop_file(const std::string& share_file, std::size_t task) {
 std::string job_text(const SubmittedJob& job) {
   return std::string(kJobFirstLine) + "\n" + "job\t" + std::to_string(job.id) + "\n" + "tasks\t" +
          std::to_string(job.tasks) + "\n" + "submitted\t" + std::to_string(job.submitted) + "\n" + "share\t" +
-         escape_value(job.share) + "\n" + (job.claimed ? "claimed\t1\n" : "");
+         escape_value(job.share) + "\n" + (job.claimed ? "claimed\t1\n" : "") + "scheduler\t" +
+         escape_value(job.scheduler) + "\n" + (job.cancelled ? "cancelled\t1\n" : "");
 }
 
 bool parse_job(const std::string& text, SubmittedJob& job) {
@@ -91,6 +92,8 @@ bool parse_job(const std::string& text, SubmittedJob& job) {
     else if (f[0] == "submitted") job.submitted = std::atoll(f[1].c_str());
     else if (f[0] == "share") job.share = f[1];
     else if (f[0] == "claimed") job.claimed = f[1] == "1";
+    else if (f[0] == "scheduler") job.scheduler = f[1];
+    else if (f[0] == "cancelled") job.cancelled = f[1] == "1";
     return true;
   });
   return ok && job.id > 0 && job.tasks > 0 && !job.share.empty();

@@ -1,6 +1,6 @@
 // What a submission keeps in the sweep folder: the share file and the job
 // file read back as written.
-#include "sweep/slurm/slurm_files.h"
+#include "sweep/cluster/job_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace sweep {
 namespace {
 
-TEST(SlurmSweep, ShareFileKeepsTheSubmittedCasesAsTheyWere) {
+TEST(JobFiles, ShareFileKeepsTheSubmittedCasesAsTheyWere) {
   CaseFile file;
   file.path = "/s/study.txt";
   file.folders = {{"/s", "."}, {"/s/odd\tdir\\x", "odd\tdir\\x"}};
@@ -34,11 +34,12 @@ TEST(SlurmSweep, ShareFileKeepsTheSubmittedCasesAsTheyWere) {
   EXPECT_FALSE(parse_share("ksweep share\t1\n1\t/s\n", "/s/study.txt", share));
 }
 
-TEST(SlurmSweep, JobsAreReadBackOldestFirst) {
+TEST(JobFiles, JobsAreReadBackOldestFirst) {
   const std::string dir = harness::make_scratch_dir();
   harness::make_dir(jobs_folder(dir));
   EXPECT_TRUE(read_jobs(dir).empty());
-  const SubmittedJob later{90, 8, 1700000100, "b.share", true}, earlier{120, 3, 1700000000, "a\tb.share"};
+  const SubmittedJob later{90, 8, 1700000100, "b.share", true, "gridengine", true},
+      earlier{120, 3, 1700000000, "a\tb.share"};
   ASSERT_TRUE(write_job(dir, later));
   ASSERT_TRUE(write_job(dir, earlier));
   harness::write_file(harness::join(jobs_folder(dir), "7.job"), "not a job\n");
@@ -48,6 +49,14 @@ TEST(SlurmSweep, JobsAreReadBackOldestFirst) {
   EXPECT_EQ(job_text(jobs[1]), job_text(later));
   EXPECT_TRUE(jobs[1].claimed);
   EXPECT_FALSE(jobs[0].claimed);
+  EXPECT_EQ(jobs[1].scheduler, "gridengine");
+  EXPECT_TRUE(jobs[1].cancelled);
+  EXPECT_EQ(jobs[0].scheduler, "slurm");
+  EXPECT_FALSE(jobs[0].cancelled);
+  // A job file written before the scheduler was kept is Slurm's.
+  SubmittedJob old;
+  ASSERT_TRUE(parse_job("ksweep job\t1\njob\t5\ntasks\t2\nsubmitted\t1\nshare\tx.share\n", old));
+  EXPECT_EQ(old.scheduler, "slurm");
 }
 
 }  // namespace

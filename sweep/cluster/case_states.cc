@@ -1,4 +1,4 @@
-#include "sweep/slurm/case_states.h"
+#include "sweep/cluster/case_states.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,12 +7,11 @@
 
 #include "platform/child.h"
 #include "platform/platform.h"
-#include "sweep/slurm/claim.h"
+#include "sweep/cluster/claim.h"
+#include "sweep/cluster/job_array.h"
+#include "sweep/cluster/job_files.h"
 #include "sweep/current_record.h"
 #include "sweep/paths.h"
-#include "sweep/slurm/slurm_files.h"
-#include "sweep/slurm/slurm_job.h"
-#include "sweep/slurm/slurm_tools.h"
 #include "sweep/sweep_stop.h"
 
 namespace sweep {
@@ -23,6 +22,7 @@ namespace {
 struct Awaited {
   std::size_t index = 0;  // in file.cases
   const SubmittedJob* job = nullptr;
+  Scheduler* scheduler = nullptr;  // the job's
   std::size_t task = 0;
 };
 
@@ -55,10 +55,9 @@ bool every_task_stopped(const std::vector<std::string>& stops) {
   return std::none_of(stops.begin(), stops.end(), [](const std::string& reason) { return reason.empty(); });
 }
 
-// The why of a case that the halt rule of a task stopped before it: the
-// task (the others may have gone on) and the rule's reason.
-std::string stopped_in_task(const std::string& reason, long long job, std::size_t task) {
-  return "Slurm task " + std::to_string(job) + "_" + std::to_string(task) + " stopped: " + reason;
+// A task as its scheduler names it, in a why: "Slurm task 81723_979".
+std::string task_named(Scheduler& scheduler, long long job, std::size_t task) {
+  return std::string(scheduler.name()) + " task " + scheduler.task_name(job, task);
 }
 
 // A case and its words as one text, the same for the case file's and a
@@ -74,8 +73,9 @@ bool has_submitted_jobs(const CaseFile& file) {
 }
 
 bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, SubmittedCases& submitted,
-                      std::string* err) {
+                      std::vector<ActiveJob>* active, std::string* err) {
   submitted = SubmittedCases{};
+  if (active) active->clear();
   const std::string dir = sweep_folder(file.path);
   const std::vector<SubmittedJob> jobs = platform::kCaptureAvailable ? read_jobs(dir) : std::vector<SubmittedJob>{};
   if (jobs.empty()) return true;
@@ -83,10 +83,14 @@ bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, Sub
   // The latest submission of each case, by its key and words.
   struct Submission {
     const SubmittedJob* job = nullptr;
+    Scheduler* scheduler = nullptr;
     std::size_t task = 0;
   };
   std::unordered_map<std::string, Submission> latest;
   for (const SubmittedJob& job : jobs) {
+    // A job of a scheduler this ksweep does not know is passed over.
+    Scheduler* scheduler = scheduler_named(job.scheduler);
+    if (!scheduler) continue;
     std::string text;
     CaseFile share;
     const std::string share_file = in_dir(jobs_folder(dir), job.share);
@@ -97,12 +101,12 @@ bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, Sub
       const std::size_t task = !job.claimed              ? task_of_case(share.cases.size(), job.tasks, i)
                                : claims[i] == kUnclaimed ? kNoTask
                                                          : claims[i];
-      latest[submitted_key(share, share.cases[i])] = Submission{&job, task};
+      latest[submitted_key(share, share.cases[i])] = Submission{&job, scheduler, task};
     }
   }
 
   std::vector<Awaited> awaited;
-  std::vector<long long> asked;
+  std::map<Scheduler*, std::vector<long long>> asked;
   for (std::size_t i = 0; i < file.cases.size(); ++i) {
     const Record& r = views[i].record;
     const auto at = latest.find(submitted_key(file, file.cases[i]));
@@ -112,38 +116,49 @@ bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, Sub
     // later: the submission is kept in whole seconds).
     if (r.outcome != Outcome::not_run && (r.job == job.id || (r.job == 0 && r.start >= double(job.submitted + 1))))
       continue;
-    awaited.push_back(Awaited{i, &job, at->second.task});
-    if (std::find(asked.begin(), asked.end(), job.id) == asked.end()) asked.push_back(job.id);
+    awaited.push_back(Awaited{i, &job, at->second.scheduler, at->second.task});
+    std::vector<long long>& ids = asked[at->second.scheduler];
+    if (std::find(ids.begin(), ids.end(), job.id) == ids.end()) ids.push_back(job.id);
   }
   if (awaited.empty()) return true;
 
-  QueuedTasks queued;
-  if (!queued_tasks(asked, queued, err)) return false;
-  std::vector<long long>& active = submitted.active;
-  for (const auto& [task, name] : queued)
-    if (std::find(active.begin(), active.end(), task.first) == active.end()) active.push_back(task.first);
+  // One question to each scheduler, of all its jobs at once.
+  std::map<Scheduler*, QueuedTasks> queued;
+  std::map<Scheduler*, std::vector<long long>> busy;  // the jobs with tasks queued or running
+  for (const auto& [scheduler, ids] : asked) {
+    if (!scheduler->queued_tasks(ids, queued[scheduler], err)) return false;
+    std::vector<long long>& jobs_busy = busy[scheduler];
+    for (const auto& [task, state] : queued[scheduler]) {
+      if (std::find(jobs_busy.begin(), jobs_busy.end(), task.first) != jobs_busy.end()) continue;
+      jobs_busy.push_back(task.first);
+      if (active) active->push_back(ActiveJob{scheduler, task.first});
+    }
+  }
 
-  std::map<long long, std::map<std::size_t, std::string>> ended;
-  std::map<long long, std::vector<std::string>> stops;
+  std::map<const SubmittedJob*, std::map<std::size_t, std::string>> ended;
+  std::map<const SubmittedJob*, std::vector<std::string>> stops;
   for (const Awaited& a : awaited) {
     const Case& c = file.cases[a.index];
     submitted.cases.push_back(SubmittedCase{a.index, Record(), ""});
     Record& r = submitted.cases.back().record;
     std::string& scheduler = submitted.cases.back().scheduler;
     const long long job = a.job->id;
+    Scheduler& named = *a.scheduler;
+    const std::vector<long long>& jobs_busy = busy[a.scheduler];
     const auto scheduled = [&](QueueState queue, const std::string& state) {
       r = case_record(file, c);
       r.queue = queue;
       r.job = job;
       scheduler = state;
     };
-    if (const auto q = queued.find({job, a.task}); q != queued.end()) {
-      scheduled(q->second == "PENDING" ? QueueState::pending : QueueState::running, q->second);
+    const QueuedTasks& tasks = queued[a.scheduler];
+    if (const auto q = tasks.find({job, a.task}); q != tasks.end()) {
+      scheduled(q->second.pending ? QueueState::pending : QueueState::running, q->second.state);
       continue;
     }
     // A case no task has claimed yet waits while any task of its job is
     // queued or running.
-    if (a.task == kNoTask && std::find(active.begin(), active.end(), job) != active.end()) {
+    if (a.task == kNoTask && std::find(jobs_busy.begin(), jobs_busy.end(), job) != jobs_busy.end()) {
       scheduled(QueueState::pending, "");
       continue;
     }
@@ -159,35 +174,44 @@ bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, Sub
     // case has ended) started none of its block after. Of tasks that claim
     // their cases, a stopped one claims no more: a case that none took was
     // reached by none when each of them stopped so.
-    if (stops.find(job) == stops.end()) stops[job] = task_stops(dir, *a.job);
-    const std::vector<std::string>& stop = stops[job];
+    if (stops.find(a.job) == stops.end()) stops[a.job] = task_stops(dir, *a.job);
+    const std::vector<std::string>& stop = stops[a.job];
     std::size_t stopped_task = a.task;
     if (a.job->claimed) stopped_task = a.task == kNoTask && every_task_stopped(stop) ? 0 : kNoTask;
     if (stopped_task < stop.size() && !stop[stopped_task].empty()) {
       scheduled(QueueState::none, "");
-      r.why = stopped_in_task(stop[stopped_task], job, stopped_task);
+      r.why = task_named(named, job, stopped_task) + " stopped: " + stop[stopped_task];
       continue;
     }
-    // A job that Slurm tells nothing of leaves its cases lost with no state.
+    // A job that its scheduler tells nothing of leaves its cases lost with
+    // no state, or cancelled when ksweep cancel ended it.
     std::string untold;
-    if (ended.find(job) == ended.end()) ended_tasks(job, ended[job], &untold);
-    const auto& states = ended[job];
+    if (ended.find(a.job) == ended.end()) named.ended_tasks(job, ended[a.job], &untold);
+    const auto& states = ended[a.job];
     const auto s = states.find(a.task);
     scheduled(QueueState::lost, s != states.end() ? s->second : a.task == kNoTask ? common_state(states, stop) : "");
+    if (scheduler.empty() && a.job->cancelled) scheduler = named.cancelled_state();
     if (a.task == kNoTask) {
-      r.why = "no task of Slurm job " + std::to_string(job) + " took it before the job ended" +
-              (scheduler.empty() ? "" : " (" + scheduler + ")");
+      r.why = std::string("no task of ") + named.name() + " job " + std::to_string(job) +
+              " took it before the job ended" + (scheduler.empty() ? "" : " (" + scheduler + ")");
       continue;
     }
-    const std::string task = std::to_string(job) + "_" + std::to_string(a.task);
-    r.why = "Slurm task " + task + (scheduler.empty() ? " ended" : ": " + scheduler) +
-            ", no record written (its output: slurm-" + task + ".out)";
+    r.why = task_named(named, job, a.task) + (scheduler.empty() ? " ended" : ": " + scheduler) +
+            ", no record written (its output: " + named.task_file(job, a.task, "out") + ")";
   }
   return true;
 }
 
-const StateReader& slurm_states() {
-  static const StateReader reader{has_submitted_jobs, read_sweep_state};
+namespace {
+
+bool read_states(const CaseFile& file, std::span<const CaseView> views, SubmittedCases& submitted, std::string* err) {
+  return read_sweep_state(file, views, submitted, nullptr, err);
+}
+
+}  // namespace
+
+const StateReader& cluster_states() {
+  static const StateReader reader{has_submitted_jobs, read_states};
   return reader;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/slurm/slurm_files.h"
+#include "sweep/cluster/job_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,4 +1,4 @@
-#include "sweep/slurm/slurm_task.h"
+#include "sweep/cluster/cluster_task.h"
 
 #include <cstdio>
 
@@ -8,37 +8,42 @@
 #include "sweep/options.h"
 #include "sweep/plan.h"
 #include "sweep/progress.h"
-#include "sweep/slurm/claim.h"
-#include "sweep/slurm/slurm_files.h"
-#include "sweep/slurm/slurm_job.h"
+#include "sweep/cluster/claim.h"
+#include "sweep/cluster/job_array.h"
+#include "sweep/cluster/job_files.h"
+#include "sweep/cluster/scheduler.h"
 #include "sweep/sweep_stop.h"
 
 namespace sweep {
 
 namespace {
 
-// The words the job script gives a task (slurm_job.h); the others are its
+// The words the job script gives a task (job_array.h); the others are its
 // four of its own.
 constexpr OptionRule kOptions[] = {
     kTasksOption, defaulting(kJobsOption, 1), kGraceOption, kRetriesOption, kRetryWaitOption, kRetryOnOption,
     kHaltOption,
     {.name = "/korva", .form = ValueForm::text, .field = &Options::korva},
     {.name = "/claim", .form = ValueForm::flag, .field = &Options::claim},
+    {.name = "/scheduler", .form = ValueForm::text, .field = &Options::scheduler},
 };
 
-constexpr const char* kSynopsis = "CASEFILE SHAREFILE JOBID TASKID /tasks=M /jobs=J /korva=KORVA";
+constexpr const char* kSynopsis = "CASEFILE SHAREFILE JOBID TASKID /tasks=M /jobs=J /korva=KORVA /scheduler=WORD";
 
 }  // namespace
 
-CommandEnd run_slurm_task(const std::vector<std::string>& words) {
+CommandEnd run_cluster_task(const std::vector<std::string>& words) {
   Options options;
   std::string err;
   if (!parse_options(words, OptionTable{kOptions}, options, &err)) return refused(err);
   const std::vector<std::string>& w = options.words;
   const long long tasks = options.tasks.number;
   long long job = 0, task = 0;
-  if (w.size() != 4 || tasks == 0 || !options.korva.given || !whole_number_in(w[2], 1, 999999999999999999, job) ||
-      !whole_number_in(w[3], 0, tasks - 1, task))
+  // A task of a job script written before the scheduler was named is
+  // Slurm's.
+  Scheduler* scheduler = scheduler_named(options.scheduler.given ? options.scheduler.text : "slurm");
+  if (w.size() != 4 || tasks == 0 || !options.korva.given || !scheduler ||
+      !whole_number_in(w[2], 1, 999999999999999999, job) || !whole_number_in(w[3], 0, tasks - 1, task))
     return refused(std::string("Error: usage: ksweep task ") + kSynopsis);
   std::string text;
   CaseFile share;
@@ -89,9 +94,9 @@ CommandEnd run_slurm_task(const std::vector<std::string>& words) {
     write_stop(task_stop_file(w[1], std::size_t(task)), ended.halted);
   }
   if (ended.interrupt) return CommandEnd{kExitNotAllDone, message, ended.interrupt};
-  // Slurm makes the task's error file before it starts: gone when empty
-  // (and the message still to be told is its first line).
-  std::string errors = "slurm-" + w[2] + "_" + w[3] + ".err";
+  // The scheduler makes the task's error file before it starts: gone when
+  // empty (and the message still to be told is its first line).
+  std::string errors = scheduler->task_file(job, std::size_t(task), "err");
   if (message.empty()) drop_if_empty(settings.sweep_dir, errors);
   const bool all = all_done(closing) && !claims_failed;
   return CommandEnd{all ? kExitAllDone : kExitNotAllDone, message, 0};

@@ -1,4 +1,4 @@
-#include "sweep/slurm/claim.h"
+#include "sweep/cluster/claim.h"
 
 #include <cstdio>
 #include <cstdlib>

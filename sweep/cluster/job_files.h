@@ -1,6 +1,6 @@
-// What a submission leaves in the sweep folder: the share file (the
-// submitted cases) and the job file (the job array that runs them), in
-// <sweep folder>/jobs.
+// What a submission to a cluster leaves in the sweep folder: the share
+// file (the submitted cases) and the job file (the job array that runs
+// them, and its scheduler), in <sweep folder>/jobs.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +36,8 @@ struct SubmittedJob {
   long long submitted = 0;  // seconds since 1970
   std::string share;        // the share file's name in the jobs folder
   bool claimed = false;     // its tasks claim their cases rather than each run its block
+  std::string scheduler = "slurm";  // the word of the scheduler it went to (scheduler.h)
+  bool cancelled = false;   // ksweep cancel ended it
 };
 std::string job_text(const SubmittedJob& job);
 bool parse_job(const std::string& text, SubmittedJob& job);
