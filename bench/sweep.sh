@@ -15,7 +15,7 @@
 # "bench/sweep.sh --quick" runs tiny sizes once (the CI check).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-cases=20000 runs=5 many=100000 huge=1000000
+cases=20000 runs=${BENCH_ROUNDS:-5} many=100000 huge=1000000
 if [ "${1:-}" = "--quick" ]; then cases=50 runs=1 many=500 huge=2000; fi
 for tool in hyperfine /usr/bin/time cc xargs; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
@@ -59,10 +59,10 @@ export KORVA="$korva"
 # files in place as korva does (bench/floor.c -i).
 cc -O2 -o "$dir/floor" "$root/bench/floor.c"
 engine="$top/xeq/ksmain.exe"
-# The median of a row of hyperfine's table, and per case: the seconds of a
-# case with that many running at a time.
+# Of a row of hyperfine's table: the median wall time, and the processor
+# time (user and system, of every process it started) of a case.
 median() { awk -F, -v name="$2" '$1 == name { print $4 }' "$1"; }
-per_case() { awk -v s="$1" -v j="$2" -v n="$cases" 'BEGIN { printf "%.3f ms", s * j / n * 1000 }'; }
+cpu_case() { awk -F, -v name="$2" -v n="$cases" '$1 == name { printf "%.2f", ($5 + $6) / n * 1000 }' "$1"; }
 load() { cut -d' ' -f1 /proc/loadavg; }
 
 # The no-op engine leaves no completion code, so every case is "failed";
@@ -72,24 +72,29 @@ load() { cut -d' ' -f1 /proc/loadavg; }
   { echo "bench: ksweep did not run every case" >&2; exit 1; }
 # The same cases on all processors, N at a time, and on two, two at a time,
 # every contender bound to the same processors: ksweep, xargs -P of the same
-# korva lines (a plain dispatcher that keeps no records) and xargs -P of the
-# floor. Medians of rounds; the load of the machine before each set says how
-# much of it others used.
+# korva lines (a plain dispatcher that keeps no records; a shell per case
+# changes into the case's folder) and xargs -P of the floor (no shell).
+# Medians of rounds; the processor time of a case is the one figure that
+# others on the machine change little, and the load before each set says
+# how much of it they used.
 two=${BENCH_TWO:-0,1}  # the two processors of the second set
-echo "== Dispatch of $cases no-op cases ($runs rounds each, medians; ms a case = wall x at a time / cases)"
-printf '%-16s %9s %11s %9s %11s %9s %11s %18s %17s\n' processors ksweep "a case" "xargs" "a case" floor "a case" "ksweep / floor" "ksweep / xargs"
+echo "== Dispatch of $cases no-op cases ($runs rounds each; wall: median; cpu: ms of processor time a case, mean)"
+printf '%-17s %15s %15s %15s   %-16s %-16s %s\n' "" "ksweep" "xargs korva" "xargs floor" \
+  "ksweep / floor" "ksweep / xargs" "load before"
+printf '%-17s %15s %15s %15s   %-16s %-16s\n' "" "wall   cpu" "wall   cpu" "wall   cpu" "wall  cpu" "wall  cpu"
 for set in all two; do
-  if [ "$set" = all ]; then p=$jobs bind=""; else p=2 bind="taskset -c $two"; fi
+  if [ "$set" = all ]; then p=$jobs bind="" name="all, $jobs at a time"; else p=2 bind="taskset -c $two" name="$two, 2 at a time"; fi
   before=$(load)
   set -- -n ksweep "$ksweep run study.txt /jobs=$p" -n xargs "xargs -P $p -n 1 sh one.sh < plain.txt" \
     -n floor "xargs -P $p -n 1 $dir/floor -i $engine < plain.txt"
-  $bind hyperfine -i --runs "$runs" --prepare "rm -rf study.txt.sweep" --export-csv "$dir/dispatch-$set.csv" "$@" >/dev/null 2>&1
-  s=$(median "$dir/dispatch-$set.csv" ksweep) x=$(median "$dir/dispatch-$set.csv" xargs) f=$(median "$dir/dispatch-$set.csv" floor)
-  printf '%-16s %8.2fs %11s %8.2fs %11s %8.2fs %11s %10s (<= 1.15) %9s (<= 1)   load before %s\n' \
-    "$([ "$set" = all ] && echo "all, $p at a time" || echo "$two, 2 at a time")" \
-    "$s" "$(per_case "$s" "$p")" "$x" "$(per_case "$x" "$p")" "$f" "$(per_case "$f" "$p")" \
-    "$(ratio "$s" "$f")" "$(ratio "$s" "$x")" "$before"
+  csv="$dir/dispatch-$set.csv"
+  $bind hyperfine -i --runs "$runs" --prepare "rm -rf study.txt.sweep" --export-csv "$csv" "$@" >/dev/null 2>&1
+  s=$(median "$csv" ksweep) x=$(median "$csv" xargs) f=$(median "$csv" floor)
+  sc=$(cpu_case "$csv" ksweep) xc=$(cpu_case "$csv" xargs) fc=$(cpu_case "$csv" floor)
+  printf '%-17s %7.2fs %6s %7.2fs %6s %7.2fs %6s   %5s %5s      %5s %5s      %s\n' "$name" \
+    "$s" "$sc" "$x" "$xc" "$f" "$fc" "$(ratio "$s" "$f")" "$(ratio "$sc" "$fc")" "$(ratio "$s" "$x")" "$(ratio "$sc" "$xc")" "$before"
 done
+echo "(goals: ksweep / floor at most 1.15, ksweep / xargs at most 1, in wall time on both sets)"
 if command -v parallel >/dev/null; then
   hyperfine -i --runs "$runs" --export-csv "$dir/parallel.csv" -n parallel "parallel -j $jobs sh one.sh < plain.txt" >/dev/null 2>&1
   p=$(median "$dir/parallel.csv" parallel) x=$(median "$dir/dispatch-all.csv" xargs)
