@@ -2,7 +2,9 @@
  * run with the same bytes korva writes for a plain run (so it looks up the
  * user and the working directory as korva must), start the engine, wait, read
  * the completion code and write the final status.
- * Usage: floor [-i] ENGINE RUNID   (the input is RUNID.inp)
+ * Usage: floor [-i] ENGINE [FOLDER/]RUNID   (the input is RUNID.inp; with a
+ * folder the run is made there, as a dispatcher that starts it in its case's
+ * folder would, without a shell to change into it)
  * With -i each file is written over in place and cut to length, as korva
  * does, rather than emptied first by fopen(..., "w"). */
 #include <fcntl.h>
@@ -42,6 +44,12 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const char* engine = argv[1];
   const char* runid = argv[2];
+  char* slash = strrchr(argv[2], '/');
+  if (slash) {
+    *slash = '\0';
+    if (chdir(argv[2]) != 0) return 1;
+    runid = slash + 1;
+  }
   char text[16384];
 
   snprintf(text, sizeof text, "set korcmd=korva0 %s\n", runid);

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Measures ksweep on the posix build (Release), with the no-op engine:
-#   dispatch   2000 korva runs by ksweep (/jobs = processors) against
-#              xargs -P N running the same korva commands (a plain dispatcher
-#              that keeps no records) and GNU parallel -j N, side by side
+#   dispatch   20 000 korva runs by ksweep against xargs -P running the
+#              same korva commands (a plain dispatcher that keeps no records)
+#              and xargs -P of a C launcher at the floor, on all processors
+#              and on two, side by side; GNU parallel -j N beside xargs
 #   large      studies of 100 000 and 1 000 000 cases (korva /batch): the
 #              peak resident memory of ksweep run, the time and peak memory
 #              of ksweep status on their records, the files per case in the
@@ -14,7 +15,7 @@
 # "bench/sweep.sh --quick" runs tiny sizes once (the CI check).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-cases=2000 runs=5 many=100000 huge=1000000
+cases=20000 runs=${BENCH_ROUNDS:-5} many=100000 huge=1000000
 if [ "${1:-}" = "--quick" ]; then cases=50 runs=1 many=500 huge=2000; fi
 for tool in hyperfine /usr/bin/time cc xargs; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
@@ -53,21 +54,51 @@ cd "${1%/*}" && exec "$KORVA" "${1##*/}"
 ONE
 export KORVA="$korva"
 
-echo "== Dispatch of $cases korva runs, $jobs at a time ($runs runs each, means)"
+# The floor: a C launcher that writes korva's four files and starts the
+# same engine, changing into the case's folder itself and writing over the
+# files in place as korva does (bench/floor.c -i).
+cc -O2 -o "$dir/floor" "$root/bench/floor.c"
+engine="$top/xeq/ksmain.exe"
+# Of a row of hyperfine's table: the median wall time, and the processor
+# time (user and system, of every process it started) of a case.
+median() { awk -F, -v name="$2" '$1 == name { print $4 }' "$1"; }
+cpu_case() { awk -F, -v name="$2" -v n="$cases" '$1 == name { printf "%.2f", ($5 + $6) / n * 1000 }' "$1"; }
+load() { cut -d' ' -f1 /proc/loadavg; }
+
 # The no-op engine leaves no completion code, so every case is "failed";
 # what counts is that each one ran and has its record.
 "$ksweep" run study.txt "/jobs=$jobs" >/dev/null || true
 "$ksweep" status study.txt | tail -1 | grep -q "^$cases cases: $cases failed$" ||
   { echo "bench: ksweep did not run every case" >&2; exit 1; }
-set -- -n ksweep "$ksweep run study.txt /jobs=$jobs" -n xargs "xargs -P $jobs -n 1 sh one.sh < plain.txt"
-if command -v parallel >/dev/null; then set -- "$@" -n parallel "parallel -j $jobs sh one.sh < plain.txt"; fi
-hyperfine -i --runs "$runs" --prepare "rm -rf study.txt.sweep" --export-csv "$dir/sweep.csv" "$@" >/dev/null 2>&1
-s=$(mean "$dir/sweep.csv" ksweep) x=$(mean "$dir/sweep.csv" xargs)
-echo "ksweep     $(printf '%6.2f' "$s") s   ksweep / xargs $(ratio "$s" "$x")   (target <= 1.2)"
-echo "xargs -P   $(printf '%6.2f' "$x") s"
+# The same cases on all processors, N at a time, and on two, two at a time,
+# every contender bound to the same processors: ksweep, xargs -P of the same
+# korva lines (a plain dispatcher that keeps no records; a shell per case
+# changes into the case's folder) and xargs -P of the floor (no shell).
+# Medians of rounds; the processor time of a case is the one figure that
+# others on the machine change little, and the load before each set says
+# how much of it they used.
+two=${BENCH_TWO:-0,1}  # the two processors of the second set
+echo "== Dispatch of $cases no-op cases ($runs rounds each; wall: median; cpu: ms of processor time a case, mean)"
+printf '%-17s %15s %15s %15s   %-16s %-16s %s\n' "" "ksweep" "xargs korva" "xargs floor" \
+  "ksweep / floor" "ksweep / xargs" "load before"
+printf '%-17s %15s %15s %15s   %-16s %-16s\n' "" "wall   cpu" "wall   cpu" "wall   cpu" "wall  cpu" "wall  cpu"
+for set in all two; do
+  if [ "$set" = all ]; then p=$jobs bind="" name="all, $jobs at a time"; else p=2 bind="taskset -c $two" name="$two, 2 at a time"; fi
+  before=$(load)
+  set -- -n ksweep "$ksweep run study.txt /jobs=$p" -n xargs "xargs -P $p -n 1 sh one.sh < plain.txt" \
+    -n floor "xargs -P $p -n 1 $dir/floor -i $engine < plain.txt"
+  csv="$dir/dispatch-$set.csv"
+  $bind hyperfine -i --runs "$runs" --prepare "rm -rf study.txt.sweep" --export-csv "$csv" "$@" >/dev/null 2>&1
+  s=$(median "$csv" ksweep) x=$(median "$csv" xargs) f=$(median "$csv" floor)
+  sc=$(cpu_case "$csv" ksweep) xc=$(cpu_case "$csv" xargs) fc=$(cpu_case "$csv" floor)
+  printf '%-17s %7.2fs %6s %7.2fs %6s %7.2fs %6s   %5s %5s      %5s %5s      %s\n' "$name" \
+    "$s" "$sc" "$x" "$xc" "$f" "$fc" "$(ratio "$s" "$f")" "$(ratio "$sc" "$fc")" "$(ratio "$s" "$x")" "$(ratio "$sc" "$xc")" "$before"
+done
+echo "(goals: ksweep / floor at most 1.15, ksweep / xargs at most 1, in wall time on both sets)"
 if command -v parallel >/dev/null; then
-  p=$(mean "$dir/sweep.csv" parallel)
-  echo "parallel   $(printf '%6.2f' "$p") s   parallel / xargs $(ratio "$p" "$x")"
+  hyperfine -i --runs "$runs" --export-csv "$dir/parallel.csv" -n parallel "parallel -j $jobs sh one.sh < plain.txt" >/dev/null 2>&1
+  p=$(median "$dir/parallel.csv" parallel) x=$(median "$dir/dispatch-all.csv" xargs)
+  echo "GNU parallel -j $jobs of the korva lines $(printf '%6.2f' "$p") s   parallel / xargs $(ratio "$p" "$x")"
 fi
 
 echo "== Large studies (korva /batch, /jobs=$jobs)"

@@ -116,6 +116,20 @@ std::vector<std::string> path_directories() {
   return dirs;
 }
 
+// /dev/null for reading and for writing, opened once and kept: a sweep
+// starts a child with an empty input for every case.
+int NullDevice[2] = {-1, -1};
+
+int null_device(bool input) {
+  int& fd = NullDevice[input ? 0 : 1];
+  if (fd < 0) fd = ::open("/dev/null", (input ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+  return fd;
+}
+
+void close_unless_kept(int fd) {
+  if (fd >= 0 && fd != NullDevice[0] && fd != NullDevice[1]) ::close(fd);
+}
+
 // The descriptor a child's stream is taken from (-1 for one inherited),
 // and for a pipe the end this process reads. False, with errno set, when it
 // cannot be had.
@@ -126,7 +140,7 @@ bool open_stream(const ChildStream& stream, bool input, int& fd, int& read_end) 
     case StreamKind::inherit:
       return true;
     case StreamKind::empty:
-      fd = ::open("/dev/null", (input ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+      fd = null_device(input);
       return fd >= 0;
     case StreamKind::file:
       fd = input ? ::open(stream.path.c_str(), O_RDONLY | O_CLOEXEC)
@@ -212,7 +226,7 @@ bool start_child(const ChildSpec& spec, Child& child, int* error) {
   }
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  for (const int fd : fds) close_if_open(fd);
+  for (const int fd : fds) close_unless_kept(fd);
   if (rc != 0) {
     for (const int fd : read_ends) close_if_open(fd);
     child = Child{};

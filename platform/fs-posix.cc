@@ -141,6 +141,10 @@ bool read_small_file(const std::string& path, std::string& bytes) {
 }
 
 bool make_directory(const std::string& path) {
+  // A folder made already is only looked up: mkdir takes the parent's lock
+  // for writing even when it fails, and every case of a sweep asks for its
+  // subfolder.
+  if (is_directory(path)) return true;
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   const int error = errno;  // the status query below may change it
   if (is_directory(path)) return true;

@@ -130,6 +130,8 @@ bool read_small_file(const std::string& path, std::string& bytes) {
 }
 
 bool make_directory(const std::string& path) {
+  // A folder made already is only looked up, as on posix.
+  if (is_directory(path)) return true;
   if (CreateDirectoryA(path.c_str(), nullptr)) return true;
   const DWORD error = GetLastError();
   if (is_directory(path)) return true;

@@ -1,5 +1,9 @@
 #include "sweep/disk_recorder.h"
 
+#include <cstdio>
+#include <map>
+#include <vector>
+
 #include "platform/platform.h"
 #include "sweep/input_digest.h"
 #include "sweep/why.h"
@@ -13,18 +17,25 @@ class DiskRecorder : public CaseRecorder {
   DiskRecorder(const CaseFile& file, const std::string& sweep_dir, long long job)
       : file_(file), dir_(sweep_dir), job_(job) {}
 
+  ~DiskRecorder() override {
+    for (const std::string& path : spare_errors_) std::remove(path.c_str());
+    for (const auto& [key, path] : errors_) std::remove(path.c_str());
+  }
+
   bool start(const Case& c, AttemptStart& start) override {
     const std::string key = case_key(file_, c);
     start.words = split_words(c.words);
     start.folder = file_.folders[c.folder].path;
     start.digest = input_digest(start.folder, start.words);
     start.out = in_sweep_folder(case_file_name(key, ".out"));
-    start.err = in_sweep_folder(case_file_name(key, ".err"));
+    start.err = take_error_file(key);
     return platform::make_directory(in_sweep_folder(case_subfolder(key)));
   }
 
   Record end(const Case& c, const AttemptEnd& end) override {
-    const std::string err = in_sweep_folder(case_file_name(case_key(file_, c), ".err"));
+    const std::string key = case_key(file_, c);
+    const std::string err = in_sweep_folder(case_file_name(key, ".err"));
+    give_error_file(key, err, end.korva);
     const std::string err_text = end.korva.started ? head_and_tail(err, kErrHeadAndTail, kErrHeadAndTail) : "";
     const Classified left = classify_case(file_.folders[c.folder].path, c.runid, end.korva);
     Record record = attempt_record(file_, c, end, left, err_text, job_);
@@ -40,9 +51,50 @@ class DiskRecorder : public CaseRecorder {
  private:
   std::string in_sweep_folder(const std::string& name) const { return dir_ + platform::kNativeSeparator + name; }
 
+  // korva's error stream is empty in nearly every case: it goes to a file of
+  // this process's own, which only a case that wrote to it gives its name.
+  // An empty one serves the next case: on a file system without a journal
+  // every file removed slows the making of others for half a minute.
+  std::string take_error_file(const std::string& key) {
+    std::string path;
+    if (spare_errors_.empty()) {
+      static const std::string own = "." + platform::host_name() + "." + std::to_string(platform::process_id());
+      path = in_sweep_folder("error" + own + "." + std::to_string(made_errors_++));
+    } else {
+      path = std::move(spare_errors_.back());
+      spare_errors_.pop_back();
+    }
+    errors_[key] = path;
+    return path;
+  }
+
+  // The case's error file from what its attempt wrote, or none. The file
+  // serves again only after a korva that ended by itself, having waited for
+  // its engine: one that was stopped may have left a process that writes on.
+  void give_error_file(const std::string& key, const std::string& err, const CaseEnd& korva) {
+    const auto at = errors_.find(key);
+    if (at == errors_.end()) return;
+    const std::string path = std::move(at->second);
+    errors_.erase(at);
+    const platform::FileStamp written = platform::file_stamp(path);
+    if (written.exists && written.size > 0) {
+      if (platform::rename_replace(path, err)) return;
+      std::remove(path.c_str());
+    } else if (written.exists && korva.started && !korva.interrupted && !korva.timed_out) {
+      spare_errors_.push_back(path);
+    } else if (written.exists) {
+      std::remove(path.c_str());
+    }
+    // An earlier attempt's is not this one's.
+    if (platform::file_status_ok(err)) std::remove(err.c_str());
+  }
+
   const CaseFile& file_;
   std::string dir_;
   long long job_;
+  std::map<std::string, std::string> errors_;  // of the cases running, by key
+  std::vector<std::string> spare_errors_;      // empty, for the next cases
+  unsigned long long made_errors_ = 0;
 };
 
 }  // namespace

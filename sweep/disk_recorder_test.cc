@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
 #include "sweep/input_digest.h"
 #include "tests/harness/harness.h"
 
@@ -41,7 +42,8 @@ AttemptEnd ended(int exit_status) {
 }
 
 // An attempt's start: the words as korva takes them, the digest of the
-// inputs they name, and output files in the case's subfolder, made.
+// inputs they name, the output file in the case's subfolder, made, and the
+// error file in the sweep folder.
 TEST(DiskRecorder, ReadiesAnAttempt) {
   Sweep s = sweep_of({"my case.inp", "/ucost=cost"});
   harness::write_file(harness::join(s.dir, "my case.inp"), "input");
@@ -54,7 +56,8 @@ TEST(DiskRecorder, ReadiesAnAttempt) {
   EXPECT_EQ(start.digest, input_digest(s.dir, start.words));
   const std::string key = case_key(s.file, s.file.cases[0]);
   EXPECT_EQ(start.out, harness::join(s.sweep, case_file_name(key, ".out")));
-  EXPECT_EQ(start.err, harness::join(s.sweep, case_file_name(key, ".err")));
+  EXPECT_EQ(start.err.rfind(harness::join(s.sweep, ""), 0), 0u) << start.err;
+  EXPECT_NE(start.err, start.out);
   EXPECT_TRUE(harness::exists(harness::join(s.sweep, case_subfolder(key))));
 
   // A sweep folder where no subfolder can be made: no start, but its words
@@ -110,13 +113,64 @@ TEST(DiskRecorder, RecordsAnAttempt) {
     const std::string key = case_key(s.file, c);
     EXPECT_EQ(r.out, case_file_name(key, ".out")) << row.name;
     EXPECT_EQ(r.err, *row.err ? case_file_name(key, ".err") : "") << row.name;
-    EXPECT_EQ(harness::exists(start.err), *row.err != 0) << row.name;
+    const std::string err = harness::join(s.sweep, case_file_name(key, ".err"));
+    EXPECT_EQ(harness::exists(err), *row.err != 0) << row.name;
+    if (*row.err) {
+      EXPECT_EQ(harness::read_file(err), row.err) << row.name;
+    }
 
     ASSERT_TRUE(recorder->write(c, r)) << row.name;
     Record back;
     ASSERT_TRUE(read_record(s.sweep, key, back)) << row.name;
     EXPECT_EQ(record_text(back), record_text(r)) << row.name;
   }
+}
+
+// korva's error file: the case's only when it wrote to it, an earlier
+// attempt's never kept, an empty one serving the next case unless its korva
+// was stopped (it may have left a process that writes on), and none of them
+// left once the recorder is done.
+TEST(DiskRecorder, ErrorFilesOnlyWhenWritten) {
+  Sweep s = sweep_of({"a.inp"});
+  s.file.cases.push_back(Case{2, 0, "b", "b.inp"});
+  const Case& a = s.file.cases[0];
+  const Case& b = s.file.cases[1];
+  const std::string a_err = harness::join(s.sweep, case_file_name(case_key(s.file, a), ".err"));
+  const std::string b_err = harness::join(s.sweep, case_file_name(case_key(s.file, b), ".err"));
+  {
+    const auto recorder = disk_recorder(s.file, s.sweep, 0);
+    AttemptStart start;
+    const struct {
+      const Case* c;
+      const char* err;       // what korva wrote to its error stream
+      bool stopped;          // the sweep interrupted it
+      bool same_file;        // the error file is the one of the attempt before
+    } attempts[] = {
+        {&a, "", false, false},
+        {&b, "Error: b\n", false, true},  // the empty one of a
+        {&a, "Error: a\n", false, false},
+        {&a, "", true, false},   // the earlier attempt's goes
+        {&b, "", false, false},  // not the one of a stopped korva
+    };
+    std::string before;
+    for (const auto& attempt : attempts) {
+      ASSERT_TRUE(recorder->start(*attempt.c, start));
+      EXPECT_EQ(start.err == before, attempt.same_file) << attempt.c->runid << " " << attempt.err;
+      before = start.err;
+      harness::write_file(start.err, attempt.err);
+      AttemptEnd end = ended(0);
+      end.korva.interrupted = attempt.stopped;
+      const Record r = recorder->end(*attempt.c, end);
+      const std::string& err = attempt.c == &a ? a_err : b_err;
+      EXPECT_EQ(harness::exists(err), *attempt.err != 0) << attempt.c->runid << " " << attempt.err;
+      EXPECT_EQ(r.err.empty(), *attempt.err == 0) << attempt.c->runid << " " << attempt.err;
+      if (*attempt.err) {
+        EXPECT_EQ(harness::read_file(err), attempt.err);
+      }
+    }
+  }
+  for (const std::string& name : harness::list_dir(s.sweep))
+    EXPECT_TRUE(platform::is_directory(harness::join(s.sweep, name))) << name << " left in the sweep folder";
 }
 
 // An attempt korva never began: the runner's reason, and nothing read.

@@ -122,7 +122,9 @@ Record ended_record(const CaseFile& file, const Case& c, const Classified& outco
   // which starts as this one ends, never seems to begin before that end.
   r.start = std::round(start * 1000) / 1000;
   r.wall = std::round((start + wall) * 1000) / 1000 - r.start;
-  r.host = platform::host_name();
+  // Asked once: a sweep records a host for every case.
+  static const std::string host = platform::host_name();
+  r.host = host;
   r.out = case_file_name(key, ".out");
   r.err = case_file_name(key, ".err");
   r.job = job;

@@ -44,8 +44,9 @@ void join_run_report(const std::string& runid, const ReportPartStamps& before) {
   // A part the engine did not write is an earlier run's: it stays in place
   // but is not this run's report. It is left out by an empty name, which
   // names no file.
-  const ReportNames names = report_names(runid, working_directory());
   const bool new1 = platform::file_stamp(run_file(runid, ".rp1")) != before.part1;
   const bool new2 = platform::file_stamp(run_file(runid, ".rp2")) != before.part2;
+  if (!new1 && !new2) return;
+  const ReportNames names = report_names(runid, working_directory());
   join_report_files(new1 ? names.part1 : std::string(), new2 ? names.part2 : std::string(), names.report);
 }

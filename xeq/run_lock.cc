@@ -208,7 +208,11 @@ void release_run_lock(RunLock& lock) {
 void note_engine_started(RunLock& lock, long long pid) {
   if (lock.path.empty() || pid <= 0) return;
   lock.record.engine_pid = pid;
-  if (!platform::process_start_time(pid, lock.record.engine_start)) lock.record.engine_start = platform::time_now();
+  // The engine has started by the time its id is known, so now is no
+  // earlier than its start, which is what the judge of a stale lock
+  // compares with; asking the system (/proc on posix) costs more than the
+  // rest of the lock.
+  lock.record.engine_start = platform::time_now();
   // The line only grows: a reader that meets it half written sees the old
   // line or one without its end, which is a young unreadable lock, in use.
   platform::overwrite_existing(lock.path, format_lock_line(lock.record));
