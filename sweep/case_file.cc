@@ -12,6 +12,7 @@
 #include "sweep/file_text.h"
 #include "sweep/parallel_reads.h"
 #include "sweep/paths.h"
+#include "sweep/start_cases.h"
 #include "xeq/command_line.h"
 
 namespace sweep {
@@ -22,8 +23,10 @@ std::string line_error(int line, const std::string& message) {
   return "line " + std::to_string(line) + ": " + message;
 }
 
-// Takes out the cases marked, the others keeping their order.
-void take_out(std::vector<Case>& cases, const std::vector<char>& marked) {
+// Takes out the cases marked (or what stands beside them), the others
+// keeping their order.
+template <typename Item>
+void take_out(std::vector<Item>& cases, const std::vector<char>& marked) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     if (marked[i]) continue;
@@ -50,7 +53,8 @@ std::uint64_t lock_hash(const Case& c) {
 // refused and taken out, each said of at its line. The cases are sorted by
 // their hash, so that a million of them need no table of keys: only cases
 // whose hashes meet are compared.
-void refuse_shared_runids(CaseFile& file, std::vector<std::pair<int, std::string>>& refused) {
+void refuse_shared_runids(CaseFile& file, std::vector<std::string>& starts,
+                          std::vector<std::pair<int, std::string>>& refused) {
   std::vector<std::pair<std::uint64_t, std::size_t>> by_hash(file.cases.size());  // hash, index in file.cases
   for (std::size_t i = 0; i < file.cases.size(); ++i) by_hash[i] = {lock_hash(file.cases[i]), i};
   std::sort(by_hash.begin(), by_hash.end());
@@ -70,6 +74,7 @@ void refuse_shared_runids(CaseFile& file, std::vector<std::pair<int, std::string
     }
   }
   take_out(file.cases, shared);
+  take_out(starts, shared);
 }
 
 // Two spellings of one folder share its identity; a folder whose identity
@@ -132,6 +137,16 @@ std::string runid_of_words(const std::vector<std::string>& words) {
   return names.runid;
 }
 
+std::string start_runid_of_words(const std::vector<std::string>& words) {
+  // Both runids positional: before the first option, and neither a word
+  // korva takes for something else.
+  const auto positional = [&](std::size_t i) {
+    return i < words.size() && !(!words[i].empty() && words[i][0] == '/') && !equal_ignoring_case(words[i], "getridof");
+  };
+  if (!positional(1) || !positional(2) || equal_ignoring_case(words[2], "test")) return "";
+  return equal_ignoring_case(words[1], words[2]) ? "" : words[1];
+}
+
 std::string input_word(const std::string& name) {
   // A stem with a dot of its own would be read as a name and its extension.
   const std::size_t dot = name.rfind('.');
@@ -154,10 +169,12 @@ std::string_view plain_first_word(std::string_view line, std::size_t first) {
 
 // The cases of the korva lines, file.cases[i] of lines[i] with its line,
 // folder and parameters already set: split on several threads at once. A
-// line that names no input is refused.
-void make_cases(const std::vector<std::string_view>& lines, CaseFile& file,
+// line that names no input is refused. starts[i] is the old runid the
+// case starts from, or empty.
+void make_cases(const std::vector<std::string_view>& lines, CaseFile& file, std::vector<std::string>& starts,
                 std::vector<std::pair<int, std::string>>& refused) {
   std::vector<char> no_input(lines.size());  // not vector<bool>: threads write neighbours
+  starts.assign(lines.size(), std::string());
   read_in_parallel(lines.size(), [&](std::size_t from, std::size_t to) {
     std::string line, command;  // each thread's own
     std::vector<std::string> words;
@@ -169,11 +186,13 @@ void make_cases(const std::vector<std::string_view>& lines, CaseFile& file,
       Case& c = file.cases[i];
       c.runid = runid_of_words(words);
       c.words = join_words(words);
+      starts[i] = start_runid_of_words(words);
     }
   });
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (no_input[i]) refused.emplace_back(file.cases[i].line, "korva needs an input file");
   take_out(file.cases, no_input);
+  take_out(starts, no_input);
 }
 
 }  // namespace
@@ -267,8 +286,10 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
     }
     return true;
   });
-  make_cases(korva_lines, file, refused);
-  refuse_shared_runids(file, refused);
+  std::vector<std::string> starts;
+  make_cases(korva_lines, file, starts, refused);
+  refuse_shared_runids(file, starts, refused);
+  link_start_cases(file, starts, refused);
   // Told in the order of the lines.
   std::stable_sort(refused.begin(), refused.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

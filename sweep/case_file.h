@@ -4,6 +4,7 @@
 // answers reads from every run.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct CaseFolder {
   std::string shown;
 };
 
+constexpr std::size_t kNoStart = ~std::size_t(0);
+
 struct Case {
   int line = 0;            // line number in the case file, from 1
   std::size_t folder = 0;  // index in CaseFile::folders
@@ -30,6 +33,10 @@ struct Case {
   // One string in place of a list keeps a million cases small.
   std::string words;
   Parameters params = {};          // from the param lines before it
+  // The case this one starts from (its korva line names an old runid, whose
+  // problem definition korva copies to this case's runid), an index in
+  // CaseFile::cases; kNoStart for none.
+  std::size_t start = kNoStart;
 };
 
 struct CaseFile {
@@ -57,6 +64,10 @@ std::string input_word(const std::string& name);
 // The runid korva takes from these words: the runid or new runid given
 // after the input, or the input's name without folder and extension.
 std::string runid_of_words(const std::vector<std::string>& words);
+// The old runid korva starts the run from with these words (korva INPUT
+// OLDRUNID NEWRUNID): empty when the words give no new runid, or the new
+// runid is the old one.
+std::string start_runid_of_words(const std::vector<std::string>& words);
 
 // The words of a line after its first word, by the Microsoft command-line
 // rules; command is the first word.

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <deque>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/child.h"
+#include "sweep/why.h"
 
 namespace sweep {
 
@@ -50,6 +53,15 @@ void end_outright(CaseRunner& runner, Slot& slot, double now, double grace) {
   slot.kill_at = now + std::max(grace, 1.0);
 }
 
+// Where a case of the file stands in this run, for the cases that start
+// from it: not of this run (done before, or another's share), of the plan
+// and not taken yet, taken and not yet ended, or ended with its outcome
+// (the Outcome's value).
+constexpr unsigned char kNotOfRun = 0xff;
+constexpr unsigned char kPlanned = 0xfe;
+constexpr unsigned char kTaken = 0xfd;
+unsigned char ended_as(Outcome outcome) { return static_cast<unsigned char>(outcome); }
+
 void interrupt(CaseRunner& runner, Slot& slot, bool terminate, double now, double grace) {
   slot.interrupted = true;
   slot.asked_at = now;
@@ -89,14 +101,53 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
   HaltWatch halt = halt_watch(settings.halt, settings.file_cases);
   const auto stopping = [&] { return stopped_by || !halt.stopped.empty(); };
 
-  // The case's last attempt is over: its record, with every attempt.
-  const auto close = [&](const Case& c, Record& record) {
+  // Each case's standing in this run, and the cases taken that wait for
+  // their start case to end (by its index), or whose start case is done.
+  std::vector<unsigned char> standing(file.cases.size(), kNotOfRun);
+  if (!settings.take)
+    for (const std::size_t i : plan) standing[i] = kPlanned;
+  std::unordered_map<std::size_t, std::vector<std::size_t>> held;
+  std::deque<std::size_t> ready;
+
+  const auto tell = [&](const Case& c, const Record& record) {
     const bool written = recorder.write(c, record);
     ++progress.finished;
     count(progress.tally, record.outcome);
     progress.running = slots.size();
-    note_case_end(halt, record.outcome);
     on_end(c, record, written, progress);
+  };
+  // The cases that wait for index, which has ended so: each runs once its
+  // start case is done, else is not run, and so on down its chain (a list,
+  // not a recursion, for a chain of any length).
+  const auto release = [&](std::size_t index) {
+    std::vector<std::size_t> ended{index};
+    while (!ended.empty()) {
+      const std::size_t start = ended.back();
+      ended.pop_back();
+      const auto at = held.find(start);
+      if (at == held.end()) continue;
+      const std::vector<std::size_t> waiting_cases = std::move(at->second);
+      held.erase(at);
+      for (const std::size_t i : waiting_cases) {
+        if (standing[start] == ended_as(Outcome::done)) {
+          ready.push_back(i);
+          continue;
+        }
+        Record record = case_record(file, file.cases[i]);
+        record.why = start_not_done(file.cases[start].runid, Outcome(standing[start]));
+        standing[i] = ended_as(Outcome::not_run);
+        tell(file.cases[i], record);
+        ended.push_back(i);
+      }
+    }
+  };
+  // The case's last attempt is over: its record, with every attempt.
+  const auto close = [&](const Case& c, Record& record) {
+    note_case_end(halt, record.outcome);
+    const std::size_t index = std::size_t(&c - file.cases.data());
+    standing[index] = ended_as(record.outcome);
+    tell(c, record);
+    release(index);
   };
 
   // start_error: the system's message when korva could not be started.
@@ -144,7 +195,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     slots.push_back(std::move(slot));
   };
 
-  while ((!stopping() && (more || !waiting.empty())) || !slots.empty()) {
+  while ((!stopping() && (more || !waiting.empty() || !ready.empty())) || !slots.empty()) {
     // A retry that is due first, then the next case of the plan.
     while (!stopping() && slots.size() < jobs) {
       const double now = runner.now();
@@ -155,13 +206,26 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
         std::vector<Attempt> earlier = std::move(due->record.attempts);
         waiting.erase(due);
         start(index, std::move(earlier));
-      } else if (std::size_t index = 0; more && take_next(index)) {
+      } else if (!ready.empty()) {
+        const std::size_t index = ready.front();
+        ready.pop_front();
         start(index, {});
+      } else if (std::size_t index = 0; more && take_next(index)) {
+        // A case whose start case is still to end waits for it; one taken
+        // after its start case ended not done is not run.
+        standing[index] = kTaken;
+        const std::size_t from = file.cases[index].start;
+        if (from != kNoStart && standing[from] != kNotOfRun && standing[from] != ended_as(Outcome::done)) {
+          held[from].push_back(index);
+          if (standing[from] < kTaken) release(from);
+        } else {
+          start(index, {});
+        }
       } else {
         break;
       }
     }
-    // The last case to take was none.
+    // The last case to take was none, or was not run.
     if (slots.empty() && waiting.empty()) continue;
     progress.running = slots.size();
 

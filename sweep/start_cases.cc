@@ -1,0 +1,77 @@
+#include "sweep/start_cases.h"
+
+#include <unordered_map>
+
+#include "common/text_compare.h"
+
+namespace sweep {
+
+namespace {
+
+// A case's folder and runid, as run locks compare them.
+std::string lock_name(std::size_t folder, const std::string& runid) {
+  std::string key = std::to_string(folder) + '\n';
+  for (const char ch : runid) key += ascii_lower(ch);
+  return key;
+}
+
+// The cases whose start cases lead back to them are refused, each with the
+// cycle from its own runid.
+void refuse_cycles(CaseFile& file, std::vector<std::pair<int, std::string>>& refused) {
+  enum : char { unseen, on_path, seen };
+  std::vector<char> mark(file.cases.size(), unseen);
+  std::vector<std::size_t> path;
+  for (std::size_t first = 0; first < file.cases.size(); ++first) {
+    path.clear();
+    std::size_t at = first;
+    while (at != kNoStart && mark[at] == unseen) {
+      mark[at] = on_path;
+      path.push_back(at);
+      at = file.cases[at].start;
+    }
+    if (at != kNoStart && mark[at] == on_path) {
+      // The cycle is the path from at on.
+      std::vector<std::size_t> cycle;
+      for (std::size_t i = path.size(); i-- > 0;) {
+        cycle.insert(cycle.begin(), path[i]);
+        if (path[i] == at) break;
+      }
+      for (std::size_t k = 0; k < cycle.size(); ++k) {
+        std::string text;
+        for (std::size_t j = 0; j <= cycle.size(); ++j)
+          text += (j ? " from " : "") + file.cases[cycle[(k + j) % cycle.size()]].runid;
+        refused.emplace_back(file.cases[cycle[k]].line, "its start cases make a cycle: " + text);
+      }
+      for (const std::size_t i : cycle) file.cases[i].start = kNoStart;
+    }
+    for (const std::size_t i : path) mark[i] = seen;
+  }
+}
+
+}  // namespace
+
+void link_start_cases(CaseFile& file, const std::vector<std::string>& starts,
+                      std::vector<std::pair<int, std::string>>& refused) {
+  bool any = false;
+  for (const std::string& s : starts) any = any || !s.empty();
+  if (!any) return;
+  std::unordered_map<std::string, std::size_t> by_name;
+  for (std::size_t i = 0; i < file.cases.size(); ++i) by_name.emplace(lock_name(file.cases[i].folder, file.cases[i].runid), i);
+  for (std::size_t i = 0; i < file.cases.size(); ++i) {
+    Case& c = file.cases[i];
+    if (starts[i].empty()) continue;
+    const auto at = by_name.find(lock_name(c.folder, starts[i]));
+    if (at == by_name.end())
+      refused.emplace_back(c.line, "its start case " + starts[i] + " is not a case of folder " +
+                                       file.folders[c.folder].shown + " in the file");
+    else
+      c.start = at->second;
+  }
+  refuse_cycles(file, refused);
+}
+
+std::string start_runid(const CaseFile& file, const Case& c) {
+  return c.start == kNoStart ? "" : file.cases[c.start].runid;
+}
+
+}  // namespace sweep
