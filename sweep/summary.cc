@@ -59,6 +59,7 @@ constexpr TsvColumn kTsvColumns[] = {
     {"why", [](const CaseView& v) { return v.record.why; }},
     {"attempts", [](const CaseView& v) { return std::to_string(attempt_count(v.record)); }},
     {"params", [](const CaseView& v) { return v.params; }},
+    {"from", from_runid},
 };
 
 }  // namespace

@@ -20,9 +20,14 @@ constexpr OptionRule kOptions[] = {
              "name and the case number)"},
     {.name = "/out", .form = ValueForm::any_text, .field = &Options::out, .value_name = "FILE",
      .help = "writes the case file into FILE, keeping its value lines"},
+    {.name = "/chain", .form = ValueForm::needed_text, .field = &Options::chain, .value_name = "NAME",
+     .help = "chains the cases along NAME's values (for each combination\n"
+             "of the others): each starts from the converged state of\n"
+             "the one before, once that one is done"},
 };
 
-constexpr const char* kSynopsis = "TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN]\n[/out=FILE] [korva words]";
+constexpr const char* kSynopsis =
+    "TEMPLATE PARAMETERS... [/into=FOLDER] [/runid=PATTERN]\n[/out=FILE] [/chain=NAME] [korva words]";
 
 // The korva words begin with the first korva option.
 constexpr OptionTable kGridOptions{kOptions, nullptr, ::is_option_name};
@@ -46,6 +51,7 @@ CommandEnd grid_command(const std::vector<std::string>& words) {
   args.has_runid = options.runid.given;
   args.runid = options.runid.text;
   args.korva_words = options.passed;
+  args.chain = options.chain.text;
   return finished(make_grid(args) ? kExitAllDone : kExitNotAllDone);
 }
 

@@ -529,6 +529,7 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows)
     html += "; below, " + std::to_string(table.size()) + " of the " + std::to_string(rows.size()) +
             " cases (those not done, then the longest)";
   html += ".</p><table id=\"all\"><thead><tr><th class=\"num\">line<th>folder<th>runid";
+  if (study.columns.from) html += "<th>start case";
   for (const std::string& p : parameters) html += "<th>" + html_text(p);
   html += "<th>outcome";
   if (any_attempts) html += "<th class=\"num\">attempts";
@@ -542,6 +543,7 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows)
     cell(html, std::to_string(r.line), "num");
     cell(html, r.folder);
     cell(html, r.runid);
+    if (study.columns.from) cell(html, from_runid(row->view));
     for (const std::string& p : parameters) {
       const std::string* value = parameter_value(row->view.c->params, p);
       cell(html, value ? *value : "");

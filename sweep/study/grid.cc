@@ -81,6 +81,14 @@ StudyCase grid_case(const std::vector<ParameterSource>& sources, std::size_t k) 
   return c;
 }
 
+// The source that gives the chain's parameter, or sources.size() for none.
+std::size_t chain_source(const std::vector<ParameterSource>& sources, const std::string& name) {
+  for (std::size_t s = 0; s < sources.size(); ++s)
+    for (const std::string& n : sources[s].names)
+      if (n == name) return s;
+  return sources.size();
+}
+
 }  // namespace
 
 bool make_grid(const GridArgs& args) {
@@ -104,8 +112,21 @@ bool make_grid(const GridArgs& args) {
                  combination_count_text(sources).c_str(), factors.c_str(), kMostCases);
     ok = false;
   }
+  const std::size_t along = chain_source(sources, args.chain);
+  if (!args.chain.empty() && along == sources.size()) {
+    std::fprintf(stderr, "Error: /chain=%s names no parameter\n", args.chain.c_str());
+    ok = false;
+  }
   if (!ok || !locate_study(args, study)) return false;
   study.case_of = [&sources](std::size_t k) { return grid_case(sources, k); };
+  if (!args.chain.empty()) {
+    // The last source varies fastest: the case before k along the chain's
+    // source is stride cases back.
+    std::size_t stride = 1;
+    for (std::size_t s = along + 1; s < sources.size(); ++s) stride *= sources[s].rows.size();
+    const std::size_t rows = sources[along].rows.size();
+    study.start_of = [stride, rows](std::size_t k) { return (k / stride) % rows == 0 ? kNoStudyStart : k - stride; };
+  }
   return write_study(args, study);
 }
 

@@ -14,6 +14,10 @@ namespace sweep {
 // parameters whose every combination is a case.
 struct GridArgs : StudyArgs {
   std::vector<std::string> parameters;  // list words and table files
+  // /chain=NAME: the cases along NAME's values, for each combination of
+  // the others, form a chain, each after the first starting from the one
+  // before; empty for independent cases.
+  std::string chain;
 };
 
 // Writes the inputs and the case file. Everything is checked before any
