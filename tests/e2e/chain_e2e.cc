@@ -1,0 +1,137 @@
+// Continuation chains against the stand-in engine, which converges only
+// within a reach of 30 of the state it starts from (the value in the run's
+// problem definition, or a cold start at 300): a chain of cases, each
+// started from the one before, is done where the same cases run alone
+// fail; a failed start case leaves the rest of its chain not run; chains
+// run side by side; a killed run goes on where each chain stopped.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/harness/sweep_study.h"
+
+namespace {
+
+using harness::join;
+using sweep_study::Background;
+
+class Chain : public sweep_study::SweepSite {
+ protected:
+  // A study of the template in folder, made by grid with these words and
+  // written to folder/study.txt.
+  void grid(const std::string& folder, const std::string& template_text, const std::vector<std::string>& words) {
+    harness::make_dir(in_run(folder));
+    put(join(folder, "cooler.inp"), template_text);
+    std::vector<std::string> args{"grid", join(folder, "cooler.inp")};
+    args.insert(args.end(), words.begin(), words.end());
+    args.push_back("/out=" + join(folder, "study.txt"));
+    const harness::ProcessResult made = ksweep(args);
+    ASSERT_EQ(made.status, 0) << made.err;
+  }
+  // Each case's outcome, start case and why, by runid, as status /tsv
+  // gives them.
+  std::map<std::string, std::vector<std::string>> shown(const std::string& folder) const {
+    std::map<std::string, std::vector<std::string>> cases;
+    for (auto& [name, row] : status(join(folder, "study.txt")))
+      cases[row["runid"]] = {row["outcome"], row["from"], row["why"]};
+    return cases;
+  }
+};
+
+constexpr const char* kConverge = "standin: converge {T} 30 300\n";
+
+TEST_F(Chain, AChainConvergesWhereColdStartsFail) {
+  grid("chain", kConverge, {"T=300:400:25", "/chain=T"});
+  grid("free", kConverge, {"T=300:400:25"});
+  EXPECT_EQ(harness::lines_of(read(join("chain", "study.txt")))[3], "korva cooler_002 cooler_001 cooler_002");
+  const harness::ProcessResult chain = ksweep({"run", join("chain", "study.txt"), "/jobs=3"});
+  EXPECT_EQ(chain.status, 0) << chain.out << chain.err;
+  const harness::ProcessResult free = ksweep({"run", join("free", "study.txt"), "/jobs=3"});
+  EXPECT_EQ(free.status, 1) << free.out << free.err;
+  const auto chained = shown("chain"), alone = shown("free");
+  for (int k = 1; k <= 5; ++k) {
+    const std::string runid = "cooler_00" + std::to_string(k);
+    EXPECT_EQ(chained.at(runid), (std::vector<std::string>{"done", k == 1 ? "" : "cooler_00" + std::to_string(k - 1), ""}))
+        << runid;
+    EXPECT_EQ(alone.at(runid)[0], k <= 2 ? "done" : "failed") << runid;
+    EXPECT_EQ(alone.at(runid)[1], "") << runid;
+  }
+  // The last state of the chain is its last case's.
+  EXPECT_EQ(read(join("chain", "cooler_005.kspdf")), "400\n");
+  const std::string table = ksweep({"table", join("chain", "study.txt")}).out;
+  EXPECT_EQ(table.rfind("line,folder,runid,from,T,outcome,", 0), 0u) << table;
+  EXPECT_NE(table.find("\n6,.,cooler_003,cooler_002,350,done,"), std::string::npos) << table;
+  EXPECT_NE(ksweep({"show", join("chain", "study.txt"), "cooler_003"}).out.find("start case: cooler_002 (line 4)\n"),
+            std::string::npos);
+}
+
+// A step beyond the reach fails, and what starts from it is not run, each
+// case down the chain saying why.
+TEST_F(Chain, AFailedStepLeavesTheRestOfItsChainNotRun) {
+  grid("step", kConverge, {"T=300:450:50", "/chain=T"});
+  const harness::ProcessResult ran = ksweep({"run", join("step", "study.txt")});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.out.find("its start case cooler_002 is not done (failed)"), std::string::npos) << ran.out;
+  const auto cases = shown("step");
+  EXPECT_EQ(cases.at("cooler_001")[0], "done");
+  EXPECT_EQ(cases.at("cooler_002")[0], "failed");
+  EXPECT_EQ(cases.at("cooler_003"),
+            (std::vector<std::string>{"not run", "cooler_002", "its start case cooler_002 is not done (failed)"}));
+  EXPECT_EQ(cases.at("cooler_004"),
+            (std::vector<std::string>{"not run", "cooler_003", "its start case cooler_003 is not done (not run)"}));
+  EXPECT_FALSE(has(join("step", "cooler_003.cod")));
+}
+
+// Start cases that come back to themselves, or that the file does not
+// hold, are refused before anything runs.
+TEST_F(Chain, CyclesAndMissingStartCasesAreRefused) {
+  inputs(".", {{"a", {harness::kFinished}}, {"b", {harness::kFinished}}, {"c", {harness::kFinished}}, {"d", {harness::kFinished}}});
+  put("bad.txt", "korva a\nkorva b c b\n# c starts from b\nkorva c b c\nkorva d x d\n");
+  const harness::ProcessResult r = ksweep({"run", "bad.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(harness::lines_of(r.err),
+            (std::vector<std::string>{"Error: bad.txt line 2: its start cases make a cycle: b from c from b",
+                                      "Error: bad.txt line 4: its start cases make a cycle: c from b from c",
+                                      "Error: bad.txt line 5: its start case x is not a case of folder . in the file"}));
+  EXPECT_FALSE(has("a.cod"));
+}
+
+// The chains of a 2-D grid run side by side: the second chain, after the
+// whole first one in the file, begins before the first one ends.
+TEST_F(Chain, ChainsOfAGridRunSideBySide) {
+  grid("two", std::string("standin: stamp {T}_{P}.began\nstandin: sleep 300\n") + kConverge + "standin: stamp {T}_{P}.ended\n",
+       {"P=1,2", "T=300:400:50", "/chain=T"});
+  const harness::ProcessResult ran = ksweep({"run", join("two", "study.txt"), "/jobs=2"});
+  EXPECT_EQ(ran.status, 1) << ran.out << ran.err;  // 350 is a step too far from 300
+  const auto cases = shown("two");
+  EXPECT_EQ(cases.at("cooler_002")[0], "failed");
+  EXPECT_EQ(cases.at("cooler_005")[0], "failed");
+  EXPECT_EQ(cases.at("cooler_006")[2], "its start case cooler_005 is not done (failed)");
+  const long long second_began = std::stoll(read(join("two", "300_2.began")));
+  const long long first_ended = std::stoll(read(join("two", "350_1.ended")));
+  EXPECT_LT(second_began, first_ended);
+}
+
+// A run killed part way: the next one starts each chain at its first case
+// not done, from its last done one (350 converges only from 325).
+TEST_F(Chain, AKilledRunResumesEachChain) {
+  grid("resume", std::string("standin: write {T}.began x\nstandin: await {T}.go\n") + kConverge, {"T=300:400:25", "/chain=T"});
+  for (const char* t : {"300", "325", "375", "400"}) put(join("resume", std::string(t) + ".go"), "");
+  Background killed;
+  ASSERT_TRUE(killed.start(site.run, {"run", join("resume", "study.txt")}));
+  for (int waited = 0; waited < 600 && !has(join("resume", "350.began")); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(has(join("resume", "350.began")));
+  platform::kill_child(killed.child);
+  ASSERT_TRUE(killed.wait(60));
+  put(join("resume", "350.go"), "");
+  const harness::ProcessResult next = ksweep({"run", join("resume", "study.txt")});
+  EXPECT_EQ(next.status, 0) << next.out << next.err;
+  EXPECT_EQ(harness::lines_of(next.out)[0], "2 of 5 cases done before, 3 to run");
+  for (const auto& [runid, shown_case] : shown("resume")) EXPECT_EQ(shown_case[0], "done") << runid;
+}
+
+}  // namespace
