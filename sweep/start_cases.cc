@@ -70,6 +70,40 @@ void link_start_cases(CaseFile& file, const std::vector<std::string>& starts,
   refuse_cycles(file, refused);
 }
 
+std::vector<std::size_t> chain_order(const CaseFile& file, const std::vector<std::size_t>& cases) {
+  std::vector<char> given(file.cases.size());
+  for (const std::size_t i : cases) given[i] = 1;
+  // The cases that start from each one, in the order given.
+  std::unordered_map<std::size_t, std::vector<std::size_t>> next;
+  bool any = false;
+  for (const std::size_t i : cases)
+    if (const std::size_t from = file.cases[i].start; from != kNoStart && given[from]) {
+      next[from].push_back(i);
+      any = true;
+    }
+  if (!any) return cases;
+  std::vector<std::size_t> order, path;
+  order.reserve(cases.size());
+  for (const std::size_t first : cases) {
+    if (const std::size_t from = file.cases[first].start; from != kNoStart && given[from]) continue;
+    path.assign(1, first);
+    while (!path.empty()) {
+      const std::size_t i = path.back();
+      path.pop_back();
+      order.push_back(i);
+      if (const auto at = next.find(i); at != next.end()) path.insert(path.end(), at->second.rbegin(), at->second.rend());
+    }
+  }
+  return order;
+}
+
+std::vector<std::size_t> chain_ends(const CaseFile& file) {
+  std::vector<std::size_t> ends(file.cases.size());
+  for (std::size_t i = file.cases.size(); i-- > 0;)
+    ends[i] = i + 1 < file.cases.size() && file.cases[i + 1].start != kNoStart ? ends[i + 1] : i + 1;
+  return ends;
+}
+
 std::string start_runid(const CaseFile& file, const Case& c) {
   return c.start == kNoStart ? "" : file.cases[c.start].runid;
 }

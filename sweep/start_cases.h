@@ -20,6 +20,16 @@ namespace sweep {
 void link_start_cases(CaseFile& file, const std::vector<std::string>& starts,
                       std::vector<std::pair<int, std::string>>& refused);
 
+// The cases given (indexes in file.cases) in an order where each chain's
+// cases stand together, each after the case it starts from, the chains in
+// the order of their first cases: a chain is then claimed whole.
+std::vector<std::size_t> chain_order(const CaseFile& file, const std::vector<std::size_t>& cases);
+
+// For each case of such an order (in file.cases), the index after the last
+// case of its chain: a chain begins at each case whose start case is none
+// of the file's.
+std::vector<std::size_t> chain_ends(const CaseFile& file);
+
 // The runid of c's start case, or empty.
 std::string start_runid(const CaseFile& file, const Case& c);
 

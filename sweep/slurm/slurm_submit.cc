@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "sweep/slurm/claim.h"
+#include "sweep/start_cases.h"
 #include "sweep/file_text.h"
 #include "sweep/paths.h"
 #include "sweep/record.h"
@@ -42,7 +43,10 @@ bool submit_cases(const CaseFile& file, const std::vector<std::size_t>& cases, c
   std::size_t tasks = submission.tasks;
   if (tasks == 0 && !chosen_task_count(submission.words, cases.size(), tasks, err)) return false;
   JobScript job;
+  // Chains are claimed whole, each by one task, in any number of tasks.
+  const std::vector<std::size_t> order = chain_order(file, cases);
   job.claim = submission.tasks == 0;
+  for (const std::size_t i : cases) job.claim = job.claim || file.cases[i].start != kNoStart;
   job.tasks = array_task_count(cases.size(), tasks, max_array_size);
   if (job.tasks == 0) {
     *err = "Error: the cluster takes no job arrays (MaxArraySize is 0)";
@@ -72,7 +76,7 @@ bool submit_cases(const CaseFile& file, const std::vector<std::size_t>& cases, c
     if (job.claim) remove_claims(claims_folder(job.share_file));
   };
   if (!make_sweep_folder(job.sweep_folder, err)) return false;
-  if (!platform::make_directory(jobs_dir) || !write_aside(job.share_file, share_text(file, cases)) ||
+  if (!platform::make_directory(jobs_dir) || !write_aside(job.share_file, share_text(file, order)) ||
       !write_aside(script, text) || (job.claim && !start_claims(claims_folder(job.share_file)))) {
     forget();
     *err = "Error: cannot write the job script in " + jobs_dir;
