@@ -62,7 +62,8 @@ constexpr TableColumn kTableColumns[] = {
     {"line", Group::none, true, [](const CaseView& v) { return std::to_string(v.c->line); }},
     {"folder", Group::none, false, [](const CaseView& v) { return v.record.folder; }},
     {"runid", Group::none, false, [](const CaseView& v) { return v.record.runid; }},
-    {"from", Group::from, false, from_runid},  // only of a file of chains
+    {"from", Group::from, false, from_runid},  // these two only of a file of chains
+    {"added", Group::from, false, [](const CaseView& v) { return std::string(v.c->added ? "yes" : ""); }},
     {"parameters", Group::params, false, nullptr},
     {"outcome", Group::none, false, [](const CaseView& v) { return outcome_text(shown_state(v.record), outcome_note(v)); }},
     {"attempts", Group::none, true, [](const CaseView& v) { return std::to_string(attempt_count(v.record)); }},

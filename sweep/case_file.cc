@@ -265,6 +265,11 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       std::string error;
       if (!parse_parameter_words(words, pending, &error)) refuse(number, error);
       pending_line = number;
+    } else if (equal_ignoring_case(command, "chain")) {
+      std::string error;
+      if (file.chain.line) error = "chain is also given on line " + std::to_string(file.chain.line);
+      else if (parse_chain_words(words, base, file.chain, &error)) file.chain.line = number;
+      if (!error.empty()) refuse(number, error);
     } else if (equal_ignoring_case(command, "value")) {
       ValueLine value;
       std::string error;
@@ -298,6 +303,35 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   check_value_names(file, errors);
 }
 
+std::string added_cases_file(const std::string& case_file_path) { return case_file_path + ".added"; }
+
+namespace {
+
+// The cases of the file of added cases (read from base, as the case file
+// is) after the file's own, each in the file's folder of its path and
+// starting from a case of either file; the refusals of its lines in errors.
+void merge_added(CaseFile& file, const std::string& text, const std::string& base, std::vector<std::string>& errors) {
+  CaseFile added;
+  parse_case_text(text, base, added, errors);
+  std::unordered_map<std::string, std::size_t> folder_index;
+  for (std::size_t f = 0; f < file.folders.size(); ++f) folder_index.emplace(folder_identity(file.folders[f].path), f);
+  std::vector<std::string> starts(file.cases.size());
+  for (Case& c : added.cases) {
+    const CaseFolder& folder = added.folders[c.folder];
+    const auto [at, is_new] = folder_index.emplace(folder_identity(folder.path), file.folders.size());
+    if (is_new) file.folders.push_back(folder);
+    c.folder = at->second;
+    c.added = true;
+    starts.push_back(start_runid_of_words(split_words(c.words)));
+    file.cases.push_back(std::move(c));
+  }
+  std::vector<std::pair<int, std::string>> refused;
+  link_start_cases(file, starts, refused);
+  for (const auto& [number, message] : refused) errors.push_back(line_error(number, message));
+}
+
+}  // namespace
+
 bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
   file.path = path;
   std::string text, absolute;
@@ -309,15 +343,18 @@ bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
     return false;
   }
   const std::string base = without_trailing_separators(absolute.substr(0, name_start(absolute)));
-  std::vector<std::string> errors;
+  std::vector<std::string> errors, added_errors;
   parse_case_text(text, base, file, errors);
   if (errors.empty() && file.cases.empty()) {
     *err = "Error: the case file " + path + " holds no korva line";
     return false;
   }
+  const std::string added = added_cases_file(path);
+  if (errors.empty() && platform::read_small_file(added, text)) merge_added(file, text, base, added_errors);
   err->clear();
   for (const std::string& error : errors) add_fault(err, "Error: " + path + " " + error);
-  return errors.empty();
+  for (const std::string& error : added_errors) add_fault(err, "Error: " + added + " " + error);
+  return errors.empty() && added_errors.empty();
 }
 
 }  // namespace sweep

@@ -37,14 +37,38 @@ struct Case {
   // problem definition korva copies to this case's runid), an index in
   // CaseFile::cases; kNoStart for none.
   std::size_t start = kNoStart;
+  // Added by a halved step, from the file of added cases beside the case
+  // file (its line is of that file).
+  bool added = false;
 };
+
+// How the chains of a file go on past a failed case: its chain line, as
+// grid /chain writes it ("chain T /nearest /halve=2 /template=cooler.inp").
+struct ChainRule {
+  int line = 0;       // of the chain line; 0 for none
+  std::string name;   // the parameter along the chains
+  // A case whose start case is not done starts from the done case before
+  // it in its chain nearest by that parameter.
+  bool nearest = false;
+  // A failed case whose start case is done is tried again from a case
+  // halfway between the two, up to halve times a step.
+  int halve = 0;
+  std::string template_path;  // absolute: the template of the cases halving adds
+};
+constexpr int kMostHalvings = 20;
 
 struct CaseFile {
   std::string path;                 // as given
   std::vector<CaseFolder> folders;  // folders[0] is the case file's own folder
   std::vector<Case> cases;          // in the order of the file
   std::vector<ValueLine> values = {};  // what the table reads from each run
+  ChainRule chain = {};
 };
+
+// The file of the cases that halved steps added: <casefile>.added, a case
+// file of cd, param and korva lines that ksweep appends to and reads after
+// the case file; the case file itself is never rewritten.
+std::string added_cases_file(const std::string& case_file_path);
 
 // Reads and checks a case file. False with one message per refused line
 // (or one for a file that cannot be read, or holds no korva line) in err, a

@@ -44,7 +44,10 @@ CaseView case_view(const CaseFile& file, const Case& c, Record record) {
   return view;
 }
 
-std::string from_runid(const CaseView& view) { return view.from ? view.from->runid : ""; }
+std::string from_runid(const CaseView& view) {
+  if (!view.record.from.empty()) return view.record.from;
+  return view.from ? view.from->runid : "";
+}
 
 std::size_t case_index(const CaseFile& file, const CaseView& view) { return std::size_t(view.c - file.cases.data()); }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/child.h"
+#include "sweep/chain_steps.h"
 #include "sweep/why.h"
 
 namespace sweep {
@@ -116,9 +117,24 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     progress.running = slots.size();
     on_end(c, record, written, progress);
   };
+  // What the chains decide: the case each one starts from when not its
+  // start case of the file, the cases that wait for a case a halved step
+  // added (by its index), and the halvings of each step (by the case whose
+  // step it is, which each added case is known by).
+  const ChainRule& rule = file.chain;
+  std::unordered_map<std::size_t, std::size_t> started_from, step_of;
+  struct Parked {
+    std::size_t index = 0;
+    Record record;  // of its last attempt
+  };
+  std::unordered_map<std::size_t, Parked> parked;
+  std::unordered_map<std::size_t, int> halvings;
+  const auto done = [&](std::size_t i) { return standing[i] == ended_as(Outcome::done) || standing[i] == kNotOfRun; };
+
   // The cases that wait for index, which has ended so: each runs once its
-  // start case is done, else is not run, and so on down its chain (a list,
-  // not a recursion, for a chain of any length).
+  // start case is done, or (/nearest) from the nearest done case of its
+  // chain, else is not run, and so on down its chain (a list, not a
+  // recursion, for a chain of any length).
   const auto release = [&](std::size_t index) {
     std::vector<std::size_t> ended{index};
     while (!ended.empty()) {
@@ -129,7 +145,9 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
       const std::vector<std::size_t> waiting_cases = std::move(at->second);
       held.erase(at);
       for (const std::size_t i : waiting_cases) {
-        if (standing[start] == ended_as(Outcome::done)) {
+        const std::size_t nearest = rule.nearest ? nearest_done(file, i, done) : kNoStart;
+        if (standing[start] == ended_as(Outcome::done) || nearest != kNoStart) {
+          if (standing[start] != ended_as(Outcome::done)) started_from[i] = nearest;
           ready.push_back(i);
           continue;
         }
@@ -141,13 +159,53 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
       }
     }
   };
-  // The case's last attempt is over: its record, with every attempt.
-  const auto close = [&](const Case& c, Record& record) {
-    note_case_end(halt, record.outcome);
-    const std::size_t index = std::size_t(&c - file.cases.data());
-    standing[index] = ended_as(record.outcome);
-    tell(c, record);
-    release(index);
+  // A case that failed from a done start: a case halfway between them is
+  // added and run first, the failed case waiting for it, while its step
+  // has halvings left. False when none is added.
+  const auto halve = [&](std::size_t index, Record& record) {
+    if (rule.halve == 0 || !settings.add_case || stopping()) return false;
+    const auto of_step = step_of.find(index);
+    const std::size_t step = of_step == step_of.end() ? index : of_step->second;
+    const auto from_at = started_from.find(index);
+    const std::size_t from = from_at == started_from.end() ? file.cases[index].start : from_at->second;
+    Case added;
+    if (from == kNoStart || !done(from) || halvings[step] >= rule.halve ||
+        !halfway_case(file, index, from, step, halvings[step] + 1, added) || !recorder.add(added))
+      return false;
+    const std::size_t at = settings.add_case(std::move(added));  // file.cases may move
+    standing.resize(file.cases.size(), kNotOfRun);
+    standing[at] = kTaken;
+    step_of[at] = step;
+    ++halvings[step];
+    ++progress.tally.total;
+    parked[at] = Parked{index, std::move(record)};
+    ready.push_back(at);
+    return true;
+  };
+  // The case's last attempt is over: its record, with every attempt. A
+  // case a halved step added that ends lets the case that waits for it go
+  // on: again from it when it is done, else ending as its last attempt did.
+  const auto close = [&](const Case& c, Record& ended_record) {
+    std::size_t index = std::size_t(&c - file.cases.data());
+    Record record = std::move(ended_record);
+    while (record.outcome == Outcome::done || !halve(index, record)) {
+      note_case_end(halt, record.outcome);
+      standing[index] = ended_as(record.outcome);
+      tell(file.cases[index], record);
+      release(index);
+      const auto at = parked.find(index);
+      if (at == parked.end()) return;
+      Parked next = std::move(at->second);
+      parked.erase(at);
+      // A sweep that stops runs nothing again: it ends as it was.
+      if (record.outcome == Outcome::done && !stopping()) {
+        started_from[next.index] = index;
+        waiting.push_back({runner.now(), next.index, std::move(next.record)});
+        return;
+      }
+      index = next.index;
+      record = std::move(next.record);
+    }
   };
 
   // start_error: the system's message when korva could not be started.
@@ -165,6 +223,8 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     if (slot.killed_at >= 0) attempt.ended_after = slot.killed_at - slot.asked_at;
     attempt.start_error = start_error;
     Record record = recorder.end(c, attempt);
+    if (const auto from = started_from.find(slot.index); from != started_from.end())
+      record.from = file.cases[from->second].runid;
     record.attempts = std::move(slot.earlier);
     record.attempts.push_back({slot.start_time, record.outcome, record.why});
     note_attempt(halt, record.outcome, record.why);
@@ -183,6 +243,9 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     const Case& c = file.cases[index];
     AttemptStart how;
     const bool ready = recorder.start(c, how);
+    // korva INPUT OLDRUNID NEWRUNID, from the case the chain chose.
+    if (const auto from = started_from.find(index); from != started_from.end() && how.words.size() > 1)
+      how.words[1] = file.cases[from->second].runid;
     slot.started = runner.now();
     slot.start_time = to_time_of_day + slot.started;
     std::string why;

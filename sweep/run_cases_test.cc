@@ -191,6 +191,13 @@ class FakeRecorder : public CaseRecorder {
     return record;
   }
 
+  std::vector<std::string> added;  // the cases a halved step added: runid, parameters and words
+  bool add(Case& c) override {
+    added.push_back(c.runid + ": " + parameters_text(c.params) + ": " + c.words);
+    c.line = 100 + int(added.size());
+    return true;
+  }
+
   bool write(const Case& c, const Record& record) override {
     EXPECT_EQ(written.count(c.line), 0u) << "line " << c.line << " written twice";
     if (unwritable.count(c.line)) return false;

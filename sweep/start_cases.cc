@@ -1,8 +1,12 @@
 #include "sweep/start_cases.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "common/text_compare.h"
+#include "platform/platform.h"
+#include "sweep/case_parameters.h"
+#include "sweep/paths.h"
 
 namespace sweep {
 
@@ -102,6 +106,37 @@ std::vector<std::size_t> chain_ends(const CaseFile& file) {
   for (std::size_t i = file.cases.size(); i-- > 0;)
     ends[i] = i + 1 < file.cases.size() && file.cases[i + 1].start != kNoStart ? ends[i + 1] : i + 1;
   return ends;
+}
+
+bool parse_chain_words(const std::vector<std::string>& words, const std::string& base, ChainRule& rule,
+                       std::string* err) {
+  const auto refuse = [&](const std::string& message) {
+    *err = message;
+    return false;
+  };
+  constexpr const char* kNeeds = "chain needs NAME [/nearest] [/halve=K /template=FILE]";
+  if (words.empty() || !is_parameter_name(words[0])) return refuse(kNeeds);
+  rule.name = words[0];
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (equal_ignoring_case(word, "/nearest")) {
+      rule.nearest = true;
+    } else if (starts_ignoring_case(word, "/halve=")) {
+      const std::string k = word.substr(7);
+      if (k.empty() || k.size() > 2 || k.find_first_not_of("0123456789") != std::string::npos || std::stoi(k) > kMostHalvings)
+        return refuse("/halve needs a whole number of halvings, at most " + std::to_string(kMostHalvings) + ": " + word);
+      rule.halve = std::stoi(k);
+    } else if (starts_ignoring_case(word, "/template=") && word.size() > 10) {
+      std::string path = word.substr(10);
+      if (platform::kNativeSeparator == '/') std::replace(path.begin(), path.end(), '\\', '/');
+      rule.template_path = platform::is_absolute_path(path) ? path : in_dir(base, path);
+    } else {
+      return refuse(kNeeds);
+    }
+  }
+  if (rule.halve > 0 && rule.template_path.empty())
+    return refuse("chain /halve=K needs /template=FILE, the template of the cases it adds");
+  return true;
 }
 
 std::string start_runid(const CaseFile& file, const Case& c) {

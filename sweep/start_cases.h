@@ -30,6 +30,12 @@ std::vector<std::size_t> chain_order(const CaseFile& file, const std::vector<std
 // of the file's.
 std::vector<std::size_t> chain_ends(const CaseFile& file);
 
+// The words of a chain line after "chain": NAME [/nearest] [/halve=K
+// /template=FILE], FILE relative to base unless absolute. False with the
+// message.
+bool parse_chain_words(const std::vector<std::string>& words, const std::string& base, ChainRule& rule,
+                       std::string* err);
+
 // The runid of c's start case, or empty.
 std::string start_runid(const CaseFile& file, const Case& c);
 

@@ -60,6 +60,7 @@ constexpr TsvColumn kTsvColumns[] = {
     {"attempts", [](const CaseView& v) { return std::to_string(attempt_count(v.record)); }},
     {"params", [](const CaseView& v) { return v.params; }},
     {"from", from_runid},
+    {"added", [](const CaseView& v) { return std::string(v.c->added ? "yes" : ""); }},
 };
 
 }  // namespace
@@ -179,7 +180,7 @@ void print_shown(std::FILE* out, const CaseFile& file, const ShownCases& shown) 
   print_table(out, shown.cases.size(), [&](std::size_t i) {
     const ShownCases::Shown& s = shown.cases[i];
     const Case& c = file.cases[s.index];
-    return TableRow{c.line,       file.folders[c.folder].shown, c.runid, s.state, shown.texts[s.code],
+    return TableRow{c.line,       file.folders[c.folder].shown, c.added ? c.runid + " (added)" : c.runid, s.state, shown.texts[s.code],
                     shown.texts[s.note], s.attempts, shown.texts[s.why]};
   });
 }

@@ -542,7 +542,7 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows)
     html += "<tr>";
     cell(html, std::to_string(r.line), "num");
     cell(html, r.folder);
-    cell(html, r.runid);
+    cell(html, row->view.c->added ? r.runid + " (added)" : r.runid);
     if (study.columns.from) cell(html, from_runid(row->view));
     for (const std::string& p : parameters) {
       const std::string* value = parameter_value(row->view.c->params, p);

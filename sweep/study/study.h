@@ -59,6 +59,9 @@ struct Study {
   // independent cases. A case and its start case share a folder, where
   // korva finds the start's problem definition.
   std::function<std::size_t(std::size_t)> start_of = nullptr;
+  // A line the case file holds before its cases ("chain T /nearest"), or
+  // empty.
+  std::string chain_line = {};
 };
 
 // Reads the template and parses the patterns. False after a message for

@@ -116,6 +116,7 @@ bool write_study(const StudyArgs& args, const Study& study) {
   };
   if (!place_cases(study, places) || !check_start_folders(study, places) || !value_lines_of(args.out, values) || !(open_case_file_out(args.out, out, &err) || say()))
     return false;
+  if (!study.chain_line.empty()) values.push_back(study.chain_line);
   const bool written = write_inputs(study, places);
   if (written) write_study_cases(out, study, places, values, args.korva_words);
   return (close_case_file_out(out, written, &err) || say()) && written;

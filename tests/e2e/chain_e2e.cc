@@ -62,8 +62,8 @@ TEST_F(Chain, AChainConvergesWhereColdStartsFail) {
   // The last state of the chain is its last case's.
   EXPECT_EQ(read(join("chain", "cooler_005.kspdf")), "400\n");
   const std::string table = ksweep({"table", join("chain", "study.txt")}).out;
-  EXPECT_EQ(table.rfind("line,folder,runid,from,T,outcome,", 0), 0u) << table;
-  EXPECT_NE(table.find("\n6,.,cooler_003,cooler_002,350,done,"), std::string::npos) << table;
+  EXPECT_EQ(table.rfind("line,folder,runid,from,added,T,outcome,", 0), 0u) << table;
+  EXPECT_NE(table.find("\n6,.,cooler_003,cooler_002,,350,done,"), std::string::npos) << table;
   EXPECT_NE(ksweep({"show", join("chain", "study.txt"), "cooler_003"}).out.find("start case: cooler_002 (line 4)\n"),
             std::string::npos);
 }
@@ -127,7 +127,11 @@ TEST_F(Chain, AKilledRunResumesEachChain) {
   ASSERT_TRUE(has(join("resume", "350.began")));
   platform::kill_child(killed.child);
   ASSERT_TRUE(killed.wait(60));
+  // The killed run's korva finishes its case and lets its runid go; its
+  // record was never written, so the case runs again.
   put(join("resume", "350.go"), "");
+  for (int waited = 0; waited < 600 && sweep_study::lock_held(in_run(join("resume", "cooler_003.lck"))); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const harness::ProcessResult next = ksweep({"run", join("resume", "study.txt")});
   EXPECT_EQ(next.status, 0) << next.out << next.err;
   EXPECT_EQ(harness::lines_of(next.out)[0], "2 of 5 cases done before, 3 to run");
