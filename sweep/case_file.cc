@@ -198,7 +198,7 @@ void make_cases(const std::vector<std::string_view>& lines, CaseFile& file, std:
 }  // namespace
 
 void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
-                     std::vector<std::string>& errors) {
+                     std::vector<std::string>& errors, std::vector<std::string>* starts_out) {
   file.folders.assign(1, CaseFolder{base, "."});
   file.cases.clear();
   file.values.clear();
@@ -294,7 +294,8 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   std::vector<std::string> starts;
   make_cases(korva_lines, file, starts, refused);
   refuse_shared_runids(file, starts, refused);
-  link_start_cases(file, starts, refused);
+  if (starts_out) *starts_out = std::move(starts);
+  else link_start_cases(file, starts, refused);
   // Told in the order of the lines.
   std::stable_sort(refused.begin(), refused.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -312,17 +313,18 @@ namespace {
 // starting from a case of either file; the refusals of its lines in errors.
 void merge_added(CaseFile& file, const std::string& text, const std::string& base, std::vector<std::string>& errors) {
   CaseFile added;
-  parse_case_text(text, base, added, errors);
+  std::vector<std::string> added_starts;
+  parse_case_text(text, base, added, errors, &added_starts);
   std::unordered_map<std::string, std::size_t> folder_index;
   for (std::size_t f = 0; f < file.folders.size(); ++f) folder_index.emplace(folder_identity(file.folders[f].path), f);
   std::vector<std::string> starts(file.cases.size());
+  starts.insert(starts.end(), added_starts.begin(), added_starts.end());
   for (Case& c : added.cases) {
     const CaseFolder& folder = added.folders[c.folder];
     const auto [at, is_new] = folder_index.emplace(folder_identity(folder.path), file.folders.size());
     if (is_new) file.folders.push_back(folder);
     c.folder = at->second;
     c.added = true;
-    starts.push_back(start_runid_of_words(split_words(c.words)));
     file.cases.push_back(std::move(c));
   }
   std::vector<std::pair<int, std::string>> refused;

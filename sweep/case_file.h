@@ -76,9 +76,11 @@ std::string added_cases_file(const std::string& case_file_path);
 bool read_case_file(const std::string& path, CaseFile& file, std::string* err);
 
 // Parses the text of a case file whose own folder is base (absolute). Each
-// refusal is appended to errors as "line N: message".
+// refusal is appended to errors as "line N: message". With starts, the old
+// runid of each case (or empty) is given there rather than linked to a
+// start case of the text.
 void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
-                     std::vector<std::string>& errors);
+                     std::vector<std::string>& errors, std::vector<std::string>* starts = nullptr);
 
 // The word that names the input file name on a korva line: the name
 // without its extension where korva would add that extension itself (".inp",

@@ -38,9 +38,9 @@ std::size_t nearest_done(const CaseFile& file, std::size_t index, const std::fun
 }
 
 std::string number_text(double value) {
-  char text[40];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
+  char text[400];  // the largest double in full
+  for (int decimals = 0; decimals <= 17; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
     if (std::strtod(text, nullptr) == value) break;
   }
   return text;

@@ -138,4 +138,77 @@ TEST_F(Chain, AKilledRunResumesEachChain) {
   for (const auto& [runid, shown_case] : shown("resume")) EXPECT_EQ(shown_case[0], "done") << runid;
 }
 
+// A failed step is tried again from cases added halfway, up to /halve
+// times a step, each added case halved in turn when it fails: 400 from 300
+// needs 350 (from 325) and 375 before it. The case file stays as it was;
+// the added cases are kept beside it and shown as added.
+TEST_F(Chain, HalvedStepsAddCasesUntilTheStepConverges) {
+  const struct {
+    const char* halve;
+    std::vector<std::string> rows;  // runid outcome from added, in runid order
+  } table[] = {
+      {"/halve=1", {"cooler_001 done  ", "cooler_002 failed cooler_001 ", "cooler_002h1 failed cooler_001 yes"}},
+      {"/halve=3",
+       {"cooler_001 done  ", "cooler_002 done cooler_002h3 ", "cooler_002h1 done cooler_002h2 yes",
+        "cooler_002h2 done cooler_001 yes", "cooler_002h3 done cooler_002h1 yes"}},
+  };
+  for (const auto& row : table) {
+    const std::string folder = std::string("halve") + row.halve[7];
+    grid(folder, kConverge, {"T=300,400", "/chain=T", row.halve});
+    const std::string study = join(folder, "study.txt"), before = read(study);
+    ksweep({"run", study});
+    std::vector<std::string> rows;
+    for (auto& [name, r] : status(study)) rows.push_back(r["runid"] + " " + r["outcome"] + " " + r["from"] + " " + r["added"]);
+    EXPECT_EQ(rows, row.rows) << row.halve;
+    EXPECT_EQ(read(study), before);
+  }
+  // The added cases: their inputs from the template, the step halfway.
+  EXPECT_EQ(read(join("halve3", "cooler_002h2.inp")), "standin: converge 325 30 300\n");
+  EXPECT_EQ(read(join("halve3", "study.txt.added")),
+            "param T=350\nkorva cooler_002h1 cooler_001 cooler_002h1\n"
+            "param T=325\nkorva cooler_002h2 cooler_001 cooler_002h2\n"
+            "param T=375\nkorva cooler_002h3 cooler_002h1 cooler_002h3\n");
+  // Run again, nothing is left to do: the added cases are read back.
+  const harness::ProcessResult again = ksweep({"run", join("halve3", "study.txt")});
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_EQ(harness::lines_of(again.out)[0], "5 of 5 cases done before, 0 to run");
+}
+
+// The chain of step 50 from a cold start at 300, halved.
+TEST_F(Chain, AChainOfStep50ConvergesByWayOfHalvedSteps) {
+  grid("step", kConverge, {"T=300:400:50", "/chain=T", "/halve=2"});
+  const harness::ProcessResult ran = ksweep({"run", join("step", "study.txt")});
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+  const auto cases = shown("step");
+  EXPECT_EQ(cases.at("cooler_002h1"), (std::vector<std::string>{"done", "cooler_001", ""}));
+  EXPECT_EQ(cases.at("cooler_002"), (std::vector<std::string>{"done", "cooler_002h1", ""}));
+  EXPECT_EQ(cases.at("cooler_003h1"), (std::vector<std::string>{"done", "cooler_002", ""}));
+  EXPECT_EQ(cases.at("cooler_003"), (std::vector<std::string>{"done", "cooler_003h1", ""}));
+  EXPECT_EQ(read(join("step", "cooler_003h1.kspdf")), "375\n");
+  const std::string shown_case = ksweep({"show", join("step", "study.txt"), "cooler_003"}).out;
+  EXPECT_NE(shown_case.find("started from: cooler_003h1\n"), std::string::npos) << shown_case;
+  EXPECT_NE(ksweep({"status", join("step", "study.txt")}).out.find("cooler_002h1 (added)"), std::string::npos);
+}
+
+// /nearest: past a case made to fail on purpose, its chain goes on from the
+// nearest done case before it; without it the rest of the chain is not run.
+TEST_F(Chain, NearestGoesOnPastAFailure) {
+  for (const char* chain : {"/chain=T/nearest", "/chain=T"}) {
+    const std::string folder = chain[8] ? "nearest" : "plain";
+    harness::make_dir(in_run(folder));
+    put(join(folder, "t.csv"), "T,FAIL\n300,print -\n310,print -\n320,cod KORCOD=16\\nKORRTYP=2\\n\n330,print -\n340,print -\n");
+    grid(folder, std::string(kConverge) + "standin: {FAIL}\n", {join(folder, "t.csv"), chain});
+    ksweep({"run", join(folder, "study.txt")});
+    const auto cases = shown(folder);
+    EXPECT_EQ(cases.at("cooler_003")[0], "failed") << chain;
+    if (chain[8]) {
+      EXPECT_EQ(cases.at("cooler_004"), (std::vector<std::string>{"done", "cooler_002", ""}));
+      EXPECT_EQ(cases.at("cooler_005"), (std::vector<std::string>{"done", "cooler_004", ""}));
+    } else {
+      EXPECT_EQ(cases.at("cooler_004")[0], "not run");
+      EXPECT_EQ(cases.at("cooler_005")[0], "not run");
+    }
+  }
+}
+
 }  // namespace
