@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "sweep/file_text.h"
+#include "sweep/start_cases.h"
 #include "sweep/summary.h"
 
 namespace sweep {
@@ -147,7 +148,7 @@ std::vector<std::string> parameter_names(const CaseFile& file) {
 TableColumns table_columns(const CaseFile& file) {
   TableColumns columns;
   columns.params = parameter_names(file);
-  for (const Case& c : file.cases) columns.from = columns.from || c.start != kNoStart;
+  columns.from = has_chains(file);
   for (const ValueLine& v : file.values) columns.values.push_back(v.name);
   return columns;
 }

@@ -139,8 +139,8 @@ bool parse_chain_words(const std::vector<std::string>& words, const std::string&
   return true;
 }
 
-std::string start_runid(const CaseFile& file, const Case& c) {
-  return c.start == kNoStart ? "" : file.cases[c.start].runid;
+bool has_chains(const CaseFile& file) {
+  return std::any_of(file.cases.begin(), file.cases.end(), [](const Case& c) { return c.start != kNoStart; });
 }
 
 }  // namespace sweep

@@ -36,7 +36,7 @@ std::vector<std::size_t> chain_ends(const CaseFile& file);
 bool parse_chain_words(const std::vector<std::string>& words, const std::string& base, ChainRule& rule,
                        std::string* err);
 
-// The runid of c's start case, or empty.
-std::string start_runid(const CaseFile& file, const Case& c);
+// True when a case of the file starts from another.
+bool has_chains(const CaseFile& file);
 
 }  // namespace sweep
