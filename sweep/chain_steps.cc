@@ -24,10 +24,17 @@ bool value_of(const CaseFile& file, const Case& c, double& value) {
 }  // namespace
 
 std::size_t nearest_done(const CaseFile& file, std::size_t index, const std::function<bool(std::size_t)>& done) {
+  std::vector<std::size_t> before;
+  for (std::size_t at = file.cases[index].start; at != kNoStart; at = file.cases[at].start) before.push_back(at);
+  return nearest_of(file, index, before, done);
+}
+
+std::size_t nearest_of(const CaseFile& file, std::size_t index, const std::vector<std::size_t>& candidates,
+                       const std::function<bool(std::size_t)>& done) {
   double target = 0, value = 0, best_distance = 0;
   if (!value_of(file, file.cases[index], target)) return kNoStart;
   std::size_t best = kNoStart;
-  for (std::size_t at = file.cases[index].start; at != kNoStart; at = file.cases[at].start) {
+  for (const std::size_t at : candidates) {
     if (!done(at) || !value_of(file, file.cases[at], value)) continue;
     if (best == kNoStart || std::fabs(value - target) < best_distance) {
       best = at;
@@ -35,6 +42,12 @@ std::size_t nearest_done(const CaseFile& file, std::size_t index, const std::fun
     }
   }
   return best;
+}
+
+std::string step_runid(const std::string& added_runid) {
+  const std::size_t h = added_runid.find_last_not_of("0123456789");
+  if (h == std::string::npos || h == 0 || h + 1 == added_runid.size() || added_runid[h] != 'h') return "";
+  return added_runid.substr(0, h);
 }
 
 std::string number_text(double value) {

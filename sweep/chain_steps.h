@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sweep/case_file.h"
 
@@ -17,6 +18,13 @@ namespace sweep {
 // in the chain of two as near; kNoStart when none is done, or the values
 // are no numbers.
 std::size_t nearest_done(const CaseFile& file, std::size_t index, const std::function<bool(std::size_t)>& done);
+// The same of the candidates, in their order.
+std::size_t nearest_of(const CaseFile& file, std::size_t index, const std::vector<std::size_t>& candidates,
+                       const std::function<bool(std::size_t)>& done);
+
+// The runid of step whose cases a halved step added are named after:
+// "cooler_004" of "cooler_004h2", or empty for a runid of no added case.
+std::string step_runid(const std::string& added_runid);
 
 // The case halfway between the failed case and from (a done case it may
 // start from), by the chain's parameter: its runid the runid of step (the

@@ -130,6 +130,34 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
   std::unordered_map<std::size_t, Parked> parked;
   std::unordered_map<std::size_t, int> halvings;
   const auto done = [&](std::size_t i) { return standing[i] == ended_as(Outcome::done) || standing[i] == kNotOfRun; };
+  // The cases that halved steps of an earlier run added, by the folder and
+  // runid of their step: a step goes on from the nearest done one, and a
+  // new one takes a number of its own.
+  std::unordered_map<std::string, std::vector<std::size_t>> added_for;
+  const auto step_key = [&](std::size_t folder, const std::string& runid) {
+    return std::to_string(folder) + '\n' + runid;
+  };
+  if (rule.halve > 0)
+    for (std::size_t i = 0; i < file.cases.size(); ++i)
+      if (file.cases[i].added) added_for[step_key(file.cases[i].folder, step_runid(file.cases[i].runid))].push_back(i);
+  if (!added_for.empty())
+    for (std::size_t i = 0; i < file.cases.size(); ++i)
+      if (const auto at = added_for.find(step_key(file.cases[i].folder, file.cases[i].runid)); at != added_for.end())
+        for (const std::size_t a : at->second) step_of[a] = i;
+
+  // The case index starts from as it is taken. A step that halvings of an
+  // earlier run left goes on from the last case they added when that is
+  // still to run (it waits for it, as the step did), else from the nearest
+  // one done; any other from its start case.
+  const auto start_of = [&](std::size_t index) {
+    const auto earlier = added_for.find(step_key(file.cases[index].folder, file.cases[index].runid));
+    if (earlier == added_for.end()) return file.cases[index].start;
+    for (auto a = earlier->second.rbegin(); a != earlier->second.rend(); ++a)
+      if (standing[*a] == kPlanned || standing[*a] == kTaken) return started_from[index] = *a;
+    const std::size_t near = nearest_of(file, index, earlier->second, done);
+    if (near == kNoStart) return file.cases[index].start;
+    return started_from[index] = near;
+  };
 
   // The cases that wait for index, which has ended so: each runs once its
   // start case is done, or (/nearest) from the nearest done case of its
@@ -145,9 +173,24 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
       const std::vector<std::size_t> waiting_cases = std::move(at->second);
       held.erase(at);
       for (const std::size_t i : waiting_cases) {
-        const std::size_t nearest = rule.nearest ? nearest_done(file, i, done) : kNoStart;
-        if (standing[start] == ended_as(Outcome::done) || nearest != kNoStart) {
-          if (standing[start] != ended_as(Outcome::done)) started_from[i] = nearest;
+        // A step that waited for a case an earlier run added goes on from
+        // its own start case when that one is not done.
+        if (const auto chosen = started_from.find(i); chosen != started_from.end() && chosen->second == start &&
+                                                      standing[start] != ended_as(Outcome::done)) {
+          started_from.erase(chosen);
+          const std::size_t own = file.cases[i].start;
+          if (own == kNoStart || done(own)) {
+            ready.push_back(i);
+          } else {
+            held[own].push_back(i);
+            if (standing[own] < kTaken) ended.push_back(own);
+          }
+          continue;
+        }
+        const bool start_done = standing[start] == ended_as(Outcome::done);
+        const std::size_t nearest = !start_done && rule.nearest ? nearest_done(file, i, done) : kNoStart;
+        if (start_done || nearest != kNoStart) {
+          if (!start_done) started_from[i] = nearest;
           ready.push_back(i);
           continue;
         }
@@ -169,10 +212,12 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     const auto from_at = started_from.find(index);
     const std::size_t from = from_at == started_from.end() ? file.cases[index].start : from_at->second;
     Case added;
+    const std::vector<std::size_t>& earlier = added_for[step_key(file.cases[step].folder, file.cases[step].runid)];
     if (from == kNoStart || !done(from) || halvings[step] >= rule.halve ||
-        !halfway_case(file, index, from, step, halvings[step] + 1, added) || !recorder.add(added))
+        !halfway_case(file, index, from, step, int(earlier.size()) + 1, added) || !recorder.add(added))
       return false;
     const std::size_t at = settings.add_case(std::move(added));  // file.cases may move
+    added_for[step_key(file.cases[at].folder, file.cases[step].runid)].push_back(at);
     standing.resize(file.cases.size(), kNotOfRun);
     standing[at] = kTaken;
     step_of[at] = step;
@@ -277,8 +322,8 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
         // A case whose start case is still to end waits for it; one taken
         // after its start case ended not done is not run.
         standing[index] = kTaken;
-        const std::size_t from = file.cases[index].start;
-        if (from != kNoStart && standing[from] != kNotOfRun && standing[from] != ended_as(Outcome::done)) {
+        const std::size_t from = start_of(index);
+        if (from != kNoStart && !done(from)) {
           held[from].push_back(index);
           if (standing[from] < kTaken) release(from);
         } else {

@@ -172,6 +172,20 @@ TEST_F(Chain, HalvedStepsAddCasesUntilTheStepConverges) {
   const harness::ProcessResult again = ksweep({"run", join("halve3", "study.txt")});
   EXPECT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_EQ(harness::lines_of(again.out)[0], "5 of 5 cases done before, 0 to run");
+  // More halvings for the study that had too few: its step goes on from
+  // the case the first run added, which runs again first, and adds new
+  // ones of numbers of their own.
+  const std::string study1 = join("halve1", "study.txt");
+  std::string text = read(study1);
+  text.replace(text.find("/halve=1"), 8, "/halve=3");
+  put(study1, text);
+  const harness::ProcessResult more = ksweep({"run", study1});
+  EXPECT_EQ(more.status, 0) << more.out << more.err;
+  EXPECT_EQ(read(join("halve1", "study.txt.added")),
+            "param T=350\nkorva cooler_002h1 cooler_001 cooler_002h1\n"
+            "param T=325\nkorva cooler_002h2 cooler_001 cooler_002h2\n"
+            "param T=375\nkorva cooler_002h3 cooler_002h1 cooler_002h3\n");
+  EXPECT_EQ(shown("halve1").at("cooler_002"), (std::vector<std::string>{"done", "cooler_002h3", ""}));
 }
 
 // The chain of step 50 from a cold start at 300, halved.
