@@ -99,6 +99,31 @@ TEST_F(Chain, CyclesAndMissingStartCasesAreRefused) {
   EXPECT_FALSE(has("a.cod"));
 }
 
+// What grid refuses of a chain: a parameter it does not have, halvings
+// without a chain, and cases of one chain in different folders.
+TEST_F(Chain, GridRefusals) {
+  put("cooler.inp", kConverge);
+  const struct {
+    std::vector<std::string> words;
+    const char* err;
+  } table[] = {
+      {{"/chain=P"}, "Error: /chain=P names no parameter\n"},
+      {{"/halve=2"}, "Error: /halve goes with /chain=NAME\n"},
+      {{"/chain=T", "/into=T{T}"},
+       "Error: /into=T{T} puts cooler_002 and its start case cooler_001 in different folders, where korva cannot "
+       "start one from the other\n"},
+  };
+  for (const auto& row : table) {
+    std::vector<std::string> args{"grid", "cooler.inp", "T=300:400:50"};
+    args.insert(args.end(), row.words.begin(), row.words.end());
+    const harness::ProcessResult r = ksweep(args);
+    EXPECT_EQ(r.status, 1) << row.err;
+    EXPECT_EQ(r.err, harness::text_mode(row.err));
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(has("cooler_001.inp"));
+}
+
 // The chains of a 2-D grid run side by side: the second chain, after the
 // whole first one in the file, begins before the first one ends.
 TEST_F(Chain, ChainsOfAGridRunSideBySide) {
