@@ -1,16 +1,17 @@
 #include "sweep/slurm/slurm_submit.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/platform.h"
 #include "sweep/slurm/claim.h"
-#include "sweep/start_cases.h"
 #include "sweep/file_text.h"
 #include "sweep/paths.h"
 #include "sweep/record.h"
 #include "sweep/slurm/slurm_job.h"
 #include "sweep/slurm/slurm_tools.h"
 #include "sweep/slurm/task_choice.h"
+#include "sweep/start_cases.h"
 
 namespace sweep {
 
@@ -43,10 +44,11 @@ bool submit_cases(const CaseFile& file, const std::vector<std::size_t>& cases, c
   std::size_t tasks = submission.tasks;
   if (tasks == 0 && !chosen_task_count(submission.words, cases.size(), tasks, err)) return false;
   JobScript job;
-  // Chains are claimed whole, each by one task, in any number of tasks.
+  // A chain's cases stand together in the share, each after its start
+  // case, and are claimed whole by one task, also with /tasks=M.
   const std::vector<std::size_t> order = chain_order(file, cases);
-  job.claim = submission.tasks == 0;
-  for (const std::size_t i : cases) job.claim = job.claim || file.cases[i].start != kNoStart;
+  job.claim = submission.tasks == 0 ||
+              std::any_of(cases.begin(), cases.end(), [&](std::size_t i) { return file.cases[i].start != kNoStart; });
   job.tasks = array_task_count(cases.size(), tasks, max_array_size);
   if (job.tasks == 0) {
     *err = "Error: the cluster takes no job arrays (MaxArraySize is 0)";
