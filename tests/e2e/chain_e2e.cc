@@ -227,6 +227,10 @@ TEST_F(Chain, AChainOfStep50ConvergesByWayOfHalvedSteps) {
   const std::string shown_case = ksweep({"show", join("step", "study.txt"), "cooler_003"}).out;
   EXPECT_NE(shown_case.find("started from: cooler_003h1\n"), std::string::npos) << shown_case;
   EXPECT_NE(ksweep({"status", join("step", "study.txt")}).out.find("cooler_002h1 (added)"), std::string::npos);
+  ASSERT_EQ(ksweep({"report", join("step", "study.txt")}).status, 0);
+  const std::string page = read(join(join("step", "study.txt.sweep"), "report.html"));
+  EXPECT_NE(page.find("<th>start case"), std::string::npos);
+  EXPECT_NE(page.find("cooler_002h1 (added)"), std::string::npos);
 }
 
 // /nearest: past a case made to fail on purpose, its chain goes on from the
