@@ -64,7 +64,7 @@ TEST_F(Chain, AChainConvergesWhereColdStartsFail) {
   const std::string table = ksweep({"table", join("chain", "study.txt")}).out;
   EXPECT_EQ(table.rfind("line,folder,runid,from,added,T,outcome,", 0), 0u) << table;
   EXPECT_NE(table.find("\n6,.,cooler_003,cooler_002,,350,done,"), std::string::npos) << table;
-  EXPECT_NE(ksweep({"show", join("chain", "study.txt"), "cooler_003"}).out.find("start case: cooler_002 (line 4)\n"),
+  EXPECT_NE(ksweep({"show", join("chain", "study.txt"), "cooler_003"}).out.find(harness::text_mode("start case: cooler_002 (line 4)\n")),
             std::string::npos);
 }
 
@@ -225,7 +225,7 @@ TEST_F(Chain, AChainOfStep50ConvergesByWayOfHalvedSteps) {
   EXPECT_EQ(cases.at("cooler_003"), (std::vector<std::string>{"done", "cooler_003h1", ""}));
   EXPECT_EQ(read(join("step", "cooler_003h1.kspdf")), "375\n");
   const std::string shown_case = ksweep({"show", join("step", "study.txt"), "cooler_003"}).out;
-  EXPECT_NE(shown_case.find("started from: cooler_003h1\n"), std::string::npos) << shown_case;
+  EXPECT_NE(shown_case.find(harness::text_mode("started from: cooler_003h1\n")), std::string::npos) << shown_case;
   EXPECT_NE(ksweep({"status", join("step", "study.txt")}).out.find("cooler_002h1 (added)"), std::string::npos);
   ASSERT_EQ(ksweep({"report", join("step", "study.txt")}).status, 0);
   const std::string page = read(join(join("step", "study.txt.sweep"), "report.html"));
