@@ -3,7 +3,9 @@
 // problem definition, or a cold start at 300): a chain of cases, each
 // started from the one before, is done where the same cases run alone
 // fail; a failed start case leaves the rest of its chain not run; chains
-// run side by side; a killed run goes on where each chain stopped.
+// run side by side; a killed run goes on where each chain stopped; a
+// failed step is halved by way of added cases, and /nearest goes on past a
+// failure.
 #include <gtest/gtest.h>
 
 #include <chrono>
