@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "sweep/study/parameters.h"
-#include "sweep/study/template.h"
+#include "sweep/template.h"
 
 namespace {
 

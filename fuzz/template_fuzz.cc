@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/study/template.h"
+#include "sweep/template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -15,7 +15,7 @@
 
 #include "sweep/case_file.h"
 #include "sweep/file_text.h"
-#include "sweep/study/template.h"
+#include "sweep/template.h"
 #include "sweep/value_lines.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "sweep/file_text.h"
+#include "sweep/start_cases.h"
 #include "sweep/summary.h"
 
 namespace sweep {
@@ -51,7 +52,7 @@ std::string json_number(const std::string& text) { return text.empty() ? "null" 
 // The columns of the table, in their order. A column is one field, or a
 // group of a field per name: the parameters (a case's own, by name, in
 // JSON) and the values. JSON gives a number column's fields as numbers.
-enum class Group { none, params, values };
+enum class Group { none, from, params, values };
 struct TableColumn {
   const char* name;
   Group group;
@@ -62,6 +63,8 @@ constexpr TableColumn kTableColumns[] = {
     {"line", Group::none, true, [](const CaseView& v) { return std::to_string(v.c->line); }},
     {"folder", Group::none, false, [](const CaseView& v) { return v.record.folder; }},
     {"runid", Group::none, false, [](const CaseView& v) { return v.record.runid; }},
+    {"from", Group::from, false, from_runid},  // these two only of a file of chains
+    {"added", Group::from, false, [](const CaseView& v) { return std::string(v.c->added ? "yes" : ""); }},
     {"parameters", Group::params, false, nullptr},
     {"outcome", Group::none, false, [](const CaseView& v) { return outcome_text(shown_state(v.record), outcome_note(v)); }},
     {"attempts", Group::none, true, [](const CaseView& v) { return std::to_string(attempt_count(v.record)); }},
@@ -77,7 +80,8 @@ constexpr TableColumn kTableColumns[] = {
 std::vector<std::string> fields_of(const TableColumns& columns, const CaseView* view) {
   std::vector<std::string> fields;
   for (const TableColumn& column : kTableColumns) {
-    if (column.group == Group::none) {
+    if (column.group == Group::from && !columns.from) continue;
+    if (column.group == Group::none || column.group == Group::from) {
       fields.push_back(view ? column.field(*view) : column.name);
       continue;
     }
@@ -99,8 +103,9 @@ std::string json_row(const TableColumns& columns, const CaseView& v) {
   };
   std::string line;
   for (const TableColumn& column : kTableColumns) {
+    if (column.group == Group::from && !columns.from) continue;
     line += line.empty() ? "{" : ",";
-    if (column.group == Group::none) {
+    if (column.group == Group::none || column.group == Group::from) {
       line += pair(column.name, column.field(v), column.number);
       continue;
     }
@@ -143,6 +148,7 @@ std::vector<std::string> parameter_names(const CaseFile& file) {
 TableColumns table_columns(const CaseFile& file) {
   TableColumns columns;
   columns.params = parameter_names(file);
+  columns.from = has_chains(file);
   for (const ValueLine& v : file.values) columns.values.push_back(v.name);
   return columns;
 }

@@ -30,6 +30,7 @@ std::vector<std::string> parameter_names(const CaseFile& file);
 struct TableColumns {
   std::vector<std::string> params;
   std::vector<std::string> values;
+  bool from = false;  // a column of each case's start case, for a file of chains
 };
 TableColumns table_columns(const CaseFile& file);
 

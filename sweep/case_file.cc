@@ -12,6 +12,7 @@
 #include "sweep/file_text.h"
 #include "sweep/parallel_reads.h"
 #include "sweep/paths.h"
+#include "sweep/start_cases.h"
 #include "xeq/command_line.h"
 
 namespace sweep {
@@ -22,8 +23,10 @@ std::string line_error(int line, const std::string& message) {
   return "line " + std::to_string(line) + ": " + message;
 }
 
-// Takes out the cases marked, the others keeping their order.
-void take_out(std::vector<Case>& cases, const std::vector<char>& marked) {
+// Takes out the cases marked (or what stands beside them), the others
+// keeping their order.
+template <typename Item>
+void take_out(std::vector<Item>& cases, const std::vector<char>& marked) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     if (marked[i]) continue;
@@ -50,7 +53,8 @@ std::uint64_t lock_hash(const Case& c) {
 // refused and taken out, each said of at its line. The cases are sorted by
 // their hash, so that a million of them need no table of keys: only cases
 // whose hashes meet are compared.
-void refuse_shared_runids(CaseFile& file, std::vector<std::pair<int, std::string>>& refused) {
+void refuse_shared_runids(CaseFile& file, std::vector<std::string>& starts,
+                          std::vector<std::pair<int, std::string>>& refused) {
   std::vector<std::pair<std::uint64_t, std::size_t>> by_hash(file.cases.size());  // hash, index in file.cases
   for (std::size_t i = 0; i < file.cases.size(); ++i) by_hash[i] = {lock_hash(file.cases[i]), i};
   std::sort(by_hash.begin(), by_hash.end());
@@ -70,6 +74,7 @@ void refuse_shared_runids(CaseFile& file, std::vector<std::pair<int, std::string
     }
   }
   take_out(file.cases, shared);
+  take_out(starts, shared);
 }
 
 // Two spellings of one folder share its identity; a folder whose identity
@@ -128,6 +133,16 @@ std::string runid_of_words(const std::vector<std::string>& words) {
   return names.runid;
 }
 
+std::string start_runid_of_words(const std::vector<std::string>& words) {
+  // Both runids positional: before the first option, and neither a word
+  // korva takes for something else.
+  const auto positional = [&](std::size_t i) {
+    return i < words.size() && !(!words[i].empty() && words[i][0] == '/') && !equal_ignoring_case(words[i], "getridof");
+  };
+  if (!positional(1) || !positional(2) || equal_ignoring_case(words[2], "test")) return "";
+  return equal_ignoring_case(words[1], words[2]) ? "" : words[1];
+}
+
 std::string input_word(const std::string& name) {
   // A stem with a dot of its own would be read as a name and its extension.
   const std::size_t dot = name.rfind('.');
@@ -150,10 +165,12 @@ std::string_view plain_first_word(std::string_view line, std::size_t first) {
 
 // The cases of the korva lines, file.cases[i] of lines[i] with its line,
 // folder and parameters already set: split on several threads at once. A
-// line that names no input is refused.
-void make_cases(const std::vector<std::string_view>& lines, CaseFile& file,
+// line that names no input is refused. starts[i] is the old runid the
+// case starts from, or empty.
+void make_cases(const std::vector<std::string_view>& lines, CaseFile& file, std::vector<std::string>& starts,
                 std::vector<std::pair<int, std::string>>& refused) {
   std::vector<char> no_input(lines.size());  // not vector<bool>: threads write neighbours
+  starts.assign(lines.size(), std::string());
   read_in_parallel(lines.size(), [&](std::size_t from, std::size_t to) {
     std::string line, command;  // each thread's own
     std::vector<std::string> words;
@@ -165,17 +182,19 @@ void make_cases(const std::vector<std::string_view>& lines, CaseFile& file,
       Case& c = file.cases[i];
       c.runid = runid_of_words(words);
       c.words = join_words(words);
+      starts[i] = start_runid_of_words(words);
     }
   });
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (no_input[i]) refused.emplace_back(file.cases[i].line, "korva needs an input file");
   take_out(file.cases, no_input);
+  take_out(starts, no_input);
 }
 
 }  // namespace
 
 void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
-                     std::vector<std::string>& errors) {
+                     std::vector<std::string>& errors, std::vector<std::string>* starts_out) {
   file.folders.assign(1, CaseFolder{base, "."});
   file.cases.clear();
   file.values.clear();
@@ -242,6 +261,11 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       std::string error;
       if (!parse_parameter_words(words, pending, &error)) refuse(number, error);
       pending_line = number;
+    } else if (equal_ignoring_case(command, "chain")) {
+      std::string error;
+      if (file.chain.line) error = "chain is also given on line " + std::to_string(file.chain.line);
+      else if (parse_chain_words(words, base, file.chain, &error)) file.chain.line = number;
+      if (!error.empty()) refuse(number, error);
     } else if (equal_ignoring_case(command, "value")) {
       ValueLine value;
       std::string error;
@@ -263,8 +287,11 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
     }
     return true;
   });
-  make_cases(korva_lines, file, refused);
-  refuse_shared_runids(file, refused);
+  std::vector<std::string> starts;
+  make_cases(korva_lines, file, starts, refused);
+  refuse_shared_runids(file, starts, refused);
+  if (starts_out) *starts_out = std::move(starts);
+  else link_start_cases(file, starts, refused);
   // Told in the order of the lines.
   std::stable_sort(refused.begin(), refused.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -272,6 +299,36 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   if (!pending.empty()) errors.push_back(line_error(pending_line, "param with no korva line after it"));
   check_value_names(file, errors);
 }
+
+std::string added_cases_file(const std::string& case_file_path) { return case_file_path + ".added"; }
+
+namespace {
+
+// The cases of the file of added cases (read from base, as the case file
+// is) after the file's own, each in the file's folder of its path and
+// starting from a case of either file; the refusals of its lines in errors.
+void merge_added(CaseFile& file, const std::string& text, const std::string& base, std::vector<std::string>& errors) {
+  CaseFile added;
+  std::vector<std::string> added_starts;
+  parse_case_text(text, base, added, errors, &added_starts);
+  std::unordered_map<std::string, std::size_t> folder_index;
+  for (std::size_t f = 0; f < file.folders.size(); ++f) folder_index.emplace(folder_identity(file.folders[f].path), f);
+  std::vector<std::string> starts(file.cases.size());
+  starts.insert(starts.end(), added_starts.begin(), added_starts.end());
+  for (Case& c : added.cases) {
+    const CaseFolder& folder = added.folders[c.folder];
+    const auto [at, is_new] = folder_index.emplace(folder_identity(folder.path), file.folders.size());
+    if (is_new) file.folders.push_back(folder);
+    c.folder = at->second;
+    c.added = true;
+    file.cases.push_back(std::move(c));
+  }
+  std::vector<std::pair<int, std::string>> refused;
+  link_start_cases(file, starts, refused);
+  for (const auto& [number, message] : refused) errors.push_back(line_error(number, message));
+}
+
+}  // namespace
 
 bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
   file.path = path;
@@ -284,15 +341,18 @@ bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
     return false;
   }
   const std::string base = without_trailing_separators(absolute.substr(0, name_start(absolute)));
-  std::vector<std::string> errors;
+  std::vector<std::string> errors, added_errors;
   parse_case_text(text, base, file, errors);
   if (errors.empty() && file.cases.empty()) {
     *err = "Error: the case file " + path + " holds no korva line";
     return false;
   }
+  const std::string added = added_cases_file(path);
+  if (errors.empty() && platform::read_small_file(added, text)) merge_added(file, text, base, added_errors);
   err->clear();
   for (const std::string& error : errors) add_fault(err, "Error: " + path + " " + error);
-  return errors.empty();
+  for (const std::string& error : added_errors) add_fault(err, "Error: " + added + " " + error);
+  return errors.empty() && added_errors.empty();
 }
 
 }  // namespace sweep

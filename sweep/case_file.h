@@ -4,6 +4,7 @@
 // answers reads from every run.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct CaseFolder {
   std::string shown;
 };
 
+constexpr std::size_t kNoStart = ~std::size_t(0);
+
 struct Case {
   int line = 0;            // line number in the case file, from 1
   std::size_t folder = 0;  // index in CaseFile::folders
@@ -30,14 +33,42 @@ struct Case {
   // One string in place of a list keeps a million cases small.
   std::string words;
   Parameters params = {};          // from the param lines before it
+  // The case this one starts from (its korva line names an old runid, whose
+  // problem definition korva copies to this case's runid), an index in
+  // CaseFile::cases; kNoStart for none.
+  std::size_t start = kNoStart;
+  // Added by a halved step, from the file of added cases beside the case
+  // file (its line is of that file).
+  bool added = false;
 };
+
+// How the chains of a file go on past a failed case: its chain line, as
+// grid /chain writes it ("chain T /nearest /halve=2 /template=cooler.inp").
+struct ChainRule {
+  int line = 0;       // of the chain line; 0 for none
+  std::string name;   // the parameter along the chains
+  // A case whose start case is not done starts from the done case before
+  // it in its chain nearest by that parameter.
+  bool nearest = false;
+  // A failed case whose start case is done is tried again from a case
+  // halfway between the two, up to halve times a step.
+  int halve = 0;
+  std::string template_path;  // absolute: the template of the cases halving adds
+};
+constexpr int kMostHalvings = 20;
 
 struct CaseFile {
   std::string path;                 // as given
   std::vector<CaseFolder> folders;  // folders[0] is the case file's own folder
   std::vector<Case> cases;          // in the order of the file
   std::vector<ValueLine> values = {};  // what the table reads from each run
+  ChainRule chain = {};
 };
+
+// The file of the cases that halved steps added: <casefile>.added, a case
+// file of cd, param and korva lines that ksweep appends to and reads after
+// the case file; the case file itself is never rewritten.
+std::string added_cases_file(const std::string& case_file_path);
 
 // Reads and checks a case file. False with one message per refused line
 // (or one for a file that cannot be read, or holds no korva line) in err, a
@@ -45,9 +76,11 @@ struct CaseFile {
 bool read_case_file(const std::string& path, CaseFile& file, std::string* err);
 
 // Parses the text of a case file whose own folder is base (absolute). Each
-// refusal is appended to errors as "line N: message".
+// refusal is appended to errors as "line N: message". With starts, the old
+// runid of each case (or empty) is given there rather than linked to a
+// start case of the text.
 void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
-                     std::vector<std::string>& errors);
+                     std::vector<std::string>& errors, std::vector<std::string>* starts = nullptr);
 
 // The word that names the input file name on a korva line: the name
 // without its extension where korva would add that extension itself (".inp",
@@ -57,6 +90,10 @@ std::string input_word(const std::string& name);
 // The runid korva takes from these words: the runid or new runid given
 // after the input, or the input's name without folder and extension.
 std::string runid_of_words(const std::vector<std::string>& words);
+// The old runid korva starts the run from with these words (korva INPUT
+// OLDRUNID NEWRUNID): empty when the words give no new runid, or the new
+// runid is the old one.
+std::string start_runid_of_words(const std::vector<std::string>& words);
 
 // The words of a line after its first word, by the Microsoft command-line
 // rules; command is the first word.

@@ -191,5 +191,40 @@ TEST(CaseFile, ParamAndValueLines) {
   }
 }
 
+// A korva line that names an old runid starts from the case of that runid
+// in its own folder, wherever that stands in the file; one that names none
+// there, and the cases of a cycle, are refused at their lines.
+TEST(CaseFile, StartCases) {
+  const std::string base = harness::make_scratch_dir();
+  harness::make_dir(join(base, "a"));
+  const struct {
+    const char* text;
+    std::vector<std::string> starts;  // each case's start runid, "" for none
+    std::vector<std::string> errors;
+  } table[] = {
+      {"korva c1\nkorva c2 c1 c2\nkorva c3 C2 c3 /batch\n", {"", "c1", "c2"}, {}},
+      // Later in the file; old and new runids equal (korva copies nothing);
+      // a third word korva takes for a flag; an option before the runids.
+      {"korva c2 c1 c2\nkorva c1\nkorva x r1 R1\nkorva y r2 test\nkorva z /batch r3 r4\nkorva w getridof q\n",
+       {"c1", "", "", "", "", ""}, {}},
+      {"korva c1\ncd a\nkorva c2 c1 c2\nkorva c3 c9 c3\n", {"", "", ""},
+       {"line 3: its start case c1 is not a case of folder a in the file",
+        "line 4: its start case c9 is not a case of folder a in the file"}},
+      {"korva c0\nkorva c1 c3 c1\nkorva c2 c1 c2\nkorva c3 c2 c3\nkorva c4 c3 c4\n", {"", "", "", "", "c3"},
+       {"line 2: its start cases make a cycle: c1 from c3 from c2 from c1",
+        "line 3: its start cases make a cycle: c2 from c1 from c3 from c2",
+        "line 4: its start cases make a cycle: c3 from c2 from c1 from c3"}},
+  };
+  for (const auto& row : table) {
+    CaseFile file;
+    std::vector<std::string> errors;
+    parse_case_text(row.text, base, file, errors);
+    EXPECT_EQ(errors, row.errors) << row.text;
+    std::vector<std::string> starts;
+    for (const Case& c : file.cases) starts.push_back(c.start == kNoStart ? "" : file.cases[c.start].runid);
+    EXPECT_EQ(starts, row.starts) << row.text;
+  }
+}
+
 }  // namespace
 }  // namespace sweep

@@ -23,6 +23,10 @@ void show_case(CaseView& view, const Case& c) {
   view.c = &c;
   view.params = parameters_text(c.params);
 }
+void show_case(CaseView& view, const CaseFile& file, const Case& c) {
+  show_case(view, c);
+  if (c.start != kNoStart) view.from = &file.cases[c.start];
+}
 
 }  // namespace
 
@@ -33,10 +37,22 @@ CaseView case_view(const Case& c, Record record) {
   return view;
 }
 
+CaseView case_view(const CaseFile& file, const Case& c, Record record) {
+  CaseView view;
+  view.record = std::move(record);
+  show_case(view, file, c);
+  return view;
+}
+
+std::string from_runid(const CaseView& view) {
+  if (!view.record.from.empty()) return view.record.from;
+  return view.from ? view.from->runid : "";
+}
+
 std::size_t case_index(const CaseFile& file, const CaseView& view) { return std::size_t(view.c - file.cases.data()); }
 
 void make_views(const CaseFile& file, std::size_t first, std::span<CaseView> views, const SubmittedCases& submitted) {
-  for (std::size_t i = 0; i < views.size(); ++i) show_case(views[i], file.cases[first + i]);
+  for (std::size_t i = 0; i < views.size(); ++i) show_case(views[i], file, file.cases[first + i]);
   const auto from = std::lower_bound(submitted.cases.begin(), submitted.cases.end(), first,
                                      [](const SubmittedCase& s, std::size_t index) { return s.index < index; });
   for (auto s = from; s != submitted.cases.end() && s->index < first + views.size(); ++s) {

@@ -19,6 +19,7 @@ namespace sweep {
 
 struct CaseView {
   const Case* c = nullptr;  // in the case file
+  const Case* from = nullptr;  // its start case there, or none
   Record record;            // as stored and judged, or as the back end tells of the case
   std::string scheduler;    // the back end's word for the state of the case's task (shown, never written)
   std::string params;       // the case's parameters, "T=300 P=1"
@@ -27,6 +28,10 @@ struct CaseView {
 
 // The view of case c whose record is record (of a case that just ended).
 CaseView case_view(const Case& c, Record record);
+// The same, with its start case.
+CaseView case_view(const CaseFile& file, const Case& c, Record record);
+// The runid of the view's start case, or empty.
+std::string from_runid(const CaseView& view);
 // The index of the view's case in file.cases.
 std::size_t case_index(const CaseFile& file, const CaseView& view);
 

@@ -152,7 +152,7 @@ TEST(CaseView, NotesBesideTheOutcomeInEachFormat) {
   EXPECT_EQ(finished_line(lost), "lost (NODE_FAIL): line 10, Hot, c0");
 
   const std::string tsv = written([&](std::FILE* out) { print_tsv(out, {&lost}, false); });
-  EXPECT_EQ(tsv, "10\tHot\tc0\tlost\t\t\t\t\t\t\t\t\tc0 /batch\t\tNODE_FAIL\t\t1\tT=300\n");
+  EXPECT_EQ(tsv, "10\tHot\tc0\tlost\t\t\t\t\t\t\t\t\tc0 /batch\t\tNODE_FAIL\t\t1\tT=300\t\t\n");
 
   ShownCases shown;
   add_shown(shown, file, lost);

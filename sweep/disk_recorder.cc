@@ -1,16 +1,33 @@
 #include "sweep/disk_recorder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
 
 #include "platform/platform.h"
+#include "sweep/chain_steps.h"
+#include "sweep/file_text.h"
 #include "sweep/input_digest.h"
+#include "sweep/paths.h"
+#include "sweep/template.h"
 #include "sweep/why.h"
+#include "xeq/child_args.h"
 
 namespace sweep {
 
 namespace {
+
+// The way back from a folder of the cases to the case file's own, for a cd
+// line after it: up as many folders as it lies below, else the case file's
+// folder itself.
+std::string back_to_base(const CaseFile& file, const CaseFolder& folder) {
+  if (platform::is_absolute_path(folder.shown)) return file.folders[0].path;
+  std::string back = "..";
+  for (const char c : folder.shown)
+    if (c == '/' || c == '\\') back += "/..";
+  return back;
+}
 
 class DiskRecorder : public CaseRecorder {
  public:
@@ -46,6 +63,31 @@ class DiskRecorder : public CaseRecorder {
 
   bool write(const Case& c, const Record& record) override {
     return write_record(dir_, case_key(file_, c), record);
+  }
+
+  bool add(Case& c) override {
+    std::string text, err;
+    Template input;
+    if (!platform::read_small_file(file_.chain.template_path, text) || !parse_template(text, input, &err)) return false;
+    std::map<std::string, std::string> values;
+    for (const Parameter& p : c.params) values[p.name] = p.value;
+    const CaseFolder& folder = file_.folders[c.folder];
+    if (!write_aside(in_dir(folder.path, added_input_name(file_.chain, c.runid)), fill_template(input, values)))
+      return false;
+    // A case a block of its own, from the case file's folder and back, so
+    // that the blocks of several writers stand in any order.
+    const std::string path = added_cases_file(file_.path);
+    std::string lines;
+    platform::read_small_file(path, lines);
+    c.line = int(std::count(lines.begin(), lines.end(), '\n')) + (folder.shown == "." ? 2 : 3);
+    std::string block;
+    if (folder.shown != ".") block += "cd " + quote_argument(folder.shown) + "\n";
+    block += "param " + parameters_text(c.params) + "\nkorva " + c.words + "\n";
+    if (folder.shown != ".") block += "cd " + quote_argument(back_to_base(file_, folder)) + "\n";
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return false;
+    const bool written = std::fwrite(block.data(), 1, block.size(), f) == block.size();
+    return std::fclose(f) == 0 && written;
   }
 
  private:

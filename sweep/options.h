@@ -28,7 +28,7 @@ struct Options {
   std::vector<std::string> passed;      // words passed on unchanged: korva's, or those after "--"
   std::vector<std::string> task_words;  // the options each task of a submission takes too, as given
   OptionValue jobs, timeout, grace, all, retries, retry_wait, retry_on, halt, report, refresh;
-  OptionValue failed, tsv, casefile, out, format, into, runid;
+  OptionValue failed, tsv, casefile, out, format, into, runid, chain, halve;
   OptionValue tasks, limit, wait, korva, claim, scheduler;
 };
 

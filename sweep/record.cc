@@ -148,6 +148,7 @@ std::string record_text(const Record& r) {
   add(text, "err", r.err);
   if (r.job) add(text, "job", std::to_string(r.job));
   if (!r.digest.empty()) add(text, "digest", r.digest);
+  if (!r.from.empty()) add(text, "from", r.from);
   if (!r.why.empty()) add(text, "why", r.why);
   // One line per attempt: its start, outcome and why, tab-separated.
   for (const Attempt& a : r.attempts)
@@ -178,6 +179,7 @@ bool parse_record(const std::string& text, Record& r) {
     else if (key == "err") r.err = value;
     else if (key == "job") r.job = std::atoll(value.c_str());
     else if (key == "digest") r.digest = value;
+    else if (key == "from") r.from = value;
     else if (key == "why") r.why = value;
     else if (key == "attempt") {
       Attempt a;

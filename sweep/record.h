@@ -40,6 +40,10 @@ struct Record {
   std::string err;
   long long job = 0;      // the back end's job whose task ran the case; 0 for none (this machine's)
   std::string digest;     // of the files korva read for the case, as the case started
+  // The runid the case started from when not its start case of the case
+  // file (a nearer done case of its chain, or a case a halved step added);
+  // empty otherwise.
+  std::string from;
   // A submitted case without its record yet: where it stands (shown, never
   // written; the back end's own word for it is on the view, case_view.h).
   QueueState queue = QueueState::none;

@@ -70,6 +70,10 @@ struct RunSettings {
   // false when there is none left) rather than from the subset: a task
   // claims them as it goes.
   std::function<bool(std::size_t& index)> take;
+  // When set, a case that a halved step adds (the file's chain line) is
+  // appended to the case file's cases by it, which gives its index there;
+  // without it no step is halved.
+  std::function<std::size_t(Case&& added)> add_case;
 };
 
 struct RunProgress {

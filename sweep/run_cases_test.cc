@@ -191,6 +191,13 @@ class FakeRecorder : public CaseRecorder {
     return record;
   }
 
+  std::vector<std::string> added;  // the cases a halved step added: runid, parameters and words
+  bool add(Case& c) override {
+    added.push_back(c.runid + ": " + parameters_text(c.params) + ": " + c.words);
+    c.line = 100 + int(added.size());
+    return true;
+  }
+
   bool write(const Case& c, const Record& record) override {
     EXPECT_EQ(written.count(c.line), 0u) << "line " << c.line << " written twice";
     if (unwritable.count(c.line)) return false;
@@ -570,6 +577,77 @@ TEST(RunCases, AnInterruptEndsTheWaits) {
   EXPECT_EQ(ran.records.at(1).outcome, Outcome::busy);
   EXPECT_EQ(ran.records.at(1).attempts.size(), 1u);
   EXPECT_EQ(ran.outcomes.at(2), Outcome::interrupted);
+}
+
+// Cases that start from others run after them, chains side by side: a
+// case waits for its start case however the file orders them (through the
+// start case's retries too, holding no slot meanwhile), and is not run
+// when that ended not done, nor are the cases down its chain.
+TEST(RunCases, ChainsRunInOrderSideBySide) {
+  // Chain a: lines 3 <- 1 <- 2 (its first case last in the file); chain b:
+  // 4 <- 5 <- 6, whose 4 is busy once and then done; chain c: 7 <- 8 <- 9,
+  // whose 8 fails.
+  Study s = study(9, 3);
+  const std::size_t none = sweep::kNoStart;
+  const std::size_t starts[] = {2, 0, none, none, 3, 4, none, 6, 7};
+  for (std::size_t i = 0; i < 9; ++i) s.file.cases[i].start = starts[i];
+  s.settings.retry.retries = 1;
+  s.settings.retry.first_wait = 5;
+  FakeRunner runner;
+  runner.scripts[4] = Script{1, 2, 1, true, {0}};
+  FakeRecorder recorder(s.file);
+  for (int line = 1; line <= 9; ++line) recorder.status_letters["r" + std::to_string(line)] = line == 8 ? '3' : 'F';
+  const Ran ran = run(s, runner, recorder);
+  for (const auto& [line, outcome] : ran.outcomes)
+    EXPECT_EQ(outcome, line == 8 ? Outcome::failed : line == 9 ? Outcome::not_run : Outcome::done) << line;
+  EXPECT_EQ(ran.outcomes.size(), 9u);
+  EXPECT_EQ(runner.count_of_kind("start"), 9u);  // 4 twice, 9 never
+  EXPECT_EQ(recorder.written.at(9).why, "its start case r8 is not done (failed)");
+  const std::pair<int, int> after[] = {{1, 3}, {2, 1}, {5, 4}, {6, 5}, {8, 7}};  // line, its start's
+  for (const auto& [later, earlier] : after) {
+    const std::string start = "start " + std::to_string(later), end = "end " + std::to_string(earlier);
+    EXPECT_GE(runner.time_of(start), runner.time_of(end)) << later;
+    // Only the start case's last end counts.
+    EXPECT_EQ(std::find(std::find(runner.events.begin(), runner.events.end(), start), runner.events.end(), end),
+              runner.events.end())
+        << later;
+  }
+  // The first cases of the three chains at once, and b's retry beside a's
+  // and c's next cases.
+  EXPECT_EQ(runner.time_of("start 3"), 0);
+  EXPECT_EQ(runner.time_of("start 4"), 0);
+  EXPECT_EQ(runner.time_of("start 7"), 0);
+  EXPECT_EQ(runner.most_at_once, 3u);
+}
+
+// A failed step of a chain that halves: the loop adds a case halfway
+// between the failed case and its start (through the recorder and the
+// settings' add_case), runs it from that start, and the failed case again
+// from it; up to the halvings a step has, after which it stays failed.
+TEST(RunCases, AHalvedStepAddsCasesHalfway) {
+  Study s = study(2, 2);
+  s.file.chain = ChainRule{1, "T", false, 2, "/s/t.inp"};
+  s.file.cases[0].params = {{"T", "300"}};
+  s.file.cases[1].params = {{"T", "400"}};
+  s.file.cases[1].words = "r2 r1 r2";
+  s.file.cases[1].start = 0;
+  s.settings.add_case = [&](Case&& added) {
+    s.file.cases.push_back(std::move(added));
+    return s.file.cases.size() - 1;
+  };
+  FakeRunner runner;
+  FakeRecorder recorder(s.file);
+  for (const char* runid : {"r1", "r2h1", "r2h2"}) recorder.status_letters[runid] = 'F';
+  recorder.status_letters["r2"] = '3';
+  const Ran ran = run(s, runner, recorder);
+  EXPECT_EQ(recorder.added, (std::vector<std::string>{"r2h1: T=350: r2h1 r1 r2h1", "r2h2: T=375: r2h2 r2h1 r2h2"}));
+  EXPECT_EQ(ran.outcomes, (std::map<int, Outcome>{{1, Outcome::done}, {2, Outcome::failed}, {101, Outcome::done},
+                                                  {102, Outcome::done}}));
+  EXPECT_EQ(ran.records.at(2).attempts.size(), 3u);
+  EXPECT_EQ(ran.records.at(2).from, "r2h2");
+  EXPECT_EQ(runner.words[2], (std::vector<std::string>{"r2", "r2h2", "r2"}));
+  EXPECT_EQ(runner.events, (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2", "start 101", "end 101",
+                                                     "start 2", "end 2", "start 102", "end 102", "start 2", "end 2"}));
 }
 
 }  // namespace

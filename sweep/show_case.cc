@@ -74,6 +74,9 @@ void print_case(std::FILE* out, const CaseFile& file, CaseView view) {
   std::fprintf(out, "line %d: korva %s\n", c.line, c.words.c_str());
   std::fprintf(out, "folder: %s\n", folder.shown.c_str());
   if (!view.params.empty()) std::fprintf(out, "parameters: %s\n", view.params.c_str());
+  if (c.added) std::fprintf(out, "added by a halved step, in %s\n", added_cases_file(file.path).c_str());
+  if (view.from) std::fprintf(out, "start case: %s (line %d)\n", view.from->runid.c_str(), view.from->line);
+  if (!r.from.empty()) std::fprintf(out, "started from: %s\n", r.from.c_str());
   read_case_values(file, std::span<CaseView>(&view, 1));
   for (std::size_t v = 0; v < view.values.size(); ++v)
     std::fprintf(out, "value %s: %s\n", file.values[v].name.c_str(), view.values[v].c_str());

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "sweep/file_text.h"
 #include "sweep/paths.h"
+#include "sweep/start_cases.h"
 #include "sweep/why.h"
 
 namespace sweep {
@@ -18,11 +19,13 @@ namespace {
 struct TerminalColumn {
   const char* name;
   std::string (*cell)(const TableRow& row);
+  bool chains_only = false;  // shown for a file of chains alone
 };
 constexpr TerminalColumn kTerminalColumns[] = {
     {"line", [](const TableRow& r) { return std::to_string(r.line); }},
     {"folder", [](const TableRow& r) { return shown_field(r.folder); }},
     {"runid", [](const TableRow& r) { return shown_field(r.runid); }},
+    {"from", [](const TableRow& r) { return r.from.empty() ? "-" : shown_field(r.from); }, true},
     {"outcome", [](const TableRow& r) { return outcome_text(r.state, r.note); }},
     {"code", [](const TableRow& r) { return r.code.empty() ? "-" : r.code; }},
     {"attempts", [](const TableRow& r) { return r.attempts == 0 ? "-" : std::to_string(r.attempts); }},
@@ -59,6 +62,8 @@ constexpr TsvColumn kTsvColumns[] = {
     {"why", [](const CaseView& v) { return v.record.why; }},
     {"attempts", [](const CaseView& v) { return std::to_string(attempt_count(v.record)); }},
     {"params", [](const CaseView& v) { return v.params; }},
+    {"from", from_runid},
+    {"added", [](const CaseView& v) { return std::string(v.c->added ? "yes" : ""); }},
 };
 
 }  // namespace
@@ -124,22 +129,25 @@ std::string totals_line(const Tally& tally) {
   return line;
 }
 
-void print_table(std::FILE* out, std::size_t count, const std::function<TableRow(std::size_t)>& row) {
-  constexpr int kColumns = int(std::size(kTerminalColumns));
-  using Cells = std::array<std::string, kColumns>;
+void print_table(std::FILE* out, std::size_t count, const std::function<TableRow(std::size_t)>& row, bool chains) {
+  std::vector<const TerminalColumn*> columns;
+  for (const TerminalColumn& column : kTerminalColumns)
+    if (chains || !column.chains_only) columns.push_back(&column);
+  const int kColumns = int(columns.size());
+  using Cells = std::vector<std::string>;
   Cells header;
-  for (int i = 0; i < kColumns; ++i) header[std::size_t(i)] = kTerminalColumns[i].name;
+  for (const TerminalColumn* column : columns) header.push_back(column->name);
   // Made again for the printing rather than kept: a table of every case of
   // a large study would hold all its cells at once.
-  const auto cells = [](const TableRow& r) {
+  const auto cells = [&](const TableRow& r) {
     Cells row;
-    for (int i = 0; i < kColumns; ++i) row[std::size_t(i)] = kTerminalColumns[i].cell(r);
+    for (const TerminalColumn* column : columns) row.push_back(column->cell(r));
     return row;
   };
   // Padded by what the terminal shows, so that a folder such as "Käse/ü"
   // keeps the columns after it in line.
   const bool utf8 = platform::output_is_utf8();
-  std::size_t width[kColumns] = {};
+  std::vector<std::size_t> width(columns.size());
   const auto measure = [&](const Cells& row) {
     for (int i = 0; i < kColumns; ++i) width[i] = std::max(width[i], shown_width(row[std::size_t(i)], utf8));
   };
@@ -171,16 +179,16 @@ void add_shown(ShownCases& shown, const CaseFile& file, const CaseView& view) {
   };
   const Record& r = view.record;
   shown.cases.push_back({std::uint32_t(case_index(file, view)), shown_state(r), text(r.code), text(lost_note(view)),
-                         std::uint32_t(attempt_count(r)), text(why_line(r.why))});
+                         std::uint32_t(attempt_count(r)), text(why_line(r.why)), text(from_runid(view))});
 }
 
 void print_shown(std::FILE* out, const CaseFile& file, const ShownCases& shown) {
   print_table(out, shown.cases.size(), [&](std::size_t i) {
     const ShownCases::Shown& s = shown.cases[i];
     const Case& c = file.cases[s.index];
-    return TableRow{c.line,       file.folders[c.folder].shown, c.runid, s.state, shown.texts[s.code],
-                    shown.texts[s.note], s.attempts, shown.texts[s.why]};
-  });
+    return TableRow{c.line,       file.folders[c.folder].shown, c.added ? c.runid + " (added)" : c.runid, s.state, shown.texts[s.code],
+                    shown.texts[s.note], s.attempts, shown.texts[s.why], shown.texts[s.from]};
+  }, has_chains(file));
 }
 
 void print_summary(std::FILE* out, const CaseFile& file, ShownCases& not_done, const Tally& tally,

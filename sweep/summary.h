@@ -32,6 +32,7 @@ struct TableRow {
   std::string note;  // the back end's word for a lost case's state, beside it
   std::size_t attempts = 0;
   std::string why;  // in one line
+  std::string from = {};  // the runid of its start case, or empty
 };
 
 // What is said of a view's outcome beside its name: the back end's word
@@ -65,6 +66,7 @@ struct ShownCases {
     std::uint32_t note = 0;
     std::uint32_t attempts = 0;
     std::uint32_t why = 0;
+    std::uint32_t from = 0;
   };
   std::vector<Shown> cases;
   std::vector<std::string> texts{""};
@@ -78,7 +80,9 @@ void print_shown(std::FILE* out, const CaseFile& file, const ShownCases& shown);
 // A table with a header (line, folder, runid, outcome, code, attempts, why)
 // of rows made one at a time by row(i), i below count, so that a table of a
 // large study never holds all its rows.
-void print_table(std::FILE* out, std::size_t count, const std::function<TableRow(std::size_t)>& row);
+// With chains, a column of each case's start case too.
+void print_table(std::FILE* out, std::size_t count, const std::function<TableRow(std::size_t)>& row,
+                 bool chains = false);
 // More cases than this with one why are told as one line of the summary.
 constexpr std::size_t kGroupedWhy = 5;
 // The cases of file that did not end done: a table by line of those whose

@@ -22,7 +22,7 @@ class ThisMachine : public Backend {
     const CurrentViews views = [&] { return recorded_views(file); };
     tell_started(observers, views);
     const CaseEnded on_end = [&](const Case& c, const Record& record, bool written, const RunProgress&) {
-      tell_ended(observers, std::size_t(&c - file.cases.data()), case_view(c, record), written);
+      tell_ended(observers, std::size_t(&c - file.cases.data()), case_view(file, c, record), written);
     };
     const RunTick on_tick = [&](const RunProgress& progress) { tell_tick(observers, progress, views); };
     const RunEnd ended = run_cases(file, cases, submission.run, *runner, *recorder, on_end,

@@ -133,4 +133,8 @@ std::string why_line(const std::string& why) {
   return line;
 }
 
+std::string start_not_done(const std::string& start_runid, Outcome outcome) {
+  return "its start case " + start_runid + " is not done (" + outcome_name(outcome) + ")";
+}
+
 }  // namespace sweep

@@ -41,6 +41,10 @@ std::string head_and_tail(const std::string& path, std::size_t head, std::size_t
 // at either end, around whatever the engine wrote.
 constexpr std::size_t kErrHeadAndTail = 32768;
 
+// The why of a case that was not run because its start case ended so:
+// "its start case cooler_001 is not done (failed)".
+std::string start_not_done(const std::string& start_runid, Outcome outcome);
+
 // The why of a case in one line, its lines joined by "; ", for a table.
 std::string why_line(const std::string& why);
 

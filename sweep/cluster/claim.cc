@@ -61,12 +61,13 @@ Claim claim_next(Claimer& claimer, std::size_t& index) {
   for (int stuck = 0; stuck < 3;) {
     const std::size_t at = claimer.guess;
     if (at >= claimer.cases) return Claim::none_left;
-    if (platform::rename_replace(in_dir(tokens, std::to_string(at)), in_dir(tokens, std::to_string(at + 1)))) {
-      claimer.guess = at + 1;
+    const std::size_t to = claimer.ends.empty() ? at + 1 : claimer.ends[at];
+    if (platform::rename_replace(in_dir(tokens, std::to_string(at)), in_dir(tokens, std::to_string(to)))) {
+      claimer.guess = to;
       index = at;
       // A claim the task cannot note is still its own: the case runs, and
       // its record tells.
-      note_claim(claimer.dir, claimer.task, at);
+      for (std::size_t i = at; i < to; ++i) note_claim(claimer.dir, claimer.task, i);
       return Claim::claimed;
     }
     std::size_t seen = 0;

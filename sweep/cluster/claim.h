@@ -31,10 +31,14 @@ struct Claimer {
   std::size_t task = 0;    // the claiming task's index
   std::size_t cases = 0;   // how many cases there are to claim
   std::size_t guess = 0;   // where the token was last seen
+  // Where the claim of each case ends (chain_ends, start_cases.h): a chain
+  // is claimed whole. Empty: a case at a time.
+  std::vector<std::size_t> ends = {};
 };
 
 enum class Claim { claimed, none_left, failed };
-// Claims the next case into index and notes it in the task's file. failed
+// Claims the next case into index (with the rest of its chain, up to
+// ends[index]) and notes them in the task's file. failed
 // when the token cannot be moved (or found), none_left when every case is
 // taken.
 Claim claim_next(Claimer& claimer, std::size_t& index);

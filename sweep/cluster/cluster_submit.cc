@@ -1,5 +1,6 @@
 #include "sweep/cluster/cluster_submit.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -8,6 +9,7 @@
 #include "sweep/file_text.h"
 #include "sweep/paths.h"
 #include "sweep/record.h"
+#include "sweep/start_cases.h"
 
 namespace sweep {
 
@@ -18,7 +20,11 @@ bool submit_cases(Scheduler& scheduler, const CaseFile& file, const std::vector<
   std::size_t tasks = submission.tasks;
   if (tasks == 0 && !scheduler.default_tasks(submission.words, cases.size(), tasks, err)) return false;
   JobScript job;
-  job.claim = submission.tasks == 0;
+  // A chain's cases stand together in the share, each after its start
+  // case, and are claimed whole by one task, also with /tasks=M.
+  const std::vector<std::size_t> order = chain_order(file, cases);
+  job.claim = submission.tasks == 0 ||
+              std::any_of(cases.begin(), cases.end(), [&](std::size_t i) { return file.cases[i].start != kNoStart; });
   job.tasks = array_task_count(cases.size(), tasks, max_array_size);
   if (job.tasks == 0) {
     *err = std::string("Error: the cluster takes no job arrays (") + scheduler.name() + " allows none)";
@@ -45,7 +51,7 @@ bool submit_cases(Scheduler& scheduler, const CaseFile& file, const std::vector<
     if (job.claim) remove_claims(claims_folder(job.share_file));
   };
   if (!make_sweep_folder(job.sweep_folder, err)) return false;
-  if (!platform::make_directory(jobs_dir) || !write_aside(job.share_file, share_text(file, cases)) ||
+  if (!platform::make_directory(jobs_dir) || !write_aside(job.share_file, share_text(file, order)) ||
       !write_aside(script, text) || (job.claim && !start_claims(claims_folder(job.share_file)))) {
     forget();
     *err = "Error: cannot write the job script in " + jobs_dir;

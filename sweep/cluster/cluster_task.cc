@@ -12,6 +12,7 @@
 #include "sweep/cluster/job_array.h"
 #include "sweep/cluster/job_files.h"
 #include "sweep/cluster/scheduler.h"
+#include "sweep/start_cases.h"
 #include "sweep/sweep_stop.h"
 
 namespace sweep {
@@ -58,12 +59,21 @@ CommandEnd run_cluster_task(const std::vector<std::string>& words) {
   Claimer claimer{claims_folder(w[1]), std::size_t(task), share.cases.size()};
   bool claims_failed = false;
   std::size_t claimed = 0;
+  std::size_t chain_next = 0, chain_end = 0;  // the rest of the chain claimed last
   if (options.claim.given) {
+    claimer.ends = chain_ends(share);
     settings.take = [&](std::size_t& index) {
+      if (chain_next < chain_end) {
+        index = chain_next++;
+        return true;
+      }
       const Claim result = claim_next(claimer, index);
       claims_failed = result == Claim::failed;
-      claimed += result == Claim::claimed;
-      return result == Claim::claimed;
+      if (result != Claim::claimed) return false;
+      chain_next = index + 1;
+      chain_end = claimer.ends[index];
+      claimed += chain_end - index;
+      return true;
     };
   } else {
     plan = plan_cases(share.cases.size(), {}, Keep::none, block.first, block.count);

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "sweep/file_text.h"
 #include "sweep/paths.h"
+#include "sweep/start_cases.h"
 
 namespace sweep {
 
@@ -49,7 +50,8 @@ bool parse_share(const std::string& text, const std::string& case_file_path, Cas
   share = CaseFile{};
   share.path = case_file_path;
   std::unordered_map<std::string, std::size_t> folder_index;
-  return for_each_line(text, kShareFirstLine, [&](const std::vector<std::string>& f) {
+  std::vector<std::string> starts;
+  const bool read = for_each_line(text, kShareFirstLine, [&](const std::vector<std::string>& f) {
     if (f.size() != 4) return false;
     Case c;
     c.line = std::atoi(f[0].c_str());
@@ -58,10 +60,17 @@ bool parse_share(const std::string& text, const std::string& case_file_path, Cas
     c.folder = at->second;
     // The words are kept as one text, as the records keep them.
     c.words = f[3];
-    c.runid = runid_of_words(split_words(c.words));
+    const std::vector<std::string> words = split_words(c.words);
+    c.runid = runid_of_words(words);
+    starts.push_back(start_runid_of_words(words));
     share.cases.push_back(std::move(c));
     return true;
   });
+  // A start case of the share runs in it first; one that is not (done
+  // before) is none of its.
+  std::vector<std::pair<int, std::string>> not_in_share;
+  if (read) link_start_cases(share, starts, not_in_share);
+  return read;
 }
 
 namespace {

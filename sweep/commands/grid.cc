@@ -21,6 +21,16 @@ constexpr OptionRule kOptions[] = {
              "name and the case number)"},
     {.name = "/out", .form = ValueForm::any_text, .field = &Options::out, .value_name = "FILE",
      .help = "writes the case file into FILE, keeping its value lines"},
+    {.name = "/chain", .form = ValueForm::needed_text, .field = &Options::chain, .value_name = "NAME[/nearest]",
+     .help = "chains the cases along NAME's values (for each combination\n"
+             "of the others): each starts from the converged state of\n"
+             "the one before, once that one is done; /nearest: of the\n"
+             "nearest done case before it when that one is not"},
+    {.name = "/halve", .form = ValueForm::number, .low = 0, .high = kMostHalvings, .field = &Options::halve,
+     .needs = "/halve needs a whole number of halvings, at most 20", .value_name = "K",
+     .help = "with /chain: a failed case is tried again from a case\n"
+             "added halfway between it and its start, up to K times a\n"
+             "step (default 0); the added cases go in CASEFILE.added"},
 };
 
 // The korva words begin with the first korva option.
@@ -46,6 +56,13 @@ CommandEnd grid_command(const std::vector<std::string>& words) {
   args.has_runid = options.runid.given;
   args.runid = options.runid.text;
   args.korva_words = options.passed;
+  args.chain = options.chain.text;
+  if (constexpr std::string_view kNearest = "/nearest"; args.chain.ends_with(kNearest)) {
+    args.chain.resize(args.chain.size() - kNearest.size());
+    args.nearest = true;
+  }
+  args.halve = int(options.halve.number);
+  if (args.halve > 0 && args.chain.empty()) return refused("Error: /halve goes with /chain=NAME");
   return finished(make_grid(args) ? kExitAllDone : kExitNotAllDone);
 }
 

@@ -60,6 +60,10 @@ CommandEnd run_command(const std::vector<std::string>& words) {
   settings.retry = retry_policy(options);
   settings.halt = halt_rule(options);
   settings.file_cases = file.cases.size();
+  settings.add_case = [&file](Case&& added) {
+    file.cases.push_back(std::move(added));
+    return file.cases.size() - 1;
+  };
 
   // What is done stays done: only the rest runs, unless /all. The stop of
   // an earlier run tells no more of the cases it left.
@@ -79,6 +83,7 @@ CommandEnd run_command(const std::vector<std::string>& words) {
                                  closing_observer(closing, file)},
                                 ended, &err);
   clear_progress(display);
+  closing.tally.total = file.cases.size();  // with the cases halved steps added
   count_rest_as_not_run(closing.tally);
   // Kept for the cases it left, which say why they did not run; were it
   // lost, they would only say less.

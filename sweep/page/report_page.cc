@@ -48,6 +48,11 @@ int state_of(const Record& r) { return shown_state(r); }
 
 // The outcome, with the back end's word for the state of a lost case; the
 // why has a column of its own.
+// The runid, marked for a case a halved step added.
+std::string shown_runid(const PageRow& row) {
+  return row.view.c->added ? row.view.record.runid + " (added)" : row.view.record.runid;
+}
+
 std::string shown_outcome(const PageRow& row) { return outcome_text(state_of(row.view.record), lost_note(row.view)); }
 
 // Why a case is not done; of a case that has not run and says nothing
@@ -487,7 +492,7 @@ std::string not_done_html(const PageStudy& study, const std::vector<PageRow>& ro
     html += "<tr class=\"nd\">";
     cell(html, std::to_string(r.line), "num");
     cell(html, r.folder);
-    cell(html, r.runid);
+    cell(html, shown_runid(row));
     cell(html, shown_outcome(row), outcome_class(state_of(r)).c_str());
     cell(html, shown_why(row), "why");
     cell(html, attempts_text(r), "num");
@@ -529,6 +534,7 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows)
     html += "; below, " + std::to_string(table.size()) + " of the " + std::to_string(rows.size()) +
             " cases (those not done, then the longest)";
   html += ".</p><table id=\"all\"><thead><tr><th class=\"num\">line<th>folder<th>runid";
+  if (study.columns.from) html += "<th>start case";
   for (const std::string& p : parameters) html += "<th>" + html_text(p);
   html += "<th>outcome";
   if (any_attempts) html += "<th class=\"num\">attempts";
@@ -541,7 +547,8 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows)
     html += "<tr>";
     cell(html, std::to_string(r.line), "num");
     cell(html, r.folder);
-    cell(html, r.runid);
+    cell(html, shown_runid(*row));
+    if (study.columns.from) cell(html, from_runid(row->view));
     for (const std::string& p : parameters) {
       const std::string* value = parameter_value(row->view.c->params, p);
       cell(html, value ? *value : "");

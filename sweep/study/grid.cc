@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "sweep/case_file.h"
+#include "sweep/paths.h"
 #include "sweep/study/parameters.h"
 #include "sweep/study/study.h"
 
@@ -85,6 +86,28 @@ StudyCase grid_case(const std::vector<ParameterSource>& sources, std::size_t k) 
   return c;
 }
 
+// The source that gives the chain's parameter, or sources.size() for none.
+std::size_t chain_source(const std::vector<ParameterSource>& sources, const std::string& name) {
+  for (std::size_t s = 0; s < sources.size(); ++s)
+    for (const std::string& n : sources[s].names)
+      if (n == name) return s;
+  return sources.size();
+}
+
+// The chain line of a study whose chains go on past a failure; the
+// template named as the case file's folder finds it.
+std::string chain_line(const GridArgs& args, const Study& study) {
+  std::string line = "chain " + args.chain + (args.nearest ? " /nearest" : "");
+  if (args.halve == 0) return line;
+  std::string path = study.template_path;
+  if (!study.out_path.empty()) {
+    const std::string base = without_trailing_separators(study.out_path.substr(0, name_start(study.out_path)));
+    const std::string folder = shown_folder(base, without_trailing_separators(path.substr(0, name_start(path))));
+    if (!platform::is_absolute_path(folder)) path = folder == "." ? path.substr(name_start(path)) : in_dir(folder, path.substr(name_start(path)));
+  }
+  return line + " /halve=" + std::to_string(args.halve) + " " + join_words({"/template=" + path});
+}
+
 }  // namespace
 
 bool make_grid(const GridArgs& args) {
@@ -108,8 +131,22 @@ bool make_grid(const GridArgs& args) {
                  combination_count_text(sources).c_str(), factors.c_str(), kMostCases);
     ok = false;
   }
+  const std::size_t along = chain_source(sources, args.chain);
+  if (!args.chain.empty() && along == sources.size()) {
+    std::fprintf(stderr, "Error: /chain=%s names no parameter\n", args.chain.c_str());
+    ok = false;
+  }
   if (!ok || !locate_study(args, study)) return false;
   study.case_of = [&sources](std::size_t k) { return grid_case(sources, k); };
+  if (!args.chain.empty()) {
+    // The last source varies fastest: the case before k along the chain's
+    // source is stride cases back.
+    std::size_t stride = 1;
+    for (std::size_t s = along + 1; s < sources.size(); ++s) stride *= sources[s].rows.size();
+    const std::size_t rows = sources[along].rows.size();
+    study.start_of = [stride, rows](std::size_t k) { return (k / stride) % rows == 0 ? kNoStudyStart : k - stride; };
+    if (args.nearest || args.halve > 0) study.chain_line = chain_line(args, study);
+  }
   return write_study(args, study);
 }
 

@@ -14,6 +14,14 @@ namespace sweep {
 // parameters whose every combination is a case.
 struct GridArgs : StudyArgs {
   std::vector<std::string> parameters;  // list words and table files
+  // /chain=NAME: the cases along NAME's values, for each combination of
+  // the others, form a chain, each after the first starting from the one
+  // before; empty for independent cases. With nearest a case whose start
+  // case is not done starts from the nearest done one; halve: the halvings
+  // of a failed step.
+  std::string chain;
+  bool nearest = false;
+  int halve = 0;
 };
 
 // Writes the inputs and the case file. Everything is checked before any

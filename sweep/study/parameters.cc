@@ -4,7 +4,7 @@
 #include <set>
 
 #include "common/text_compare.h"
-#include "sweep/study/template.h"
+#include "sweep/template.h"
 
 namespace sweep {
 

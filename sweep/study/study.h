@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sweep/case_parameters.h"
-#include "sweep/study/template.h"
+#include "sweep/template.h"
 
 namespace sweep {
 
@@ -25,6 +25,10 @@ struct StudyArgs {
   std::string runid;
   std::vector<std::string> korva_words;
 };
+
+// The case a case of a study starts from (korva INPUT OLDRUNID NEWRUNID),
+// or kNoStart.
+constexpr std::size_t kNoStudyStart = ~std::size_t(0);
 
 // One case: its values by name, and its parameters in the order its param
 // line gives them.
@@ -51,6 +55,13 @@ struct Study {
   // The values of case k (0 <= k < count), made when asked: a study of a
   // million cases is not held as a million maps.
   std::function<StudyCase(std::size_t)> case_of;
+  // The case that case k starts from, or kNoStudyStart; none for a study of
+  // independent cases. A case and its start case share a folder, where
+  // korva finds the start's problem definition.
+  std::function<std::size_t(std::size_t)> start_of = nullptr;
+  // A line the case file holds before its cases ("chain T /nearest"), or
+  // empty.
+  std::string chain_line = {};
 };
 
 // Reads the template and parses the patterns. False after a message for

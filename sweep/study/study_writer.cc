@@ -80,9 +80,27 @@ void write_study_cases(CaseFileOut& out, const Study& study, const Places& place
   write_value_lines(out, values);
   for (std::size_t k = 0; k < study.count; ++k) {
     std::vector<std::string> line{input_word(places.runids[k] + study.extension)};
+    if (const std::size_t from = study.start_of ? study.start_of(k) : kNoStudyStart; from != kNoStudyStart) {
+      line.push_back(places.runids[from]);
+      line.push_back(places.runids[k]);
+    }
     line.insert(line.end(), korva_words.begin(), korva_words.end());
     write_case(out, places.folders[places.folder_of[k]], parameters_text(study.case_of(k).params), join_words(line));
   }
+}
+
+// A case and its start case in different folders: korva would not find the
+// start's problem definition. False after the message.
+bool check_start_folders(const Study& study, const Places& places) {
+  if (!study.start_of) return true;
+  for (std::size_t k = 0; k < study.count; ++k) {
+    const std::size_t from = study.start_of(k);
+    if (from == kNoStudyStart || places.folder_of[from] == places.folder_of[k]) continue;
+    std::fprintf(stderr, "Error: %s puts %s and its start case %s in different folders, where korva cannot start one from the other\n",
+                 study.into_shown.c_str(), places.runids[k].c_str(), places.runids[from].c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -96,8 +114,9 @@ bool write_study(const StudyArgs& args, const Study& study) {
     if (!err.empty()) std::fprintf(stderr, "%s\n", err.c_str());
     return false;
   };
-  if (!place_cases(study, places) || !value_lines_of(args.out, values) || !(open_case_file_out(args.out, out, &err) || say()))
+  if (!place_cases(study, places) || !check_start_folders(study, places) || !value_lines_of(args.out, values) || !(open_case_file_out(args.out, out, &err) || say()))
     return false;
+  if (!study.chain_line.empty()) values.push_back(study.chain_line);
   const bool written = write_inputs(study, places);
   if (written) write_study_cases(out, study, places, values, args.korva_words);
   return (close_case_file_out(out, written, &err) || say()) && written;

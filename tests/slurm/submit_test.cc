@@ -181,6 +181,37 @@ TEST_F(Submit, StudyOnTheClusterAndResubmittingTheFailed) {
   EXPECT_EQ(third.out, "Nothing to submit: 50 cases: 50 done\n");
 }
 
+// Three chains of five cases on the cluster, which a cold start converges
+// only at their first two: each chain is claimed whole by one task and run
+// in order there, each case from the problem definition of the one before.
+TEST_F(Submit, EachChainRunsInOneTaskInOrder) {
+  harness::write_file(in_study("cooler.inp"), "standin: tally order.txt {P} {T}\nstandin: converge {T} 30 300\n");
+  const harness::ProcessResult grid =
+      ksweep({"grid", "cooler.inp", "P=1,2,3", "T=300:400:25", "/chain=T", "/out=study.txt"});
+  ASSERT_EQ(grid.status, 0) << grid.err;
+  const harness::ProcessResult ran = ksweep({"submit", "study.txt", "/wait"});
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+  for (const auto& [name, row] : status_of(dir, "study.txt")) EXPECT_EQ(row.at("outcome"), "done") << name;
+  // In each chain's order; the chains may interleave.
+  std::map<std::string, std::vector<std::string>> by_chain;
+  for (const std::string& line : harness::lines_of(harness::read_file(in_study("order.txt"))))
+    by_chain[line.substr(0, line.find(' '))].push_back(line.substr(line.find(' ') + 1));
+  for (const auto& [p, temperatures] : by_chain)
+    EXPECT_EQ(temperatures, (std::vector<std::string>{"300", "325", "350", "375", "400"})) << p;
+  EXPECT_EQ(by_chain.size(), 3u);
+  // The tasks' claims: the five cases of a chain (together in the share)
+  // all in one task's file.
+  std::map<std::size_t, std::set<std::string>> tasks_of_chain;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(in_study("study.txt.sweep/jobs"))) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("task-", 0) != 0 || entry.path().parent_path().extension() != ".claims") continue;
+    for (const std::string& index : harness::lines_of(harness::read_file(entry.path().string())))
+      tasks_of_chain[std::stoul(index) / 5].insert(name);
+  }
+  ASSERT_EQ(tasks_of_chain.size(), 3u);
+  for (const auto& [chain, tasks] : tasks_of_chain) EXPECT_EQ(tasks.size(), 1u) << chain;
+}
+
 // The stand-ins stamp their start and end: one case per task, so never
 // more cases at once than /limit lets tasks run, and that many reached.
 TEST_F(Submit, LimitHolds) {

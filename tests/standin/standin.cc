@@ -36,6 +36,13 @@
 //                    case's second attempt is its second)
 //   upto N DIRECTIVE ...  the directive only in the runs numbered N or less
 //                    by the last count (a crash once: count n, upto 1 crash)
+//   converge VALUE REACH COLD
+//                    a run of a continuation: the state it starts from is
+//                    the number in <runid>.kspdf (the problem definition
+//                    korva copied from the old runid), or COLD without one;
+//                    within REACH of VALUE it converges (completion code 1)
+//                    and leaves VALUE as its state in <runid>.kspdf, else it
+//                    fails (completion code 16) and leaves the file as it was
 //   product TEXT A B...
 //                    append a line to <runid>.rep: TEXT, a blank and the
 //                    product of the numbers A, B... (as %.10g), so that a
@@ -43,6 +50,7 @@
 // TEXT and NAME take the escapes \n \t \\ \0 \xHH. Files are written in
 // binary; the console streams are the C runtime's (text mode on Windows).
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -428,6 +436,16 @@ int run_engine(int argc, char** argv) {
       char line[64];
       std::snprintf(line, sizeof line, " %.10g\n", product);
       write_file(runid + ".rep", unescape(text) + line, "ab");
+    } else if (directive == "converge") {
+      std::string value, reach, cold;
+      split_word(rest, value, rest);
+      split_word(rest, reach, cold);
+      std::string state;
+      const double from = std::strtod((read_file(runid + ".kspdf", state) ? state : cold).c_str(), nullptr);
+      const double to = std::strtod(value.c_str(), nullptr);
+      const bool converged = std::fabs(to - from) <= std::strtod(reach.c_str(), nullptr);
+      if (converged) write_file(runid + ".kspdf", value + "\n");
+      write_file(runid + ".cod", converged ? "KORCOD=1\nKORRTYP=2\n" : "KORCOD=16\nKORRTYP=2\n");
     } else if (directive == "demo") {
       write_demo(runid, def_lines, input_path, input_lines);
     } else {

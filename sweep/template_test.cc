@@ -1,4 +1,4 @@
-#include "sweep/study/template.h"
+#include "sweep/template.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,42 @@
+// The start cases of a case file: a korva line that names an old runid
+// (korva INPUT OLDRUNID NEWRUNID) starts from the problem definition that
+// the case of that runid, in the same folder, leaves; it runs only once
+// that case is done. The cases linked so are the chains of a continuation
+// study.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sweep/case_file.h"
+
+namespace sweep {
+
+// Sets each case's start from starts[i], the old runid of file.cases[i] (or
+// empty): the case of that runid in its folder. A start case that is not in
+// the file, and the cases whose start cases come back to them, are refused
+// (line, message), their start left kNoStart.
+void link_start_cases(CaseFile& file, const std::vector<std::string>& starts,
+                      std::vector<std::pair<int, std::string>>& refused);
+
+// The cases given (indexes in file.cases) in an order where each chain's
+// cases stand together, each after the case it starts from, the chains in
+// the order of their first cases: a chain is then claimed whole.
+std::vector<std::size_t> chain_order(const CaseFile& file, const std::vector<std::size_t>& cases);
+
+// For each case of such an order (in file.cases), the index after the last
+// case of its chain: a chain begins at each case whose start case is none
+// of the file's.
+std::vector<std::size_t> chain_ends(const CaseFile& file);
+
+// The words of a chain line after "chain": NAME [/nearest] [/halve=K
+// /template=FILE], FILE relative to base unless absolute. False with the
+// message.
+bool parse_chain_words(const std::vector<std::string>& words, const std::string& base, ChainRule& rule,
+                       std::string* err);
+
+// True when a case of the file starts from another.
+bool has_chains(const CaseFile& file);
+
+}  // namespace sweep
