@@ -283,7 +283,7 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
       }
       file.values.push_back(std::move(value));
     } else {
-      refuse(number, "not a korva, cd, param or value line, a comment or a blank line");
+      refuse(number, "not a korva, cd, param, value or chain line, a comment or a blank line");
     }
     return true;
   });

@@ -67,7 +67,7 @@ TEST(CaseFile, GrammarAndRefusals) {
        {{2, a, "x", "x"}, {4, bc, "y", "y"}, {6, ".", "z", "z"}},
        {}},
       {"cd a\nkorva x\ncd .\nkorva y", {{2, a, "x", "x"}, {4, a, "y", "y"}}, {}},
-      {"echo hi\nkorva\n", {}, {"line 1: not a korva, cd, param or value line, a comment or a blank line",
+      {"echo hi\nkorva\n", {}, {"line 1: not a korva, cd, param, value or chain line, a comment or a blank line",
                                 "line 2: korva needs an input file"}},
       {"cd nowhere\ncd b c\n", {}, {"line 1: folder nowhere does not exist",
                                     "line 2: cd needs one folder (in double quotes when it holds a blank)"}},

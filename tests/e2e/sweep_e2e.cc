@@ -407,7 +407,7 @@ TEST_F(Sweep, RefusedCaseFileRunsNothing) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(harness::lines_of(r.err),
             (std::vector<std::string>{
-                "Error: bad.txt line 2: not a korva, cd, param or value line, a comment or a blank line",
+                "Error: bad.txt line 2: not a korva, cd, param, value or chain line, a comment or a blank line",
                 "Error: bad.txt line 3: folder nowhere does not exist",
                 "Error: bad.txt line 4: runid a is also the runid of line 1 in folder ."}));
   EXPECT_EQ(r.out, "");

@@ -344,7 +344,7 @@ TEST_F(Submit, RefusedOrFailedSubmitsNothing) {
     const char* message;  // the first line of the standard error stream
   } table[] = {
       {"refused case file", {"submit", "bad.txt", "/wait"}, {},
-       "Error: bad.txt line 2: not a korva, cd, param or value line, a comment or a blank line"},
+       "Error: bad.txt line 2: not a korva, cd, param, value or chain line, a comment or a blank line"},
       {"sbatch refuses", {"submit", "study.txt", "/wait", "--", "--partition=nosuch"}, {},
        "sbatch: error: invalid partition specified: nosuch"},
       {"no Slurm client", {"submit", "study.txt"}, {{"PATH", in_study("no tools")}},
