@@ -13,7 +13,7 @@ namespace {
 
 // In the order the usage lists them.
 const Command* const kCommands[] = {&kRunCommand,  &kStatusCommand, &kShowCommand,   &kReportCommand,
-                                    &kListCommand, &kGridCommand,   &kTableCommand,  &kSubmitCommand,
+                                    &kListCommand, &kGridCommand,   &kSampleCommand, &kTableCommand,  &kSubmitCommand,
                                     &kCancelCommand, &kTaskCommand};
 
 // The columns of a command's name before its summary.
