@@ -116,3 +116,127 @@ TEST_F(Sample, SaltelliOfTheAnalyticEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same command with a larger /n keeps the cases it made (their runids,
+// values and inputs) for the designs where that holds; a seed not given is
+// the one of the case file's design line. lhs of another /n is a new
+// design, and says so.
+TEST_F(Sample, MoreCasesKeepTheCasesBefore) {
+  put("t.inp", "{a} {b}\n");
+  const struct {
+    const char* design;
+    std::vector<std::string> seed;
+    std::size_t per_point;
+  } cases[] = {{"random", {"/seed=11"}, 1}, {"random", {}, 1}, {"sobol", {}, 1}, {"saltelli", {}, 4}, {"morris", {}, 3}};
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.design) + (c.seed.empty() ? "" : " " + c.seed[0]);
+    const std::string out = "study" + std::to_string(&c - cases) + ".txt";
+    std::vector<std::string> words{"sample", "t.inp", "a=0:1", "b=1:100/log", std::string("/design=") + c.design,
+                                   "/out=" + out};
+    words.insert(words.end(), c.seed.begin(), c.seed.end());
+    std::vector<std::string> small = words, large = words;
+    small.push_back("/n=3");
+    large.push_back("/n=7");
+    ASSERT_EQ(ksweep(small).status, 0) << what;
+    const std::vector<Written> before = cases_of(read(out));
+    const std::string input = read("t_002.inp");
+    const harness::ProcessResult again = ksweep(large);
+    ASSERT_EQ(again.status, 0) << what << again.err;
+    EXPECT_EQ(again.err, "") << what;
+    const std::vector<Written> after = cases_of(read(out));
+    ASSERT_EQ(before.size(), 3 * c.per_point) << what;
+    ASSERT_EQ(after.size(), 7 * c.per_point) << what;
+    for (std::size_t k = 0; k < before.size(); ++k) {
+      EXPECT_EQ(after[k].values, before[k].values) << what << " case " << k + 1;
+      EXPECT_EQ(after[k].korva, before[k].korva) << what << " case " << k + 1;
+    }
+    EXPECT_EQ(read("t_002.inp"), input) << what;
+  }
+  // A Latin hypercube of another size.
+  ASSERT_EQ(ksweep({"sample", "t.inp", "a=0:1", "b=1:2", "/design=lhs", "/n=4", "/seed=3", "/out=lhs.txt"}).status, 0);
+  const harness::ProcessResult lhs =
+      ksweep({"sample", "t.inp", "a=0:1", "b=1:2", "/design=lhs", "/n=5", "/seed=3", "/out=lhs.txt"});
+  EXPECT_EQ(lhs.status, 0);
+  EXPECT_EQ(lhs.err, harness::text_mode("Note: lhs of /n=5 is a new design: the cases of n=4 in lhs.txt are not kept\n"));
+}
+
+// The param lines of each design: the ranges in their order, then the mark
+// of a structured design, and the design line before the first case.
+TEST_F(Sample, DesignLinesAndMarks) {
+  put("t.inp", "{T} {P} {fluid}\n");
+  const struct {
+    std::vector<std::string> options;
+    const char* design_line;
+    std::vector<std::string> marks;  // of the first cases; none for a design without
+  } cases[] = {
+      {{"/design=oat", "/levels=3"},
+       "# design oat n=7 seed=0 levels=3 T=300:400 P=1:100/log fluid=water,oil",
+       {"centre", "T:1", "T:3", "P:1", "P:3", "fluid:1", "fluid:3"}},
+      {{"/design=morris", "/n=2", "/seed=9"},
+       "# design morris n=2 seed=9 levels=4 T=300:400 P=1:100/log fluid=water,oil",
+       {"1:0", "1:1", "1:2", "1:3", "2:0"}},
+      {{"/design=lhs", "/n=3", "/seed=5"}, "# design lhs n=3 seed=5 T=300:400 P=1:100/log fluid=water,oil", {}},
+      {{"/design=sobol", "/n=2", "/digits=3"}, "# design sobol n=2 seed=0 T=300:400 P=1:100/log fluid=water,oil", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words{"sample", "t.inp", "T=300:400", "P=1:100/log", "fluid=water,oil"};
+    words.insert(words.end(), c.options.begin(), c.options.end());
+    const harness::ProcessResult sample = ksweep(words);
+    ASSERT_EQ(sample.status, 0) << c.design_line << sample.err;
+    EXPECT_EQ(harness::lines_of(sample.out).at(0), c.design_line);
+    const std::vector<Written> written = cases_of(sample.out);
+    for (std::size_t k = 0; k < written.size(); ++k) {
+      std::vector<std::string> names{"T", "P", "fluid"};
+      if (!c.marks.empty()) names.push_back("_design");
+      EXPECT_EQ(written[k].names, names) << c.design_line;
+      if (k < c.marks.size()) {
+        EXPECT_EQ(written[k].values.at("_design"), c.marks[k]) << c.design_line;
+      }
+      const double t = std::strtod(written[k].values.at("T").c_str(), nullptr);
+      EXPECT_TRUE(t >= 300 && t <= 400) << t;
+      const std::string fluid = written[k].values.at("fluid");
+      EXPECT_TRUE(fluid == "water" || fluid == "oil") << fluid;
+      // Each input is the template filled with the case's values.
+      const std::string runid = written[k].korva.substr(0, written[k].korva.find(' '));
+      EXPECT_EQ(read(runid + ".inp"), written[k].values.at("T") + " " + written[k].values.at("P") + " " + fluid + "\n");
+    }
+  }
+  // /digits: the second sobol point, 0.75 and 0.25 of the ranges.
+  EXPECT_EQ(read("t_002.inp"), "375 3.16 water\n");
+}
+
+TEST_F(Sample, Refusals) {
+  put("t.inp", "{a} {b}\n");
+  const struct {
+    std::vector<std::string> words;
+    const char* says;
+  } cases[] = {
+      {{"t.inp", "a=0:1", "b=0:1"}, "Error: no /design given (random, lhs, sobol, oat, morris, saltelli)"},
+      {{"t.inp", "a=0:1", "b=0:1", "/design=halton", "/n=4"}, "Error: /design=halton is none of random, lhs"},
+      {{"t.inp", "a=0:1", "b=0:1", "/design=lhs"}, "Error: lhs needs /n=N, the number of points"},
+      {{"t.inp", "a=0:1", "b=0:1", "/design=saltelli"}, "Error: saltelli needs /n=N, the number of blocks"},
+      {{"t.inp", "a=0:1", "b=0:1", "/design=sobol", "/n=4", "/seed=1"}, "Error: sobol takes no /seed"},
+      {{"t.inp", "a=0:1", "b=0:1", "/design=oat", "/n=4"}, "Error: oat takes no /n"},
+      {{"t.inp", "a=0:1", "b=0:1", "/design=lhs", "/n=4", "/levels=3"}, "Error: lhs takes no /levels"},
+      {{"t.inp", "a=0:1", "b=0:1", "/design=morris", "/n=4", "/levels=3"}, "Error: morris needs an even number"},
+      {{"t.inp", "a=0:1", "b=0:1", "/design=lhs", "/n=0"}, "Error: /n needs a whole number from 1 to 1000000: /n=0"},
+      {{"t.inp", "a=0:1", "a=2:3", "b=0:1", "/design=lhs", "/n=2"}, "Error: parameter a is given twice"},
+      {{"t.inp", "a=0:1", "/design=lhs", "/n=2"}, "Error: t.inp line 1, column 5: no parameter gives {b}"},
+      {{"t.inp", "a=0:1", "b=0:1", "c=0:1", "/design=lhs", "/n=2"}, "Error: parameter c (c=0:1) is in no placeholder"},
+      {{"t.inp", "a=1:0", "b=0:1", "/design=lhs", "/n=2"}, "Error: a=1:0: LOW is to be below HIGH"},
+      {{"t.inp"}, "Error: no ranges given"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words{"sample"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    const harness::ProcessResult sample = ksweep(words);
+    EXPECT_NE(sample.status, 0) << c.says;
+    EXPECT_NE(sample.err.find(c.says), std::string::npos) << sample.err;
+    EXPECT_EQ(sample.out, "") << c.says;
+  }
+  EXPECT_FALSE(has("t_001.inp"));
+}
+
+}  // namespace
