@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "sweep/file_text.h"
 #include "sweep/options.h"
 #include "sweep/study/sample_designs.h"
 #include "sweep/study/sample_ranges.h"
@@ -48,27 +49,29 @@ std::string design_names() {
 }
 
 // The words of the design line of the case file at path ("design", its
-// name, n=, seed=, ...), or none when it has none or cannot be read.
+// name, n=, seed=, ...), or none when it has none or cannot be read. The
+// line stands before the first case: the file is kept only so far.
 std::vector<std::string> earlier_design(const std::string& path) {
-  std::string text;
+  std::string head;
+  bool whole = false;  // head holds the lines before the first case
   std::vector<std::string> words;
-  if (path.empty() || !platform::read_small_file(path, text)) return words;
-  const std::string_view head = "# design ";
-  for (std::size_t from = 0; from < text.size();) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + from, end - from);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    from = end + 1;
-    if (!line.starts_with(head)) continue;
+  if (path.empty() || !platform::file_status_ok(path) || !platform::read_file_pieces(path, [&](std::string_view piece) {
+        if (whole) return;
+        const std::size_t from = head.size() < 8 ? 0 : head.size() - 8;
+        head += piece;
+        whole = head.find("\nparam ", from) != std::string::npos || head.find("\nkorva ", from) != std::string::npos;
+      }))
+    return words;
+  for_each_line(head, [&](std::string_view line) {
+    if (!line.starts_with("# design ")) return true;
     line.remove_prefix(2);
     for (std::size_t at = 0; at < line.size();) {
       const std::size_t blank = std::min(line.find(' ', at), line.size());
       words.emplace_back(line.substr(at, blank - at));
       at = blank + 1;
     }
-    break;
-  }
+    return false;
+  });
   return words;
 }
 
