@@ -1,5 +1,6 @@
 #include "sweep/commands/commands.h"
 #include "sweep/study/sample.h"
+#include "sweep/study/sample_designs.h"
 #include "xeq/command_line.h"
 
 namespace sweep {
@@ -21,7 +22,7 @@ constexpr OptionRule kOptions[] = {
      .needs = "/seed needs a whole number of at most 18 digits", .value_name = "S",
      .help = "the same cases on every machine (random, lhs, morris);\n"
              "default: the seed of /out's design, else a new one"},
-    {.name = "/levels", .form = ValueForm::number, .low = 2, .high = 1000, .field = &Options::levels,
+    {.name = "/levels", .form = ValueForm::number, .low = 2, .high = kMostLevels, .field = &Options::levels,
      .needs = "/levels needs a whole number from 2 to 1000", .value_name = "L",
      .help = "levels of each range (oat: 2, morris: 4)"},
     {.name = "/digits", .form = ValueForm::number, .low = 1, .high = 17, .field = &Options::digits,

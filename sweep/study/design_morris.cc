@@ -16,7 +16,6 @@ namespace sweep {
 namespace {
 
 constexpr int kMorrisLevels = 4;
-constexpr int kMostLevels = 1000;
 
 }  // namespace
 

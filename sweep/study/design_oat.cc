@@ -13,7 +13,6 @@ namespace sweep {
 namespace {
 
 constexpr int kOatLevels = 2;
-constexpr int kMostLevels = 1000;
 
 }  // namespace
 

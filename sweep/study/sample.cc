@@ -19,21 +19,18 @@ namespace sweep {
 
 namespace {
 
-// As many as a grid makes.
-constexpr std::size_t kMostCases = 1000000;
-
 struct DesignRule {
   const char* name;
   bool (*make)(const DesignSize&, Design&, std::string*);
-  bool draws;   // takes a /seed
-  bool counts;  // takes /n
-  bool levels;  // takes /levels
+  bool draws;          // takes a /seed
+  const char* counts;  // what /n counts; none when it takes no /n
+  bool levels;         // takes /levels
 };
 
 constexpr DesignRule kDesigns[] = {
-    {"random", random_design, true, true, false},   {"lhs", lhs_design, true, true, false},
-    {"sobol", sobol_design, false, true, false},    {"oat", oat_design, false, false, true},
-    {"morris", morris_design, true, true, true},    {"saltelli", saltelli_design, false, true, false},
+    {"random", random_design, true, "points", false},      {"lhs", lhs_design, true, "points", false},
+    {"sobol", sobol_design, false, "points", false},       {"oat", oat_design, false, nullptr, true},
+    {"morris", morris_design, true, "trajectories", true}, {"saltelli", saltelli_design, false, "blocks", false},
 };
 
 const DesignRule* design_rule(const std::string& name) {
@@ -124,7 +121,7 @@ bool check_design_options(const SampleArgs& args, const DesignRule& rule) {
     bool given, takes;
     const char* option;
   } options[] = {
-      {args.has_n, rule.counts, "/n"}, {args.has_seed, rule.draws, "/seed"}, {args.levels != 0, rule.levels, "/levels"}};
+      {args.has_n, rule.counts != nullptr, "/n"}, {args.has_seed, rule.draws, "/seed"}, {args.levels != 0, rule.levels, "/levels"}};
   bool ok = true;
   for (const auto& o : options)
     if (o.given && !o.takes) {
@@ -132,8 +129,7 @@ bool check_design_options(const SampleArgs& args, const DesignRule& rule) {
       ok = false;
     }
   if (rule.counts && !args.has_n) {
-    std::fprintf(stderr, "Error: %s needs /n=N, the number of %s\n", rule.name,
-                 rule.make == morris_design ? "trajectories" : rule.make == saltelli_design ? "blocks" : "points");
+    std::fprintf(stderr, "Error: %s needs /n=N, the number of %s\n", rule.name, rule.counts);
     ok = false;
   }
   return ok;
@@ -168,7 +164,7 @@ bool make_sample(const SampleArgs& args) {
   size.n = std::size_t(args.n);
   size.seed = rule->draws ? seed_of(args, earlier) : 0;
   size.levels = args.levels;
-  size.most = kMostCases;
+  size.most = kMostStudyCases;
   Design design;
   std::string err;
   if (!rule->make(size, design, &err)) {

@@ -13,6 +13,9 @@
 
 namespace sweep {
 
+// The most levels of each range that oat and morris take.
+constexpr int kMostLevels = 1000;
+
 // What every design is given, as the command line gives it.
 struct DesignSize {
   std::size_t n = 0;       // /n: points, trajectories or blocks

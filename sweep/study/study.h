@@ -16,6 +16,10 @@
 
 namespace sweep {
 
+// More cases than this are refused: a study of a million inputs is made
+// some other way.
+constexpr std::size_t kMostStudyCases = 1000000;
+
 // What a study is written from, as the command line gives it.
 struct StudyArgs {
   std::string template_path;
