@@ -362,7 +362,9 @@ TEST_F(Submit, ATaskKilledInACaseLeavesItLost) {
   // The task's ksweep first, then its korva and the engine; the tasks of
   // the other cases (still in theirs on a busy machine) are left alone.
   const auto parent_of = [](const std::string& pid) {
+    // A process listed a moment ago may have ended since: it has none.
     const std::string stat = harness::read_file("/proc/" + pid + "/stat");
+    if (stat.rfind(')') == std::string::npos) return std::string();
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     std::string state, parent;
     fields >> state >> parent;
