@@ -77,7 +77,8 @@ TEST(SampleRanges, Refusals) {
       {"x=1:0", "LOW is to be below HIGH"},  {"x=1:1", "LOW is to be below HIGH"},
       {"x=0:1/sqrt", "none of /log and /int"}, {"x=0:10/log", "lies above 0"},
       {"x=0.5:3/int", "whole numbers"},      {"x=0:1e17/int", "whole numbers"},
-      {"x=0:inf", "LOW and HIGH are numbers"},
+      {"x=0:inf", "LOW and HIGH are numbers"}, {"x=a\nb,c", "holds a line end"},
+      {"x=0:1\r", "holds a line end"},
   };
   for (const auto& c : cases) {
     SampleRange range;

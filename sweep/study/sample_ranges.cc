@@ -42,6 +42,11 @@ bool parse_range_word(const std::string& word, SampleRange& range, std::string* 
     *err = word + ": a name that begins with _ marks a case of a design, and is no parameter's";
     return false;
   }
+  // The design line and each param line are one line of the case file.
+  if (word.find_first_of("\r\n") != std::string::npos) {
+    *err = range.name + ": the range holds a line end, which a line of the case file cannot hold";
+    return false;
+  }
   std::string spec = range.shown = word.substr(equals + 1);
   const std::size_t colon = spec.find(':');
   if (colon == std::string::npos) {

@@ -24,7 +24,7 @@ struct SampleRange {
 // NAME=SPEC into range. False with the message for a name that is no
 // parameter name (or one that begins with "_", which marks a design), a
 // bound that is no number, LOW not below HIGH, a log range that does not
-// lie above 0, or an empty list.
+// lie above 0, an empty list, or a line end anywhere.
 bool parse_range_word(const std::string& word, SampleRange& range, std::string* err);
 
 // The value at u (0 <= u <= 1) of the range: u = 0 gives LOW and u = 1
