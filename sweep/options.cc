@@ -254,7 +254,7 @@ std::string options_usage(const OptionTable& table) {
 std::string options_synopsis(const OptionTable& table) {
   std::string text;
   for (const OptionRule& rule : table.options)
-    if (rule.name) text += (text.empty() ? "[" : " [") + shown(rule) + "]";
+    if (rule.name) text += (text.empty() ? "" : " ") + (rule.required ? shown(rule) : "[" + shown(rule) + "]");
   return text;
 }
 

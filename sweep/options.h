@@ -30,6 +30,7 @@ struct Options {
   OptionValue jobs, timeout, grace, all, retries, retry_wait, retry_on, halt, report, refresh;
   OptionValue failed, tsv, casefile, out, format, into, runid, chain, halve;
   OptionValue tasks, limit, wait, korva, claim, scheduler;
+  OptionValue design, n, seed, levels, digits;
 };
 
 enum class ValueForm {
@@ -62,6 +63,7 @@ struct OptionRule {
   // the option is not listed (another line tells of it).
   const char* help = nullptr;
   bool for_tasks = false;  // each task of a submission takes it too
+  bool required = false;   // shown in the synopsis without brackets
 };
 
 // A command's words: its options, and how it takes the others. A word that

@@ -15,7 +15,7 @@ namespace {
 
 // In the order the usage lists them.
 const Command* const kCommands[] = {&kRunCommand,  &kStatusCommand, &kShowCommand,   &kReportCommand,
-                                    &kListCommand, &kGridCommand,   &kTableCommand,  &kSubmitCommand,
+                                    &kListCommand, &kGridCommand,   &kSampleCommand, &kTableCommand,  &kSubmitCommand,
                                     &kCancelCommand, &kTaskCommand};
 
 // The columns of a command's name before its summary, and the width the
@@ -122,6 +122,13 @@ std::string command_synopsis(const Command& command) {
     line += word + " ";
   }
   return out + line.substr(0, line.size() - 1);
+}
+
+std::string usage_error(const Command& command) {
+  std::string usage = "Error: usage: ";
+  for (const char c : command_synopsis(command))
+    if (c != '\n' && !(c == ' ' && usage.back() == ' ')) usage += c;
+  return usage;
 }
 
 void print_commands(std::FILE* out) {

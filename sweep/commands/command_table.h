@@ -25,6 +25,10 @@ void print_command_help(std::FILE* out, const Command& command);
 // the name.
 std::string command_synopsis(const Command& command);
 
+// "Error: usage: ksweep grid TEMPLATE ...", the synopsis on one line: the
+// refusal of a command given none of the words it needs.
+std::string usage_error(const Command& command);
+
 // The whole of a ksweep command; returns its exit status (an interrupted
 // run ends the process as an interrupted korva does).
 int sweep_main(int argc, const char* const* argv);

@@ -31,7 +31,7 @@ struct Command {
   const char* example = nullptr;  // a command line after "ksweep "
 };
 
-extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, kListCommand, kGridCommand,
+extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, kListCommand, kGridCommand, kSampleCommand,
     kTableCommand, kSubmitCommand, kCancelCommand, kTaskCommand;
 
 // What the commands share.

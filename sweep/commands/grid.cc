@@ -40,12 +40,7 @@ CommandEnd grid_command(const std::vector<std::string>& words) {
   Options options;
   std::string err;
   if (!parse_options(words, kGridOptions, options, &err)) return refused(err);
-  if (options.words.empty()) {
-    std::string usage;  // on one line
-    for (const char c : command_synopsis(kGridCommand))
-      if (c != '\n' && !(c == ' ' && usage.back() == ' ')) usage += c;
-    return refused("Error: usage: " + usage);
-  }
+  if (options.words.empty()) return refused(usage_error(kGridCommand));
   if (options.words.size() < 2)
     return refused("Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)");
   GridArgs args;

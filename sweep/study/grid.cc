@@ -15,10 +15,6 @@ namespace sweep {
 
 namespace {
 
-// More cases than this are refused: a study of a million inputs is made
-// some other way.
-constexpr std::size_t kMostCases = 1000000;
-
 bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSource>& sources) {
   bool ok = true;
   std::map<std::string, std::string> origin;  // name -> where it was given
@@ -121,14 +117,14 @@ bool make_grid(const GridArgs& args) {
   for (const ParameterSource& s : sources)
     for (const std::string& name : s.names) names[name] = s.origin;
   ok = check_study_names(args, study, names);
-  study.count = combination_count(sources, kMostCases);
+  study.count = combination_count(sources, kMostStudyCases);
   if (ok && study.count == 0) {
     std::string factors;  // " (1000 x 1001)" of several sources
     for (const ParameterSource& s : sources) factors += (factors.empty() ? " (" : " x ") + std::to_string(s.rows.size());
     if (sources.size() == 1) factors.clear();
     else factors += ")";
     std::fprintf(stderr, "Error: the parameters make %s cases%s, more than the %zu a grid makes\n",
-                 combination_count_text(sources).c_str(), factors.c_str(), kMostCases);
+                 combination_count_text(sources).c_str(), factors.c_str(), kMostStudyCases);
     ok = false;
   }
   const std::size_t along = chain_source(sources, args.chain);

@@ -54,21 +54,30 @@ bool write_inputs(const Study& study, const Places& places) {
 }
 
 // The value lines of the case file at path, as they are written there,
-// when it exists. False after a message when it cannot be read.
+// when it exists. Read as a stream: the case file of a million cases is
+// not held while its new one is written. False after a message when it
+// cannot be read.
 bool value_lines_of(const std::string& path, std::vector<std::string>& lines) {
-  std::string text;
   if (path.empty() || !platform::file_status_ok(path)) return true;
-  if (!platform::read_small_file(path, text)) {
-    std::fprintf(stderr, "Error: cannot read the case file %s\n", path.c_str());
-    return false;
-  }
-  std::string command;
+  std::string command, carry;
   std::vector<std::string> words;
-  for_each_line(text, [&](std::string_view line) {
+  const auto take = [&](std::string_view line) {
     split_case_line(std::string(line), command, words);
     if (equal_ignoring_case(command, "value")) lines.emplace_back(line);
     return true;
+  };
+  const bool read = platform::read_file_pieces(path, [&](std::string_view piece) {
+    carry += piece;
+    const std::size_t end = carry.rfind('\n');
+    if (end == std::string::npos) return;
+    for_each_line(std::string_view(carry).substr(0, end + 1), take);
+    carry.erase(0, end + 1);
   });
+  if (!read) {
+    std::fprintf(stderr, "Error: cannot read the case file %s\n", path.c_str());
+    return false;
+  }
+  for_each_line(carry, take);
   return true;
 }
 
@@ -78,6 +87,7 @@ bool value_lines_of(const std::string& path, std::vector<std::string>& lines) {
 void write_study_cases(CaseFileOut& out, const Study& study, const Places& places, const std::vector<std::string>& values,
                       const std::vector<std::string>& korva_words) {
   write_value_lines(out, values);
+  if (!study.design_line.empty()) write_value_lines(out, {study.design_line});
   for (std::size_t k = 0; k < study.count; ++k) {
     std::vector<std::string> line{input_word(places.runids[k] + study.extension)};
     if (const std::size_t from = study.start_of ? study.start_of(k) : kNoStudyStart; from != kNoStudyStart) {

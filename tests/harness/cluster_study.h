@@ -128,7 +128,9 @@ inline std::vector<std::string> left_running(const std::string& dir, const std::
 }
 
 inline std::string parent_of(const std::string& pid) {
+  // A process listed a moment ago may have ended since: it has none.
   const std::string stat = harness::read_file("/proc/" + pid + "/stat");
+  if (stat.rfind(')') == std::string::npos) return std::string();
   std::istringstream fields(stat.substr(stat.rfind(')') + 2));
   std::string state, parent;
   fields >> state >> parent;
