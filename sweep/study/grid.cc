@@ -31,6 +31,12 @@ bool read_sources(const std::vector<std::string>& words, std::vector<ParameterSo
         ok = false;
         continue;
       }
+      // A param line is one line of the case file.
+      if (word.find_first_of("\r\n") != std::string::npos) {
+        std::fprintf(stderr, "Error: %s: the list holds a line end, which a param line cannot hold\n",
+                     source.names[0].c_str());
+        ok = false;
+      }
     } else {
       std::string text;
       if (!platform::read_small_file(word, text)) {

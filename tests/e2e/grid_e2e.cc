@@ -152,6 +152,7 @@ TEST_F(Grid, RefusalsWriteNothing) {
        {"Error: the parameters make 1001000 cases (1000 x 1001), more than the 1000000 a grid makes"}},
       {{"t.inp", "lines.csv", "P=1"},
        {"Error: lines.csv: the value of T in row 2 holds a line end, which a param line cannot hold"}},
+      {{"t.inp", "T=1,2\n3", "P=1"}, {"Error: T: the list holds a line end, which a param line cannot hold"}},
       {{"t.inp", "T=1", "P=1", "/into"}, {"Error: /into needs a value: /into=..."}},
       {{"t.inp"}, {"Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)"}},
       // A word that is no list and no file, a misspelt option, korva words
