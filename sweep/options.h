@@ -29,6 +29,7 @@ struct Options {
   std::vector<std::string> task_words;  // the options each task of a submission takes too, as given
   OptionValue jobs, timeout, grace, all, retries, retry_wait, retry_on, halt, report, refresh;
   OptionValue failed, tsv, casefile, out, format, into, runid;
+  OptionValue folder_per_case;
   OptionValue tasks, limit, wait, korva, claim;
 };
 

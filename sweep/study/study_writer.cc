@@ -1,5 +1,6 @@
 // Writing a study: its folders, its inputs and its case file.
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "sweep/case_file.h"
 #include "sweep/case_file_out.h"
 #include "sweep/file_text.h"
+#include "sweep/parallel_reads.h"
 #include "sweep/paths.h"
 #include "sweep/study/case_places.h"
 #include "sweep/study/study.h"
@@ -36,21 +38,35 @@ bool make_folders(const std::string& folder) {
 }
 
 // The folders first, then the inputs that are new or differ; the others are
-// left as they are.
+// left as they are. The inputs are written on several threads: the time of
+// a large study goes into creating one small file after another, which the
+// system does for several callers at once.
 bool write_inputs(const Study& study, const Places& places) {
+  const auto cannot_make = [](const std::string& folder) {
+    std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", folder.c_str(), platform::error_text(platform::last_error()).c_str());
+  };
   for (const std::string& folder : places.folders)
     if (!make_folders(folder)) {
-      std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", folder.c_str(), platform::error_text(platform::last_error()).c_str());
+      cannot_make(folder);
       return false;
     }
-  for (std::size_t k = 0; k < study.count; ++k) {
-    const std::string path = input_path(study, places, k);
-    if (!write_if_changed(path, fill_template(study.input, study.case_of(k).values))) {
-      std::fprintf(stderr, "Error: cannot write the input %s\n", path.c_str());
-      return false;
+  std::mutex told;
+  bool written = true;
+  read_in_parallel(study.count, [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const std::string folder = case_folder(places, k);
+      const bool made = !places.per_case || platform::make_directory(folder);
+      const std::string path = input_path(study, places, k);
+      if (made && write_if_changed(path, fill_template(study.input, study.case_of(k).values))) continue;
+      const std::lock_guard<std::mutex> hold(told);
+      if (!written) return;  // the first fault alone is told
+      written = false;
+      if (made) std::fprintf(stderr, "Error: cannot write the input %s\n", path.c_str());
+      else cannot_make(folder);
+      return;
     }
-  }
-  return true;
+  });
+  return written;
 }
 
 // The value lines of the case file at path, as they are written there,
@@ -81,7 +97,7 @@ void write_study_cases(CaseFileOut& out, const Study& study, const Places& place
   for (std::size_t k = 0; k < study.count; ++k) {
     std::vector<std::string> line{input_word(places.runids[k] + study.extension)};
     line.insert(line.end(), korva_words.begin(), korva_words.end());
-    write_case(out, places.folders[places.folder_of[k]], parameters_text(study.case_of(k).params), join_words(line));
+    write_case(out, case_folder(places, k), parameters_text(study.case_of(k).params), join_words(line));
   }
 }
 
