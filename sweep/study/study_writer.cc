@@ -40,7 +40,8 @@ bool make_folders(const std::string& folder) {
 // The folders first, then the inputs that are new or differ; the others are
 // left as they are. The inputs are written on several threads: the time of
 // a large study goes into creating one small file after another, which the
-// system does for several callers at once.
+// system does for several callers at once, each in a folder of its own
+// (the cases of a subfolder follow each other).
 bool write_inputs(const Study& study, const Places& places) {
   const auto cannot_make = [](const std::string& folder) {
     std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", folder.c_str(), platform::error_text(platform::last_error()).c_str());
@@ -65,7 +66,7 @@ bool write_inputs(const Study& study, const Places& places) {
       else cannot_make(folder);
       return;
     }
-  });
+  }, kCasesPerFolder);
   return written;
 }
 
