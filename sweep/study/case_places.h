@@ -24,8 +24,8 @@ struct Places {
   std::vector<std::string> folders;    // absolute, each once: the /into folders or their subfolders
   std::vector<std::size_t> folder_of;  // of each case, in folders
   bool per_case = false;               // each case in a folder of its own in folders[folder_of[k]]
-  // A case that shares its group's own folder (per_case) -> the first case
-  // of the group, whose runid names it.
+  // A case of a group after its first -> the first, whose subfolder it
+  // shares (and with per_case its folder, named after the first's runid).
   std::unordered_map<std::size_t, std::size_t> joins;
 };
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <string>
 
 #include "sweep/paths.h"
@@ -28,10 +27,10 @@ Study study_of(std::size_t count, const std::map<std::size_t, std::string>& grou
   return study;
 }
 
-// The name of case k's folder below "g" ("0000", or "" for "g" itself).
+// The last name of case k's folder ("0000", or "g" for "g" itself).
 std::string below(const Places& places, std::size_t k) {
-  const std::string folder = places.folders[places.folder_of[k]];
-  return folder.substr(folder.find_last_of("/\\") + 1) == "g" ? "" : folder.substr(folder.find_last_of("/\\") + 1);
+  const std::string& folder = places.folders[places.folder_of[k]];
+  return folder.substr(folder.find_last_of("/\\") + 1);
 }
 
 // The cases of a group stay in the subfolder of its first case, however far
