@@ -20,9 +20,16 @@ namespace sweep {
 namespace {
 
 // Writes bytes to path unless it holds them already, aside and renamed into
-// place: a study stopped part way leaves no input empty or half-written.
-// False on failure.
-bool write_if_changed(const std::string& path, const std::string& bytes) {
+// place: a study stopped part way leaves no input that a case file names
+// empty or half-written. In a folder the study has just made no case file
+// names an input until the study's own, written after the last input, so
+// there a new input is written in place, with a third of the work on the
+// folder. False on failure.
+bool write_if_changed(const std::string& path, const std::string& bytes, bool new_folder) {
+  if (new_folder) {
+    const platform::CreateResult created = platform::create_exclusive(path, bytes);
+    if (created != platform::CreateResult::exists) return created == platform::CreateResult::created;
+  }
   std::string old;
   if (platform::read_small_file(path, old) && old == bytes) return true;
   return write_aside(path, bytes);
@@ -46,23 +53,28 @@ bool write_inputs(const Study& study, const Places& places) {
   const auto cannot_make = [](const std::string& folder) {
     std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", folder.c_str(), platform::error_text(platform::last_error()).c_str());
   };
-  for (const std::string& folder : places.folders)
-    if (!make_folders(folder)) {
-      cannot_make(folder);
+  std::vector<char> made(places.folders.size());  // by this study, and so empty
+  for (std::size_t f = 0; f < places.folders.size(); ++f) {
+    made[f] = !platform::is_directory(places.folders[f]);
+    if (!make_folders(places.folders[f])) {
+      cannot_make(places.folders[f]);
       return false;
     }
+  }
   std::mutex told;
   bool written = true;
   read_in_parallel(study.count, [&](std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
       const std::string folder = case_folder(places, k);
-      const bool made = !places.per_case || platform::make_directory(folder);
+      // A case's own folder is new where the folder it is in is.
+      const bool new_folder = made[places.folder_of[k]];
+      const bool folder_made = !places.per_case || platform::make_directory(folder);
       const std::string path = input_path(study, places, k);
-      if (made && write_if_changed(path, fill_template(study.input, study.case_of(k).values))) continue;
+      if (folder_made && write_if_changed(path, fill_template(study.input, study.case_of(k).values), new_folder)) continue;
       const std::lock_guard<std::mutex> hold(told);
       if (!written) return;  // the first fault alone is told
       written = false;
-      if (made) std::fprintf(stderr, "Error: cannot write the input %s\n", path.c_str());
+      if (folder_made) std::fprintf(stderr, "Error: cannot write the input %s\n", path.c_str());
       else cannot_make(folder);
       return;
     }
