@@ -18,6 +18,9 @@
 #              its time and peak memory
 # "bench/sweep.sh --quick" runs tiny sizes once (the CI check);
 # "bench/sweep.sh --large" the grid and the large studies alone.
+# A run of 1 000 000 cases leaves some 7 million small files, about 40 GB
+# on ext4; a study whose files would not fit in the free space of the disk
+# (with a tenth of it to spare) is passed over, saying so.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cases=2000 runs=5 many=100000 huge=1000000 dispatch=yes
@@ -53,6 +56,8 @@ most_entries() { find "$1" -type d | while read -r d; do ls -A "$d" | wc -l; don
 # Seconds and peak KiB of a command ("S KIB"), its output dropped.
 timed() { /usr/bin/time -f '%e %M' sh -c '"$0" "$@" >/dev/null 2>&1 || true' "$@" 2>&1 | tail -1; }
 mib() { echo $(($1 / 1024)); }
+# True when KIB more fit on the disk of the work folder, a tenth of it to spare.
+fits() { free=$(df -Pk "$work" | awk 'NR == 2 { print $4 }'); [ $(($1 + free / 10)) -le "$free" ]; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mean() { awk -F, -v name="$2" '$1 == name { print $2 }' "$1"; }
 
@@ -113,6 +118,7 @@ threads=$(( $(nproc) < 16 ? $(nproc) : 16 ))  # grid writes on a thread per proc
 cc -O2 -pthread -o "$dir/grid_floor" "$root/bench/grid_floor.c"
 
 echo "== grid of $huge cases ($threads threads), against a C program writing the same files into the same folders"
+fits $((huge * 8)) || { echo "bench: the grid's files would fill the disk" >&2; exit 1; }
 mkdir -p "$work/grid" && cd "$work/grid"
 printf 'TITLE cooler T={T} P={P}\n' > t.inp
 # shellcheck disable=SC2046
@@ -128,6 +134,7 @@ cd "$work" && rm -rf "$work/grid"
 
 echo "== Large studies made by grid (korva /batch, /jobs=$jobs)"
 for n in "$many" "$huge"; do
+  fits $((n * 40)) || { echo "$n cases: passed over, as their files would fill the disk"; continue; }
   mkdir -p "$work/large$n" && cd "$work/large$n"
   printf 'TITLE cooler T={T} P={P}\n' > t.inp
   # shellcheck disable=SC2046
