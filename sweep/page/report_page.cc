@@ -544,8 +544,8 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows)
     cell(html, std::to_string(r.line), "num");
     cell(html, r.folder);
     cell(html, r.runid);
+    const Parameters params = parameters_of(row->view.c->params);
     for (const std::string& p : parameters) {
-      const Parameters params = parameters_of(row->view.c->params);
       const std::string* value = parameter_value(params, p);
       cell(html, value ? *value : "");
     }
