@@ -121,10 +121,14 @@ echo "== grid of $huge cases ($threads threads), against a C program writing the
 fits $((huge * 8)) || { echo "bench: the grid's files would fill the disk" >&2; exit 1; }
 mkdir -p "$work/grid" && cd "$work/grid"
 printf 'TITLE cooler T={T} P={P}\n' > t.inp
+# Each starts with the disk written back: the one after another would pay
+# for the writing back of a million files before it.
+sync
 # shellcheck disable=SC2046
 set -- $(timed "$ksweep" $(grid_words "$huge"))
 g_s=$1 g_kib=$2
 most=$(most_entries cases)
+sync
 set -- $(timed "$dir/grid_floor" floor "$huge" "$threads")
 f_s=$1
 printf 'ksweep grid   %6.2f s, peak %4d MiB, most entries in a folder %s   grid / floor %s   (target <= 1.5, < 256 MiB)\n' \
