@@ -4,22 +4,32 @@
 #              same korva commands (a plain dispatcher that keeps no records)
 #              and xargs -P of a C launcher at the floor, on all processors
 #              and on two, side by side; GNU parallel -j N beside xargs
-#   large      studies of 100 000 and 1 000 000 cases (korva /batch): the
-#              peak resident memory of ksweep run, the time and peak memory
-#              of ksweep status on their records, the files per case in the
-#              sweep folder and the most entries of one of its folders
-#   report     the time ksweep report takes to write the page of the
-#              100 000 cases, and its size
+#   grid       ksweep grid of 1 000 000 cases: its time, peak memory and the
+#              most entries of one of its folders, against bench/grid_floor.c
+#              writing the same files into the same folders with as many
+#              threads as grid takes
+#   large      studies of 100 000 and 1 000 000 cases made by grid (korva
+#              /batch): the time and peak resident memory of ksweep run, the
+#              most entries of a case folder after it, the time and peak
+#              memory of ksweep status on their records, the files per case
+#              in the sweep folder and the most entries of one of its folders
+#   report     the time and peak memory of ksweep report writing their page,
+#              its size, and the time headless Chromium takes to show it
 #   table      ksweep table on them, a value read from each run's report:
 #              its time and peak memory
 #   sample     ksweep sample of 1 000 000 cases (sobol, six ranges of every
 #              kind): its time and peak memory, writing the inputs and again
 #              over them unchanged
-# "bench/sweep.sh --quick" runs tiny sizes once (the CI check).
+# "bench/sweep.sh --quick" runs tiny sizes once (the CI check);
+# "bench/sweep.sh --large" the grid, the large studies and sample alone.
+# A run of 1 000 000 cases leaves some 7 million small files, about 40 GB
+# on ext4; a study whose files would not fit in the free space of the disk
+# (with a tenth of it to spare) is passed over, saying so.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-cases=20000 runs=${BENCH_ROUNDS:-5} many=100000 huge=1000000
+cases=20000 runs=${BENCH_ROUNDS:-5} many=100000 huge=1000000 dispatch=yes
 if [ "${1:-}" = "--quick" ]; then cases=50 runs=1 many=500 huge=2000; fi
+if [ "${1:-}" = "--large" ]; then dispatch=; fi
 for tool in hyperfine /usr/bin/time cc xargs; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
@@ -45,9 +55,17 @@ make_study() {  # folder, n, [words]
     }
   }'
 }
+# The most entries of a folder below $1, itself too.
+most_entries() { find "$1" -type d | while read -r d; do ls -A "$d" | wc -l; done | sort -n | tail -1; }
+# Seconds and peak KiB of a command ("S KIB"), its output dropped.
+timed() { /usr/bin/time -f '%e %M' sh -c '"$0" "$@" >/dev/null 2>&1 || true' "$@" 2>&1 | tail -1; }
+mib() { echo $(($1 / 1024)); }
+# True when KIB more fit on the disk of the work folder, a tenth of it to spare.
+fits() { free=$(df -Pk "$work" | awk 'NR == 2 { print $4 }'); [ $(($1 + free / 10)) -le "$free" ]; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mean() { awk -F, -v name="$2" '$1 == name { print $2 }' "$1"; }
 
+if [ -n "$dispatch" ]; then
 make_study "$work/d" "$cases"
 cd "$work/d"
 ls f*/c*.inp | sed 's/\.inp$//' > plain.txt
@@ -104,31 +122,85 @@ if command -v parallel >/dev/null; then
   echo "GNU parallel -j $jobs of the korva lines $(printf '%6.2f' "$p") s   parallel / xargs $(ratio "$p" "$x")"
 fi
 
-echo "== Large studies (korva /batch, /jobs=$jobs)"
+fi
+
+# The page in headless Chromium, with no network (as tests/page/check_pages.sh
+# opens pages): the seconds until it hands back the document its script
+# made, or "no chromium".
+browser=$(command -v chromium || command -v chromium-browser || true)
+if [ "$(id -u)" -eq 0 ]; then isolate="unshare --net"; else isolate="unshare --user --map-root-user --net"; fi
+page_seconds() {  # page
+  [ -n "$browser" ] || { echo "no chromium"; return; }
+  rm -rf "$work/profile" && mkdir -p "$work/home"
+  start=$(date +%s.%N)
+  # shellcheck disable=SC2086
+  HOME="$work/home" timeout 300 $isolate "$browser" --headless --disable-gpu --no-first-run --no-sandbox \
+    --disable-background-networking --disable-component-update --disable-sync --user-data-dir="$work/profile" \
+    --dump-dom "file://$1" </dev/null >"$work/dom.html" 2>/dev/null || true
+  end=$(date +%s.%N)
+  grep -q '<h2>Outcomes</h2>' "$work/dom.html" || { echo "not shown"; return; }
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f s", b - a }'
+}
+
+# The cases of a study of n by grid: T of n / 1000 values, P of 1000 (of n
+# when fewer), into cases/0000, cases/0001, ...
+grid_words() {  # n
+  p=$(($1 < 1000 ? $1 : 1000))
+  echo "grid t.inp T=1:$(($1 / p)):1 P=1:$p:1 /into=cases /batch /out=study.txt"
+}
+threads=$(( $(nproc) < 16 ? $(nproc) : 16 ))  # grid writes on a thread per processor, at most 16
+cc -O2 -pthread -o "$dir/grid_floor" "$root/bench/grid_floor.c"
+
+echo "== grid of $huge cases ($threads threads), against a C program writing the same files into the same folders"
+fits $((huge * 8)) || { echo "bench: the grid's files would fill the disk" >&2; exit 1; }
+mkdir -p "$work/grid" && cd "$work/grid"
+printf 'TITLE cooler T={T} P={P}\n' > t.inp
+# Each starts with the disk written back: the one after another would pay
+# for the writing back of a million files before it.
+sync
+# shellcheck disable=SC2046
+set -- $(timed "$ksweep" $(grid_words "$huge"))
+g_s=$1 g_kib=$2
+most=$(most_entries cases)
+sync
+set -- $(timed "$dir/grid_floor" floor "$huge" "$threads")
+f_s=$1
+printf 'ksweep grid   %6.2f s, peak %4d MiB, most entries in a folder %s   grid / floor %s   (target <= 1.5, < 256 MiB)\n' \
+  "$g_s" "$(mib "$g_kib")" "$most" "$(ratio "$g_s" "$f_s")"
+printf 'floor         %6.2f s\n' "$f_s"
+cd "$work" && rm -rf "$work/grid"
+
+echo "== Large studies made by grid (korva /batch, /jobs=$jobs)"
 for n in "$many" "$huge"; do
-  make_study "$work/large$n" "$n" " /batch"
-  cd "$work/large$n"
-  kib=$(/usr/bin/time -f %M sh -c '"$0" "$@" >/dev/null || true' "$ksweep" run study.txt "/jobs=$jobs" 2>&1 | tail -1)
+  fits $((n * 40)) || { echo "$n cases: passed over, as their files would fill the disk"; continue; }
+  mkdir -p "$work/large$n" && cd "$work/large$n"
+  printf 'TITLE cooler T={T} P={P}\n' > t.inp
+  # shellcheck disable=SC2046
+  "$ksweep" $(grid_words "$n") >/dev/null
+  set -- $(timed "$ksweep" run study.txt "/jobs=$jobs")
+  run_s=$1 run_kib=$2
+  cases_most=$(most_entries cases)
   hyperfine -i --runs 3 --warmup 1 --export-csv "$dir/status.csv" -N -n status "$ksweep status study.txt" >/dev/null 2>&1
-  status_kib=$(/usr/bin/time -f %M sh -c '"$0" "$@" >/dev/null || true' "$ksweep" status study.txt 2>&1 | tail -1)
+  set -- $(timed "$ksweep" status study.txt)
+  status_kib=$2
   files=$(find study.txt.sweep -type f | wc -l)
-  most=$(find study.txt.sweep -type d | while read -r d; do ls -A "$d" | wc -l; done | sort -n | tail -1)
-  printf '%8s cases  run peak %4d MiB   status %6.3f s, peak %4d MiB   files per case %s, most entries in one folder %s\n' \
-    "$n" $((kib / 1024)) "$(mean "$dir/status.csv" status)" $((status_kib / 1024)) "$(ratio "$files" "$n")" "$most"
-  if [ "$n" = "$many" ]; then
-    hyperfine -i --runs 3 --warmup 1 --export-csv "$dir/report.csv" -N -n report "$ksweep report study.txt" >/dev/null 2>&1
-    page=$(( $(wc -c < study.txt.sweep/report.html) / 1024 ))
-    echo "ksweep report   $(printf '%6.3f' "$(mean "$dir/report.csv" report)") s   page $page KiB   (target < 4096 KiB)"
-    echo "== $many cases: ksweep table, a value from each report"
-    # The reports come after the run, which removes a run's old report.
-    awk -v n="$many" 'BEGIN { for (i = 0; i < n; i++) { f = "f" int(i / 1000) "/c" i ".rep"
+  printf '%8s cases  run %7.1f s, peak %4d MiB, most entries in a case folder %s\n' "$n" "$run_s" "$(mib "$run_kib")" "$cases_most"
+  printf '%8s        status %6.3f s, peak %4d MiB   files per case %s, most entries in a sweep folder %s\n' \
+    "" "$(mean "$dir/status.csv" status)" "$(mib "$status_kib")" "$(ratio "$files" "$n")" "$(most_entries study.txt.sweep)"
+  # The reports come after the run, which removes a run's old report.
+  awk -v n="$n" -v w="${#n}" 'BEGIN { if (w < 3) w = 3
+    for (i = 0; i < n; i++) { f = sprintf("cases/%04d/t_%0" w "d.rep", int(i / 1000), i + 1)
+      if (n <= 1000) f = sprintf("cases/t_%0" w "d.rep", i + 1)
       print "Stand-in report\nHeat duty   -" i ".25E+03 kW" > f; close(f) } }'
-    echo 'value duty rep "Heat duty"' >> study.txt
-    kib=$(/usr/bin/time -v "$ksweep" table study.txt 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }')
-    hyperfine -i --runs 3 --warmup 1 --export-csv "$dir/table.csv" -N -n table "$ksweep table study.txt" >/dev/null 2>&1
-    echo "ksweep table    $(printf '%6.3f' "$(mean "$dir/table.csv" table)") s   peak $kib KiB   (target < 5 s)"
-    "$ksweep" table study.txt | awk -F, 'NR > 1 && $NF != "" { n++ } END { print n + 0 " values read" }'
-  fi
+  echo 'value duty rep "Heat duty"' >> study.txt
+  set -- $(timed "$ksweep" table study.txt)
+  table_s=$1 table_kib=$2
+  "$ksweep" table study.txt | awk -F, 'NR > 1 && $NF != "" { n++ } END { if (n != '"$n"') print "bench: table read " n + 0 " values" }'
+  set -- $(timed "$ksweep" report study.txt)
+  report_s=$1 report_kib=$2
+  page=$(( $(wc -c < study.txt.sweep/report.html) / 1024 ))
+  printf '%8s        table  %6.2f s, peak %4d MiB   report %6.2f s, peak %4d MiB, page %d KiB, Chromium shows it in %s\n' \
+    "" "$table_s" "$(mib "$table_kib")" "$report_s" "$(mib "$report_kib")" "$page" "$(page_seconds "$PWD/study.txt.sweep/report.html")"
   "$ksweep" status study.txt | tail -1
   cd "$work"
   rm -rf "$work/large$n"
@@ -147,4 +219,5 @@ done
 [ "$(grep -c '^korva ' study.txt)" = "$huge" ] || { echo "bench: ksweep sample wrote too few cases" >&2; exit 1; }
 cd "$work"
 rm -rf "$work/sample"
-echo "(targets for 1 000 000 cases: run, status and sample under 256 MiB, status under 2 s, sample a few seconds; at most one file per case and a few thousand entries in a folder)"
+echo "(targets for 1 000 000 cases: every step under 256 MiB, status under 2 s, the page shown within a few seconds;"
+echo " at most about 8000 entries in a case folder, one file per case and a few thousand entries in a sweep folder)"

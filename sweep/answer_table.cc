@@ -86,10 +86,11 @@ std::vector<std::string> fields_of(const TableColumns& columns, const CaseView* 
       continue;
     }
     const std::vector<std::string>& names = column.group == Group::params ? columns.params : columns.values;
+    const Parameters params = view && column.group == Group::params ? parameters_of(view->c->params) : Parameters{};
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string* field = !view                          ? &names[i]
                                  : column.group == Group::values ? &view->values[i]
-                                                                 : parameter_value(view->c->params, names[i]);
+                                                                 : parameter_value(params, names[i]);
       fields.push_back(field ? *field : "");
     }
   }
@@ -115,7 +116,7 @@ std::string json_row(const TableColumns& columns, const CaseView& v) {
       fields += (fields.empty() ? "" : ",") + pair(name, value, column.number);
     };
     if (column.group == Group::params) {
-      for (const Parameter& p : v.c->params) add(p.name, p.value);
+      for (const Parameter& p : parameters_of(v.c->params)) add(p.name, p.value);
     } else {
       for (std::size_t i = 0; i < columns.values.size(); ++i) add(columns.values[i], v.values[i]);
     }
@@ -140,7 +141,7 @@ std::vector<std::string> parameter_names(const CaseFile& file) {
   std::vector<std::string> names;
   std::unordered_set<std::string> seen;
   for (const Case& c : file.cases)
-    for (const Parameter& p : c.params)
+    for (const Parameter& p : parameters_of(c.params))
       if (seen.insert(p.name).second) names.push_back(p.name);
   return names;
 }

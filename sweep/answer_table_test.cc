@@ -13,11 +13,11 @@ TEST(TableCsv, QuotesAndColumns) {
   Case a;
   a.line = 1;
   a.runid = "say \"hi\"";
-  a.params = {{"T", "300"}};
+  a.params = "T=300";
   Case b;
   b.line = 2;
   b.runid = "two\nlines";
-  b.params = {{"P", "a b"}, {"T", "325"}};
+  b.params = parameters_text({{"P", "a b"}, {"T", "325"}});
   file.cases = {a, b};
   ValueLine duty;
   duty.name = "duty";

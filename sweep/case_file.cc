@@ -98,7 +98,7 @@ void check_value_names(const CaseFile& file, std::vector<std::string>& errors) {
   if (file.values.empty()) return;
   std::unordered_map<std::string, int> params;  // name -> line of its case
   for (const Case& c : file.cases)
-    for (const Parameter& p : c.params) params.emplace(p.name, c.line);
+    for (const Parameter& p : parameters_of(c.params)) params.emplace(p.name, c.line);
   for (const ValueLine& value : file.values)
     if (const auto at = params.find(value.name); at != params.end())
       errors.push_back(line_error(value.line, "value " + value.name + " has the name of a parameter of line " +
@@ -214,7 +214,7 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
     Case c;
     c.line = number;
     c.folder = folder;
-    c.params = std::move(pending);
+    c.params = parameters_text(pending);
     pending.clear();
     file.cases.push_back(std::move(c));
     korva_lines.push_back(line);

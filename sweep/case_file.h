@@ -32,7 +32,10 @@ struct Case {
   // by blanks (join_words); split_words gives them as korva receives them.
   // One string in place of a list keeps a million cases small.
   std::string words;
-  Parameters params = {};          // from the param lines before it
+  // The parameters of the param lines before it, as parameters_text gives
+  // them ("T=300 P=1"; parameters_of reads them): a text in place of a list
+  // keeps a million cases small.
+  std::string params = {};
   // The case this one starts from (its korva line names an old runid, whose
   // problem definition korva copies to this case's runid), an index in
   // CaseFile::cases; kNoStart for none.

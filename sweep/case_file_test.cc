@@ -152,7 +152,7 @@ TEST(CaseFile, LargeFileKeepsEveryCaseInItsPlace) {
     EXPECT_EQ(file.folders[c.folder].shown, want[i].folder) << i;
     EXPECT_EQ(c.runid, want[i].runid) << i;
     EXPECT_EQ(c.words, want[i].words) << i;
-    EXPECT_EQ(parameters_text(c.params), want[i].params) << i;
+    EXPECT_EQ(c.params, want[i].params) << i;
   }
 }
 
@@ -183,7 +183,7 @@ TEST(CaseFile, ParamAndValueLines) {
     parse_case_text(row.text, base, file, errors);
     EXPECT_EQ(errors, row.errors) << row.text;
     std::vector<std::string> params, values;
-    for (const Case& c : file.cases) params.push_back(parameters_text(c.params));
+    for (const Case& c : file.cases) params.push_back(c.params);
     for (const ValueLine& v : file.values)
       values.push_back(v.name + " " + v.file + " " + v.text + " " + (v.last ? "1" : "0"));
     EXPECT_EQ(params, row.params) << row.text;

@@ -41,6 +41,13 @@ std::string parameters_text(const Parameters& params) {
   return join_words(words);
 }
 
+Parameters parameters_of(const std::string& text) {
+  Parameters params;
+  std::string err;
+  parse_parameter_words(split_words(text), params, &err);
+  return params;
+}
+
 const std::string* parameter_value(const Parameters& params, const std::string& name) {
   for (const Parameter& p : params)
     if (p.name == name) return &p.value;

@@ -27,6 +27,9 @@ bool parse_parameter_words(const std::vector<std::string>& words, Parameters& pa
 // words are.
 std::string parameters_text(const Parameters& params);
 
+// The parameters of a text that parameters_text made.
+Parameters parameters_of(const std::string& text);
+
 // The value of name in params; null when there is none.
 const std::string* parameter_value(const Parameters& params, const std::string& name);
 

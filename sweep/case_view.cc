@@ -21,7 +21,7 @@ bool ran(const Record& r) { return !r.code.empty(); }
 // Makes view the view of c, whose record it holds: every view is made here.
 void show_case(CaseView& view, const Case& c) {
   view.c = &c;
-  view.params = parameters_text(c.params);
+  view.params = c.params;
 }
 void show_case(CaseView& view, const CaseFile& file, const Case& c) {
   show_case(view, c);

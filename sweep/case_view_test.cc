@@ -20,7 +20,7 @@ CaseFile study_of(int cases) {
   file.folders = {CaseFolder{"/nowhere", "."}, CaseFolder{"/nowhere/Hot", "Hot"}};
   for (int i = 0; i < cases; ++i) {
     const std::string runid = "c" + std::to_string(i);
-    file.cases.push_back(Case{i + 10, 1, runid, runid + " /batch", {{"T", std::to_string(300 + i)}}});
+    file.cases.push_back(Case{i + 10, 1, runid, runid + " /batch", "T=" + std::to_string(300 + i)});
   }
   return file;
 }

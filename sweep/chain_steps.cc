@@ -14,7 +14,8 @@ namespace {
 // The case's value of the chain's parameter; false when it has none that
 // is a number.
 bool value_of(const CaseFile& file, const Case& c, double& value) {
-  const std::string* text = parameter_value(c.params, file.chain.name);
+  const Parameters params = parameters_of(c.params);
+  const std::string* text = parameter_value(params, file.chain.name);
   if (!text || text->empty()) return false;
   char* end = nullptr;
   value = std::strtod(text->c_str(), &end);
@@ -76,9 +77,10 @@ bool halfway_case(const CaseFile& file, std::size_t failed, std::size_t from, st
   added.runid = file.cases[step].runid + "h" + std::to_string(number);
   added.start = from;
   added.added = true;
-  added.params = f.params;
-  for (Parameter& p : added.params)
+  Parameters params = parameters_of(f.params);
+  for (Parameter& p : params)
     if (p.name == file.chain.name) p.value = number_text(low + (high - low) / 2);
+  added.params = parameters_text(params);
   // korva INPUT OLDRUNID NEWRUNID, then the failed case's options.
   std::vector<std::string> line{input_word(added_input_name(file.chain, added.runid)), file.cases[from].runid,
                                 added.runid};

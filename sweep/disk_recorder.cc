@@ -70,7 +70,7 @@ class DiskRecorder : public CaseRecorder {
     Template input;
     if (!platform::read_small_file(file_.chain.template_path, text) || !parse_template(text, input, &err)) return false;
     std::map<std::string, std::string> values;
-    for (const Parameter& p : c.params) values[p.name] = p.value;
+    for (const Parameter& p : parameters_of(c.params)) values[p.name] = p.value;
     const CaseFolder& folder = file_.folders[c.folder];
     if (!write_aside(in_dir(folder.path, added_input_name(file_.chain, c.runid)), fill_template(input, values)))
       return false;
@@ -82,7 +82,7 @@ class DiskRecorder : public CaseRecorder {
     c.line = int(std::count(lines.begin(), lines.end(), '\n')) + (folder.shown == "." ? 2 : 3);
     std::string block;
     if (folder.shown != ".") block += "cd " + quote_argument(folder.shown) + "\n";
-    block += "param " + parameters_text(c.params) + "\nkorva " + c.words + "\n";
+    block += "param " + c.params + "\nkorva " + c.words + "\n";
     if (folder.shown != ".") block += "cd " + quote_argument(back_to_base(file_, folder)) + "\n";
     std::FILE* f = std::fopen(path.c_str(), "ab");
     if (!f) return false;

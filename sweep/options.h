@@ -31,6 +31,7 @@ struct Options {
   OptionValue failed, tsv, casefile, out, format, into, runid, chain, halve;
   OptionValue tasks, limit, wait, korva, claim, scheduler;
   OptionValue design, n, seed, levels, digits;
+  OptionValue folder_per_case;
 };
 
 enum class ValueForm {

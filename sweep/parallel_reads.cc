@@ -9,11 +9,12 @@
 
 namespace sweep {
 
-void read_in_parallel(std::size_t count, const std::function<void(std::size_t, std::size_t)>& read_some) {
+void read_in_parallel(std::size_t count, const std::function<void(std::size_t, std::size_t)>& read_some,
+                      std::size_t share) {
   // Past a thread for each processor, or for fewer files than kPerThread,
-  // a thread costs more than it saves. The threads take small shares as
-  // they go, so that one slowed by its files does not hold the others.
-  constexpr std::size_t kPerThread = 512, kMostThreads = 16, kShare = 64;
+  // a thread costs more than it saves. The threads take shares as they go,
+  // so that one slowed by its files does not hold the others.
+  constexpr std::size_t kPerThread = 512, kMostThreads = 16;
   const std::size_t threads = std::min<std::size_t>(
       {kMostThreads, platform::processor_count(), (count + kPerThread - 1) / kPerThread});
   if (threads <= 1) {
@@ -22,7 +23,7 @@ void read_in_parallel(std::size_t count, const std::function<void(std::size_t, s
   }
   std::atomic<std::size_t> next{0};
   const auto read_shares = [&] {
-    for (std::size_t from; (from = next.fetch_add(kShare)) < count;) read_some(from, std::min(count, from + kShare));
+    for (std::size_t from; (from = next.fetch_add(share)) < count;) read_some(from, std::min(count, from + share));
   };
   std::vector<std::thread> readers;
   for (std::size_t i = 1; i < threads; ++i)

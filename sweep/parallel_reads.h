@@ -9,9 +9,12 @@
 namespace sweep {
 
 // Calls read_some(from, to) on shares of 0..count that together cover it,
-// on a thread per processor (up to 16) when count is large; returns when all
-// are done. read_some may run on several threads at once, each opening only
-// files of its own.
-void read_in_parallel(std::size_t count, const std::function<void(std::size_t, std::size_t)>& read_some);
+// of share each (the last smaller), on a thread per processor (up to 16)
+// when count is large; returns when all are done. read_some may run on
+// several threads at once, each opening only files of its own. Files are
+// written the same way: a share of the files of one folder keeps the
+// threads from queueing on one folder's lock.
+void read_in_parallel(std::size_t count, const std::function<void(std::size_t, std::size_t)>& read_some,
+                      std::size_t share = 64);
 
 }  // namespace sweep

@@ -193,7 +193,7 @@ class FakeRecorder : public CaseRecorder {
 
   std::vector<std::string> added;  // the cases a halved step added: runid, parameters and words
   bool add(Case& c) override {
-    added.push_back(c.runid + ": " + parameters_text(c.params) + ": " + c.words);
+    added.push_back(c.runid + ": " + c.params + ": " + c.words);
     c.line = 100 + int(added.size());
     return true;
   }
@@ -627,8 +627,8 @@ TEST(RunCases, ChainsRunInOrderSideBySide) {
 TEST(RunCases, AHalvedStepAddsCasesHalfway) {
   Study s = study(2, 2);
   s.file.chain = ChainRule{1, "T", false, 2, "/s/t.inp"};
-  s.file.cases[0].params = {{"T", "300"}};
-  s.file.cases[1].params = {{"T", "400"}};
+  s.file.cases[0].params = "T=300";
+  s.file.cases[1].params = "T=400";
   s.file.cases[1].words = "r2 r1 r2";
   s.file.cases[1].start = 0;
   s.settings.add_case = [&](Case&& added) {

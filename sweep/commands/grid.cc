@@ -15,7 +15,10 @@ constexpr OptionRule kOptions[] = {
     {.name = "/into", .form = ValueForm::any_text, .field = &Options::into, .value_name = "FOLDER",
      .help = "where the inputs go (default: the template's folder),\n"
              "made when missing; its placeholders filled per case:\n"
-             "/into=T{T} puts each case in the folder of its T"},
+             "/into=T{T} puts each case in the folder of its T; a folder\n"
+             "of more than 1000 cases holds them in subfolders 0000, 0001..."},
+    {.name = "/folder-per-case", .form = ValueForm::flag, .field = &Options::folder_per_case,
+     .help = "puts each case in a folder of its own, named after its runid"},
     {.name = "/runid", .form = ValueForm::any_text, .field = &Options::runid, .value_name = "PATTERN",
      .help = "the runids, with placeholders (default: the template's\n"
              "name and the case number)"},
@@ -50,6 +53,7 @@ CommandEnd grid_command(const std::vector<std::string>& words) {
   args.out = options.out.text;
   args.has_runid = options.runid.given;
   args.runid = options.runid.text;
+  args.folder_per_case = options.folder_per_case.given;
   args.korva_words = options.passed;
   args.chain = options.chain.text;
   if (constexpr std::string_view kNearest = "/nearest"; args.chain.ends_with(kNearest)) {

@@ -312,12 +312,14 @@ std::string value_plot(const std::vector<PageRow>& rows, const std::string& para
   std::vector<std::string> categories;
   bool numeric = true;
   for (const PageRow& r : rows) {
-    const std::string* p = parameter_value(r.view.c->params, parameter);
+    const Parameters params = parameters_of(r.view.c->params);
+    const std::string* p = parameter_value(params, parameter);
     double x;
     if (p && !as_number(*p, x)) numeric = false;
   }
   for (const PageRow& r : rows) {
-    const std::string* p = parameter_value(r.view.c->params, parameter);
+    const Parameters params = parameters_of(r.view.c->params);
+    const std::string* p = parameter_value(params, parameter);
     const std::string* v = value_at(r, value_index);
     double x = 0, y = 0;
     if (!p || !v || !as_number(*v, y)) continue;
@@ -549,8 +551,9 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows)
     cell(html, r.folder);
     cell(html, shown_runid(*row));
     if (study.columns.from) cell(html, from_runid(row->view));
+    const Parameters params = parameters_of(row->view.c->params);
     for (const std::string& p : parameters) {
-      const std::string* value = parameter_value(row->view.c->params, p);
+      const std::string* value = parameter_value(params, p);
       cell(html, value ? *value : "");
     }
     cell(html, shown_outcome(*row), outcome_class(state_of(r)).c_str());

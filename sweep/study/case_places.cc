@@ -15,8 +15,15 @@
 
 namespace sweep {
 
+std::string case_folder(const Places& places, std::size_t k) {
+  const std::string& folder = places.folders[places.folder_of[k]];
+  if (!places.per_case) return folder;
+  const auto lead = places.joins.find(k);
+  return in_dir(folder, places.runids[lead == places.joins.end() ? k : lead->second]);
+}
+
 std::string input_path(const Study& study, const Places& places, std::size_t k) {
-  return in_dir(places.folders[places.folder_of[k]], places.runids[k] + study.extension);
+  return in_dir(case_folder(places, k), places.runids[k] + study.extension);
 }
 
 namespace {
@@ -138,25 +145,68 @@ bool place_case(const Study& study, std::size_t k, const StudyCase& c, Places& p
   return true;
 }
 
+// Puts the cases of each folder that gets more than kCasesPerFolder into
+// its numbered subfolders, kCasesPerFolder in each in the order of the
+// cases, and a case of a group into the subfolder of the group's first.
+// A study that grows keeps its first kCasesPerFolder in the folder itself,
+// where they were while it had no more: the later ones go to 0001, ...
+void split_folders(Places& places, bool grows) {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  const std::size_t count = places.folders.size();
+  std::vector<std::size_t> cases(count, 0), filling(count, kNone), made(count, 0);
+  for (const std::size_t f : places.folder_of) ++cases[f];
+  std::vector<std::string> folders;
+  std::vector<std::size_t> held;  // cases in each of folders
+  for (std::size_t k = 0; k < places.folder_of.size(); ++k) {
+    const std::size_t f = places.folder_of[k];
+    std::size_t& to = places.folder_of[k];
+    if (const auto lead = places.joins.find(k); lead != places.joins.end()) {
+      to = places.folder_of[lead->second];  // placed already: the first comes before
+    } else {
+      const bool split = cases[f] > kCasesPerFolder;
+      if (filling[f] == kNone || (split && held[filling[f]] >= kCasesPerFolder)) {
+        filling[f] = folders.size();
+        const bool first = made[f] == 0;
+        std::string name = std::to_string(made[f]++);
+        if (name.size() < 4) name.insert(0, 4 - name.size(), '0');
+        folders.push_back(split && !(grows && first) ? in_dir(places.folders[f], name) : places.folders[f]);
+        held.push_back(0);
+      }
+      to = filling[f];
+    }
+    ++held[to];
+  }
+  places.folders.swap(folders);
+}
+
 }  // namespace
 
 bool place_cases(const Study& study, Places& places) {
   const std::string& where = study.has_pattern ? study.pattern_shown : study.template_shown;
+  places = Places{};
   places.runids.assign(study.count, "");
   places.folder_of.assign(study.count, 0);
   FolderIndex known;
-  std::unordered_map<std::string, std::size_t> taken;  // folder and lower-case runid -> case
+  std::unordered_map<std::string, std::size_t> taken;   // folder and lower-case runid -> case
+  std::unordered_map<std::string, std::size_t> groups;  // folder and group -> its first case
   for (std::size_t k = 0; k < study.count; ++k) {
     const StudyCase c = study.case_of(k);
     if (!place_case(study, k, c, places, known)) return false;
     std::string& runid = places.runids[k];
-    runid = study.has_pattern ? fill_template(study.pattern, c.values) : numbered(study.stem, k + 1, study.count);
+    runid = study.has_pattern ? fill_template(study.pattern, c.values) : numbered(study.stem, k + 1, study.grows ? 0 : study.count);
     if (const std::string fault = runid_fault(runid); !fault.empty()) {
       std::fprintf(stderr, "Error: %s: case %zu (%s) gets the runid %s, which korva refuses: %s\n", where.c_str(), k + 1,
                    parameters_text(c.params).c_str(), quote_argument(runid).c_str(), fault.c_str());
       return false;
     }
-    const auto [at, added] = taken.emplace(std::to_string(places.folder_of[k]) + '\n' + lower(runid), k);
+    // A runid korva takes may still be no folder name (CON on Windows).
+    if (const std::string fault = study.folder_per_case ? folder_name_fault(runid) : ""; !fault.empty()) {
+      std::fprintf(stderr, "Error: /folder-per-case: case %zu (%s): the runid %s\n", k + 1, parameters_text(c.params).c_str(),
+                   fault.c_str());
+      return false;
+    }
+    const std::string folder_key = std::to_string(places.folder_of[k]) + '\n';
+    const auto [at, added] = taken.emplace(folder_key + lower(runid), k);
     if (!added) {
       // Where cases have folders of their values, say which.
       const std::string folder = study.into.pieces.size() == 1 ? "" : " in the folder " + fill_template(study.into, c.values);
@@ -165,6 +215,12 @@ bool place_cases(const Study& study, Places& places) {
                    parameters_text(c.params).c_str(), runid.c_str(), folder.c_str());
       return false;
     }
+    if (c.group.empty()) continue;
+    if (const auto [first, opened] = groups.emplace(folder_key + c.group, k); !opened) places.joins.emplace(k, first->second);
+  }
+  split_folders(places, study.grows);
+  places.per_case = study.folder_per_case;
+  for (std::size_t k = 0; k < study.count; ++k) {
     std::string path;
     if (!platform::absolute_path(input_path(study, places, k), path)) continue;
     if (same_name(path, study.template_path)) {

@@ -147,6 +147,13 @@ bool make_grid(const GridArgs& args) {
     for (std::size_t s = along + 1; s < sources.size(); ++s) stride *= sources[s].rows.size();
     const std::size_t rows = sources[along].rows.size();
     study.start_of = [stride, rows](std::size_t k) { return (k / stride) % rows == 0 ? kNoStudyStart : k - stride; };
+    // A chain is one group: its cases share a folder however many the
+    // study has, as korva finds a start case's files beside the case.
+    study.case_of = [&sources, stride, rows](std::size_t k) {
+      StudyCase c = grid_case(sources, k);
+      c.group = std::to_string(k / (stride * rows) * stride + k % stride);
+      return c;
+    };
     if (args.nearest || args.halve > 0) study.chain_line = chain_line(args, study);
   }
   return write_study(args, study);

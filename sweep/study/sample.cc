@@ -140,6 +140,7 @@ bool check_design_options(const SampleArgs& args, const DesignRule& rule) {
 bool make_sample(const SampleArgs& args) {
   Study study;
   study.maker = "sample";
+  study.grows = true;
   std::vector<SampleRange> ranges;
   bool ok = read_study(args, study);
   ok = read_ranges(args.ranges, ranges) && ok;

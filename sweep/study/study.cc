@@ -48,6 +48,7 @@ bool read_study(const StudyArgs& args, Study& study) {
   if (!ok) std::fprintf(stderr, "Error: %s %s\n", args.template_path.c_str(), error.c_str());
   study.template_shown = args.template_path;
   study.has_pattern = args.has_runid;
+  study.folder_per_case = args.folder_per_case;
   study.pattern_shown = "/runid=" + args.runid;
   if (args.has_runid) ok = parse_pattern(args.runid, study.pattern_shown, study.pattern) && ok;
   if (!args.into.empty()) {

@@ -28,22 +28,30 @@ struct StudyArgs {
   bool has_runid = false;
   std::string runid;
   std::vector<std::string> korva_words;
+  bool folder_per_case = false;  // /folder-per-case
 };
 
 // The case a case of a study starts from (korva INPUT OLDRUNID NEWRUNID),
 // or kNoStart.
 constexpr std::size_t kNoStudyStart = ~std::size_t(0);
 
-// One case: its values by name, and its parameters in the order its param
-// line gives them.
+// One case: its values by name, its parameters in the order its param line
+// gives them, and its group: the cases of one group (a key not empty) in
+// one /into folder share the subfolder of the first of them, so that a case
+// finds the files another of its group leaves.
 struct StudyCase {
   std::map<std::string, std::string> values;
   Parameters params;
+  std::string group;
 };
 
 // The template, the patterns and where things go, as read and checked.
 struct Study {
   const char* maker = "grid";  // the command, as a refusal names it
+  // A study that grows (sample's larger /n) keeps the cases it had: the
+  // numbers of its runids (stem_001) are never widened for more cases, and
+  // its first cases stay in their folder when later ones go to subfolders.
+  bool grows = false;
   Template input;
   bool has_pattern = false;
   Template pattern;
@@ -59,8 +67,10 @@ struct Study {
   // A comment line before the first case, after the value lines: what
   // made the cases (sample's design). Empty for none.
   std::string design_line;
+  bool folder_per_case = false;
   // The values of case k (0 <= k < count), made when asked: a study of a
-  // million cases is not held as a million maps.
+  // million cases is not held as a million maps. Called on several threads
+  // at once as the inputs are written.
   std::function<StudyCase(std::size_t)> case_of;
   // The case that case k starts from, or kNoStudyStart; none for a study of
   // independent cases. A case and its start case share a folder, where
@@ -84,7 +94,9 @@ bool check_study_names(const StudyArgs& args, const Study& study, const std::map
 // template's folder where no /into is given. False after a message.
 bool locate_study(const StudyArgs& args, Study& study);
 
-// Places every case (its runid and folder), then writes the folders, the
+// Places every case (its runid and folder: in subfolders of the /into
+// folder when it gets more cases than one folder keeps, or each in a folder
+// of its own), then writes the folders, the
 // inputs that are new or differ, and the case file to args.out (keeping
 // the value lines it holds) or to standard output. Nothing is written
 // before every case is placed. False after the messages of a refusal.

@@ -1,5 +1,6 @@
 // Writing a study: its folders, its inputs and its case file.
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "sweep/case_file.h"
 #include "sweep/case_file_out.h"
 #include "sweep/file_text.h"
+#include "sweep/parallel_reads.h"
 #include "sweep/paths.h"
 #include "sweep/study/case_places.h"
 #include "sweep/study/study.h"
@@ -18,9 +20,16 @@ namespace sweep {
 namespace {
 
 // Writes bytes to path unless it holds them already, aside and renamed into
-// place: a study stopped part way leaves no input empty or half-written.
-// False on failure.
-bool write_if_changed(const std::string& path, const std::string& bytes) {
+// place: a study stopped part way leaves no input that a case file names
+// empty or half-written. In a folder the study has just made no case file
+// names an input until the study's own, written after the last input, so
+// there a new input is written in place, with a third of the work on the
+// folder. False on failure.
+bool write_if_changed(const std::string& path, const std::string& bytes, bool new_folder) {
+  if (new_folder) {
+    const platform::CreateResult created = platform::create_exclusive(path, bytes);
+    if (created != platform::CreateResult::exists) return created == platform::CreateResult::created;
+  }
   std::string old;
   if (platform::read_small_file(path, old) && old == bytes) return true;
   return write_aside(path, bytes);
@@ -36,21 +45,41 @@ bool make_folders(const std::string& folder) {
 }
 
 // The folders first, then the inputs that are new or differ; the others are
-// left as they are.
+// left as they are. The inputs are written on several threads: the time of
+// a large study goes into creating one small file after another, which the
+// system does for several callers at once, each in a folder of its own
+// (the cases of a subfolder follow each other).
 bool write_inputs(const Study& study, const Places& places) {
-  for (const std::string& folder : places.folders)
-    if (!make_folders(folder)) {
-      std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", folder.c_str(), platform::error_text(platform::last_error()).c_str());
-      return false;
-    }
-  for (std::size_t k = 0; k < study.count; ++k) {
-    const std::string path = input_path(study, places, k);
-    if (!write_if_changed(path, fill_template(study.input, study.case_of(k).values))) {
-      std::fprintf(stderr, "Error: cannot write the input %s\n", path.c_str());
+  const auto cannot_make = [](const std::string& folder) {
+    std::fprintf(stderr, "Error: cannot make the folder %s: %s\n", folder.c_str(), platform::error_text(platform::last_error()).c_str());
+  };
+  std::vector<char> made(places.folders.size());  // by this study, and so empty
+  for (std::size_t f = 0; f < places.folders.size(); ++f) {
+    made[f] = !platform::is_directory(places.folders[f]);
+    if (!make_folders(places.folders[f])) {
+      cannot_make(places.folders[f]);
       return false;
     }
   }
-  return true;
+  std::mutex told;
+  bool written = true;
+  read_in_parallel(study.count, [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const std::string folder = case_folder(places, k);
+      // A case's own folder is new where the folder it is in is.
+      const bool new_folder = made[places.folder_of[k]];
+      const bool folder_made = !places.per_case || platform::make_directory(folder);
+      const std::string path = input_path(study, places, k);
+      if (folder_made && write_if_changed(path, fill_template(study.input, study.case_of(k).values), new_folder)) continue;
+      const std::lock_guard<std::mutex> hold(told);
+      if (!written) return;  // the first fault alone is told
+      written = false;
+      if (folder_made) std::fprintf(stderr, "Error: cannot write the input %s\n", path.c_str());
+      else cannot_make(folder);
+      return;
+    }
+  }, kCasesPerFolder);
+  return written;
 }
 
 // The value lines of the case file at path, as they are written there,
@@ -95,7 +124,7 @@ void write_study_cases(CaseFileOut& out, const Study& study, const Places& place
       line.push_back(places.runids[k]);
     }
     line.insert(line.end(), korva_words.begin(), korva_words.end());
-    write_case(out, places.folders[places.folder_of[k]], parameters_text(study.case_of(k).params), join_words(line));
+    write_case(out, case_folder(places, k), parameters_text(study.case_of(k).params), join_words(line));
   }
 }
 

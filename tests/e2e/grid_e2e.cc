@@ -378,6 +378,128 @@ TEST_F(Grid, EachCaseInTheFolderItsValuesName) {
   }
 }
 
+// The folder below the run folder that a case file's lines are in after a
+// cd of step, as components.
+void step_into(std::vector<std::string>& at, const std::string& step) {
+  std::string part;
+  for (std::size_t i = 0; i <= step.size(); ++i) {
+    if (i < step.size() && step[i] != '/' && step[i] != '\\') {
+      part += step[i];
+      continue;
+    }
+    if (part == ".." && !at.empty()) at.pop_back();
+    else if (!part.empty() && part != ".") at.push_back(part);
+    part.clear();
+  }
+}
+
+std::string slashed(const std::vector<std::string>& parts, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += (i ? "/" : "") + parts[i];
+  return text;
+}
+
+// A folder given more than 1000 cases holds them in numbered subfolders of
+// 1000 each, so that with the six files each run leaves beside its input no
+// folder holds much more than 7000 entries; /folder-per-case gives each case
+// a folder of its own, within those. The case file's cd lines walk them in
+// order, to inputs that hold their own case's values, and list of the
+// subfolders' inputs walks them the same way.
+TEST_F(Grid, LargeStudiesGoInSubfoldersOfAThousand) {
+  const struct {
+    std::vector<std::string> args;
+    // The folders that hold inputs (of folders that hold one input each, for
+    // /folder-per-case), "/" between names, and how many each holds.
+    std::map<std::string, std::size_t> folders;
+    std::vector<std::string> cds;  // the first cd lines, "/" between names
+    std::string list;              // a pattern of list that finds every input, or none
+  } grids[] = {
+      {{"T=1:1000:1", "P=1", "/into=out"}, {{"out", 1000}}, {"cd out"}, ""},
+      {{"T=1:1001:1", "P=1", "/into=out"}, {{"out/0000", 1000}, {"out/0001", 1}}, {"cd out/0000", "cd ../0001"}, "out/*/*.inp"},
+      // Placeholders name the folders, and a folder of more cases is split.
+      {{"T=1:2:1", "P=1:600:1", "/into=T{T}"}, {{"T1", 600}, {"T2", 600}}, {"cd T1", "cd ../T2"}, ""},
+      {{"T=1:2:1", "P=1:1200:1", "/into=T{T}", "/runid=p{P}"},
+       {{"T1/0000", 1000}, {"T1/0001", 200}, {"T2/0000", 1000}, {"T2/0001", 200}},
+       {"cd T1/0000", "cd ../0001", "cd ../../T2/0000", "cd ../0001"},
+       ""},
+      // Beside the template, with no /into.
+      {{"T=1:2500:1", "P=1"}, {{"0000", 1000}, {"0001", 1000}, {"0002", 500}}, {"cd 0000", "cd ../0001", "cd ../0002"}, ""},
+      {{"T=1:3:1", "P=1", "/into=out", "/folder-per-case"}, {{"out", 3}}, {"cd out/t_001", "cd ../t_002", "cd ../t_003"}, ""},
+      {{"T=1:1001:1", "P=1", "/into=out", "/folder-per-case"},
+       {{"out/0000", 1000}, {"out/0001", 1}},
+       {"cd out/0000/t_0001", "cd ../t_0002"},
+       "out/*/*/*.inp"},
+  };
+  int n = 0;
+  for (const auto& g : grids) {
+    const std::string dir = in_run("grid" + std::to_string(++n)), name = "grid " + std::to_string(n);
+    harness::make_dir(dir);
+    harness::write_file(harness::join(dir, "t.inp"), "T={T} P={P}\n");
+    std::vector<std::string> args{"grid", "t.inp"};
+    args.insert(args.end(), g.args.begin(), g.args.end());
+    args.push_back("/out=study.txt");
+    const harness::ProcessResult r = harness::run_program(harness::ksweep_exe(), args, dir);
+    ASSERT_EQ(r.status, 0) << name << r.err;
+    const bool per_case = g.args.back() == "/folder-per-case";
+    std::vector<std::string> at, cds, walked;  // walked: the cd and korva lines
+    std::map<std::string, std::size_t> folders;
+    std::string values;
+    for (const std::string& line : harness::lines_of(harness::read_file(harness::join(dir, "study.txt")))) {
+      if (line.starts_with("cd ")) {
+        step_into(at, line.substr(3));
+        std::string shown = line;
+        for (char& c : shown) c = c == '\\' ? '/' : c;
+        cds.push_back(shown);
+        walked.push_back(line);
+      } else if (line.starts_with("param ")) {
+        values = line.substr(6);
+      } else if (line.starts_with("korva ")) {
+        walked.push_back(line);
+        const std::string runid = line.substr(6);
+        std::string folder = dir;
+        for (const std::string& part : at) folder = harness::join(folder, part);
+        EXPECT_EQ(harness::read_file(harness::join(folder, runid + ".inp")), values + "\n") << name << " " << runid;
+        if (per_case) {
+          EXPECT_EQ(at.back(), runid) << name;
+        }
+        ++folders[slashed(at, at.size() - per_case)];
+      }
+    }
+    EXPECT_EQ(folders, g.folders) << name;
+    ASSERT_GE(cds.size(), g.cds.size()) << name;
+    EXPECT_EQ(std::vector<std::string>(cds.begin(), cds.begin() + g.cds.size()), g.cds) << name;
+    // Nothing else in those folders.
+    for (const auto& [folder, count] : g.folders) {
+      std::string path = harness::join(dir, folder);
+      for (char& c : path) c = c == '/' ? platform::kNativeSeparator : c;
+      EXPECT_EQ(harness::list_dir(path).size(), count) << name << " " << folder;
+    }
+    if (g.list.empty()) continue;
+    const harness::ProcessResult listed = harness::run_program(harness::ksweep_exe(), {"list", g.list}, dir);
+    ASSERT_EQ(listed.status, 0) << name << listed.err;
+    EXPECT_EQ(harness::lines_of(listed.out), walked) << name;
+  }
+}
+
+// Each case in a folder of its own runs there: its run's files beside its
+// input and no other case's.
+TEST_F(Grid, ACaseInAFolderOfItsOwnRunsThere) {
+  put("t.inp", "standin: cod KORCOD=1\\nKORRTYP=2\\n\nstandin: product Duty: {T} 2\n");
+  ASSERT_EQ(ksweep({"grid", "t.inp", "T=1,2", "/folder-per-case", "/into=cases", "/out=study.txt"}).status, 0);
+  put("study.txt", read("study.txt") + "value duty rep Duty:\n");
+  const harness::ProcessResult run = ksweep({"run", "study.txt"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  for (const char* runid : {"t_001", "t_002"}) {
+    const std::vector<std::string> files = harness::list_dir(in_run(join("cases", runid)));
+    EXPECT_GT(files.size(), 1u) << runid;
+    for (const std::string& file : files)  // engine.args: the stand-in's
+      EXPECT_TRUE(file == "engine.args" || file.starts_with(std::string(runid) + ".")) << file;
+  }
+  const std::vector<sweep_study::Row> rows = csv_rows(ksweep({"table", "study.txt"}).out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].at("duty"), "4");
+}
+
 // A folder name that a value makes and that cannot be one, a pattern that
 // cannot be read, and one runid twice in one folder: refused before any
 // folder or input is made, with the case and its value.

@@ -329,7 +329,7 @@ PageRow row_of(std::deque<sweep::Case>& cases, int line, Outcome outcome, const 
   sweep::Case& c = cases.emplace_back();
   c.line = line;
   c.runid = runid;
-  c.params = params;
+  c.params = parameters_text(params);
   sweep::Record r;
   r.folder = "f";
   r.runid = runid;

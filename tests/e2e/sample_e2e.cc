@@ -154,6 +154,23 @@ TEST_F(Sample, MoreCasesKeepTheCasesBefore) {
     }
     EXPECT_EQ(read("t_002.inp"), input) << what;
   }
+  // Past a thousand cases, where a folder's later cases go to subfolders:
+  // the runids keep their numbers, the first thousand their folder.
+  std::vector<std::string> words{"sample", "t.inp", "a=0:1", "b=0:1", "/design=random", "/seed=5", "/out=many.txt"};
+  words.push_back("/n=999");
+  ASSERT_EQ(ksweep(words).status, 0);
+  const std::vector<Written> before = cases_of(read("many.txt"));
+  const std::string input = read("t_999.inp");
+  words.back() = "/n=1001";
+  const harness::ProcessResult grown = ksweep(words);
+  ASSERT_EQ(grown.status, 0) << grown.err;
+  const std::vector<Written> after = cases_of(read("many.txt"));
+  ASSERT_EQ(after.size(), 1001u);
+  for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(after[k].korva, before[k].korva) << "case " << k + 1;
+  EXPECT_EQ(read("t_999.inp"), input);
+  EXPECT_EQ(after[999].korva.substr(0, 6), "t_1000");
+  EXPECT_TRUE(platform::file_status_ok(join(join(site.run, "0001"), "t_1001.inp")));
+  EXPECT_FALSE(platform::file_status_ok(join(site.run, "0000")));
   // A Latin hypercube of another size.
   ASSERT_EQ(ksweep({"sample", "t.inp", "a=0:1", "b=1:2", "/design=lhs", "/n=4", "/seed=3", "/out=lhs.txt"}).status, 0);
   const harness::ProcessResult lhs =
