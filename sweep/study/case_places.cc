@@ -155,6 +155,10 @@ void split_folders(Places& places, bool grows) {
   const std::size_t count = places.folders.size();
   std::vector<std::size_t> cases(count, 0), filling(count, kNone), made(count, 0);
   for (const std::size_t f : places.folder_of) ++cases[f];
+  // A group's first case makes room for the whole group, so that groups
+  // fill subfolders as single cases do.
+  std::unordered_map<std::size_t, std::size_t> group_size;  // first case -> cases
+  for (const auto& [k, first] : places.joins) ++group_size[first];
   std::vector<std::string> folders;
   std::vector<std::size_t> held;  // cases in each of folders
   for (std::size_t k = 0; k < places.folder_of.size(); ++k) {
@@ -162,19 +166,22 @@ void split_folders(Places& places, bool grows) {
     std::size_t& to = places.folder_of[k];
     if (const auto lead = places.joins.find(k); lead != places.joins.end()) {
       to = places.folder_of[lead->second];  // placed already: the first comes before
-    } else {
-      const bool split = cases[f] > kCasesPerFolder;
-      if (filling[f] == kNone || (split && held[filling[f]] >= kCasesPerFolder)) {
-        filling[f] = folders.size();
-        const bool first = made[f] == 0;
-        std::string name = std::to_string(made[f]++);
-        if (name.size() < 4) name.insert(0, 4 - name.size(), '0');
-        folders.push_back(split && !(grows && first) ? in_dir(places.folders[f], name) : places.folders[f]);
-        held.push_back(0);
-      }
-      to = filling[f];
+      continue;
     }
-    ++held[to];
+    const auto members = group_size.find(k);
+    const std::size_t size = 1 + (members == group_size.end() ? 0 : members->second);
+    const bool split = cases[f] > kCasesPerFolder;
+    if (filling[f] == kNone ||
+        (split && held[filling[f]] > 0 && held[filling[f]] + size > kCasesPerFolder)) {
+      filling[f] = folders.size();
+      const bool first = made[f] == 0;
+      std::string name = std::to_string(made[f]++);
+      if (name.size() < 4) name.insert(0, 4 - name.size(), '0');
+      folders.push_back(split && !(grows && first) ? in_dir(places.folders[f], name) : places.folders[f]);
+      held.push_back(0);
+    }
+    to = filling[f];
+    held[to] += size;
   }
   places.folders.swap(folders);
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +142,24 @@ TEST_F(Chain, ChainsOfAGridRunSideBySide) {
   const long long second_began = std::stoll(read(join("two", "300_2.began")));
   const long long first_ended = std::stoll(read(join("two", "350_1.ended")));
   EXPECT_LT(second_began, first_ended);
+}
+
+// A chain stays in one folder when the cases of a study fill several
+// subfolders: korva finds a start case's files beside the case.
+TEST_F(Chain, AChainKeepsToOneSubfolder) {
+  grid("many", std::string("TITLE P={P}\n") + kConverge, {"T=300:320:10", "P=1:400:1", "/chain=T"});
+  std::map<std::string, std::string> folder_of;
+  for (auto& [name, row] : status(join("many", "study.txt"))) folder_of[row["runid"]] = row["folder"];
+  ASSERT_EQ(folder_of.size(), 1200u);
+  for (const int p : {1, 200, 201, 400}) {
+    char first[32], second[32], third[32];
+    std::snprintf(first, sizeof first, "cooler_%04d", p);
+    std::snprintf(second, sizeof second, "cooler_%04d", p + 400);
+    std::snprintf(third, sizeof third, "cooler_%04d", p + 800);
+    EXPECT_EQ(folder_of.at(second), folder_of.at(first)) << p;
+    EXPECT_EQ(folder_of.at(third), folder_of.at(first)) << p;
+  }
+  EXPECT_NE(folder_of.at("cooler_0001"), folder_of.at("cooler_1200"));
 }
 
 // A run killed part way: the next one starts each chain at its first case
