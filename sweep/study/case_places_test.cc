@@ -43,9 +43,11 @@ TEST(CasePlaces, AGroupSharesTheSubfolderOfItsFirstCase) {
   ASSERT_TRUE(place_cases(study_of(2100, groups), places));
   std::map<std::string, std::size_t> held;
   for (std::size_t k = 0; k < 2100; ++k) ++held[below(places, k)];
-  EXPECT_EQ(held, (std::map<std::string, std::size_t>{{"0000", 1008}, {"0001", 1000}, {"0002", 92}}));
-  for (const std::size_t k : {995u, 1005u, 1200u, 1900u}) EXPECT_EQ(below(places, k), "0000") << k;
-  EXPECT_EQ(below(places, 1006), "0001");
+  // The chain of 11 does not fit in what 0000 has left: it begins 0001,
+  // whose room it takes as single cases would.
+  EXPECT_EQ(held, (std::map<std::string, std::size_t>{{"0000", 997}, {"0001", 1000}, {"0002", 103}}));
+  for (const std::size_t k : {10u, 1200u, 1900u}) EXPECT_EQ(below(places, k), "0000") << k;
+  for (const std::size_t k : {995u, 1005u, 1006u}) EXPECT_EQ(below(places, k), "0001") << k;
 
   // Each in a folder of its own: a group in the folder of its first case.
   Study own = study_of(3, {{0, "x"}, {2, "x"}});
