@@ -30,6 +30,7 @@ posix,bench                        slurmd                      test -x /usr/sbin
 posix,bench                        slurm-client                command -v sbatch
 posix,bench                        munge                       test -x /usr/sbin/munged
 posix,windows                      chromium                    command -v chromium
+posix                              python3-scipy               /usr/bin/python3 -c "import scipy.stats"
 '
 
 missing=$(printf '%s\n' "$checks" | while read -r stages package check; do

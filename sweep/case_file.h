@@ -37,6 +37,9 @@ struct CaseFile {
   std::vector<CaseFolder> folders;  // folders[0] is the case file's own folder
   std::vector<Case> cases;          // in the order of the file
   std::vector<ValueLine> values = {};  // what the table reads from each run
+  // What follows "# design " on a comment line before the first case: the
+  // design and ranges a sampled study was made by ("" for none).
+  std::string design = {};
 };
 
 // Reads and checks a case file. False with one message per refused line

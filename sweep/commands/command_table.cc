@@ -13,8 +13,8 @@ namespace {
 
 // In the order the usage lists them.
 const Command* const kCommands[] = {&kRunCommand,  &kStatusCommand, &kShowCommand,   &kReportCommand,
-                                    &kListCommand, &kGridCommand,   &kTableCommand,  &kSubmitCommand,
-                                    &kCancelCommand, &kTaskCommand};
+                                    &kListCommand, &kGridCommand,   &kTableCommand,  &kSensitivityCommand,
+                                    &kSubmitCommand, &kCancelCommand, &kTaskCommand};
 
 // The columns of a command's name before its summary.
 constexpr std::size_t kSummaryColumn = 8;
@@ -72,8 +72,10 @@ void print_usage(std::FILE* out) {
   text += std::string("\n") + kCaseFiles + "\n";
   for (const Command* c : kCommands) {
     if (!c->summary) continue;
+    // A name as long as the column stands on a line of its own.
     std::string name = c->name;
-    name.resize(kSummaryColumn, ' ');
+    name = name.size() < kSummaryColumn ? name + std::string(kSummaryColumn - name.size(), ' ')
+                                        : name + "\n" + std::string(kSummaryColumn, ' ');
     text += name + indented(c->summary, kSummaryColumn) + "\n" + options_usage(*c->options);
   }
   text += std::string("\n") + kExitStatus;

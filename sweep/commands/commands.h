@@ -30,7 +30,7 @@ struct Command {
 };
 
 extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, kListCommand, kGridCommand,
-    kTableCommand, kSubmitCommand, kCancelCommand, kTaskCommand;
+    kTableCommand, kSensitivityCommand, kSubmitCommand, kCancelCommand, kTaskCommand;
 
 // What the commands share.
 

@@ -1,0 +1,70 @@
+#include <cstdio>
+
+#include "common/text_compare.h"
+#include "sweep/analysis/sensitivity_out.h"
+#include "sweep/commands/commands.h"
+
+namespace sweep {
+
+namespace {
+
+constexpr OptionRule kOptions[] = {
+    {.name = "/csv", .form = ValueForm::flag, .field = &Options::format},
+    {.name = "/json", .form = ValueForm::flag, .field = &Options::format},
+    {.value_name = "/csv /json", .help = "a row per figure, in CSV or as a JSON object a line"},
+};
+
+bool is_sensitivity_option(const std::string& word) {
+  return equal_ignoring_case(word, "/csv") || equal_ignoring_case(word, "/json");
+}
+
+constexpr OptionTable kSensitivityOptions{kOptions, is_sensitivity_option, nullptr, 0};
+
+CommandEnd sensitivity_command(const std::vector<std::string>& words) {
+  Options options;
+  CaseFile file;
+  std::string err;
+  if (!parse_case_command(words, kSensitivityOptions, options, &err) ||
+      !read_case_file(options.words[0], file, &err))
+    return refused(err);
+  std::vector<std::string> names;
+  for (const ValueLine& v : file.values) names.push_back(v.name);
+  std::vector<std::size_t> chosen;
+  for (std::size_t w = 1; w < options.words.size(); ++w) {
+    std::size_t at = 0;
+    while (at < names.size() && names[at] != options.words[w]) ++at;
+    if (at == names.size()) return refused("Error: the case file has no value line of " + options.words[w]);
+    chosen.push_back(at);
+  }
+  if (options.words.size() == 1)
+    for (std::size_t v = 0; v < names.size(); ++v) chosen.push_back(v);
+  ViewSettings settings = view_settings(file);
+  settings.values = true;
+  std::vector<CaseView> views;
+  StudyTable table;
+  if (!read_case_views(file, settings, views, &err) ||
+      !study_table(file.design, names, views.size(), [&](std::size_t i) -> const CaseView& { return views[i]; },
+                   table, &err))
+    return refused(err.starts_with("Error") ? err : "Error: " + file.path + ": " + err);
+  views = {};
+  const std::string& format = options.format.text;
+  const std::string out = sensitivity_text(file.path, analyse(table, chosen),
+                                           format == "/csv"    ? SensitivityFormat::csv
+                                           : format == "/json" ? SensitivityFormat::json
+                                                               : SensitivityFormat::text);
+  std::fputs(out.c_str(), stdout);
+  return finished(kExitAllDone);
+}
+
+}  // namespace
+
+const Command kSensitivityCommand{
+    "sensitivity", sensitivity_command, "CASEFILE [VALUE...] [/csv] [/json]",
+    "which inputs matter: for each value (all, or those named) and for the\n"
+    "outcome, the rank correlations of every input, the elementary effects of\n"
+    "a morris design and the Sobol indices of a saltelli one, with intervals;\n"
+    "the cases not done by outcome, the inputs that drive failure and the\n"
+    "range where cases fail",
+    &kSensitivityOptions};
+
+}  // namespace sweep
