@@ -3,9 +3,15 @@
 # beside the code follows the rule of its folder and may also use the test
 # harness. Fails as well when a source above platform reads the system's
 # reason for a failure itself (errno, strerror, perror): platform's
-# last_error and error_text give it. Run as:
+# last_error and error_text give it. Within the sweep, each folder is a
+# room over the core (the files of sweep/ itself): the core includes no
+# room, a room no other room but those sweep_uses lets it, and commands
+# may include them all. Run as:
 # cmake -DSOURCE_DIR=<tree> -P check_layers.cmake
+cmake_policy(SET CMP0057 NEW)
 set(layers platform common install timer xeq sweep)
+# room:room it may include, for rooms that share what one of them holds.
+set(sweep_uses "page:analysis")
 set(faults "")
 foreach(layer ${layers})
   list(FIND layers ${layer} rank)
@@ -18,9 +24,18 @@ foreach(layer ${layers})
       if(folder STREQUAL "tests" AND source MATCHES "_test\\.cc$" AND line MATCHES "\"tests/harness/")
         continue()
       endif()
+      file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
       if(used EQUAL -1 OR used GREATER rank)
-        file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
         string(APPEND faults "${name}: ${line}\n")
+      elseif(folder STREQUAL "sweep" AND line MATCHES "^#include \"sweep/([a-z_]+)/")
+        set(room_used ${CMAKE_MATCH_1})
+        set(room "")
+        if(name MATCHES "^sweep/([a-z_]+)/")
+          set(room ${CMAKE_MATCH_1})
+        endif()
+        if(NOT room STREQUAL "commands" AND NOT room STREQUAL room_used AND NOT "${room}:${room_used}" IN_LIST sweep_uses)
+          string(APPEND faults "${name}: ${line}\n")
+        endif()
       endif()
     endforeach()
   endforeach()
