@@ -11,6 +11,9 @@
 #              100 000 cases, and its size
 #   table      ksweep table on them, a value read from each run's report:
 #              its time and peak memory
+#   sample     ksweep sample of 1 000 000 cases (sobol, six ranges of every
+#              kind): its time and peak memory, writing the inputs and again
+#              over them unchanged
 # "bench/sweep.sh --quick" runs tiny sizes once (the CI check).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -99,4 +102,18 @@ for n in "$many" "$huge"; do
   cd "$work"
   rm -rf "$work/large$n"
 done
-echo "(targets for 1 000 000 cases: run and status under 256 MiB, status under 2 s; at most one file per case and a few thousand entries in a folder)"
+echo "== ksweep sample of $huge cases (sobol, six ranges)"
+mkdir -p "$work/sample"
+cd "$work/sample"
+printf 'x1={x1}\nx2={x2}\nx3={x3}\nx4={x4}\nx5={x5}\nx6={x6}\n' > t.inp
+set -- sample t.inp x1=0:1 x2=-3.14159:3.14159 x3=1:100/log x4=1:10/int x5=water,oil,steam x6=0:1e-3 \
+  /design=sobol "/n=$huge" /out=study.txt
+for pass in new unchanged; do
+  /usr/bin/time -f '%e %M' -o time.txt "$ksweep" "$@" || { echo "bench: ksweep sample failed" >&2; exit 1; }
+  read -r seconds kib < time.txt
+  printf 'ksweep sample  %8.2f s   peak %4d MiB   (inputs %s)\n' "$seconds" $((kib / 1024)) "$pass"
+done
+[ "$(grep -c '^korva ' study.txt)" = "$huge" ] || { echo "bench: ksweep sample wrote too few cases" >&2; exit 1; }
+cd "$work"
+rm -rf "$work/sample"
+echo "(targets for 1 000 000 cases: run, status and sample under 256 MiB, status under 2 s, sample a few seconds; at most one file per case and a few thousand entries in a folder)"

@@ -15,6 +15,8 @@ demo,posix,asan,windows,fuzz,bench cmake                       command -v cmake
 demo,posix,asan,windows,fuzz,bench ninja-build                 command -v ninja
 demo,posix,bench                   g++                         command -v g++
 demo,posix,asan                    libgtest-dev                test -f /usr/include/gtest/gtest.h
+demo,posix,asan,windows,fuzz,bench libboost-dev                test -f /usr/include/boost/random/sobol.hpp
+posix,windows                      python3-scipy               test -f /usr/lib/python3/dist-packages/scipy/stats/_qmc.py
 windows                            googletest                  test -d /usr/src/googletest
 windows                            g++-mingw-w64-x86-64-posix  command -v x86_64-w64-mingw32-g++-posix
 windows                            wine64                      command -v wine
@@ -30,7 +32,6 @@ posix,bench                        slurmd                      test -x /usr/sbin
 posix,bench                        slurm-client                command -v sbatch
 posix,bench                        munge                       test -x /usr/sbin/munged
 posix,windows                      chromium                    command -v chromium
-posix                              python3-scipy               /usr/bin/python3 -c "import scipy.stats"
 '
 
 missing=$(printf '%s\n' "$checks" | while read -r stages package check; do

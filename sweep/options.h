@@ -30,6 +30,7 @@ struct Options {
   OptionValue jobs, timeout, grace, all, retries, retry_wait, retry_on, halt, report, refresh;
   OptionValue failed, tsv, casefile, out, format, into, runid;
   OptionValue tasks, limit, wait, korva, claim;
+  OptionValue design, n, seed, levels, digits;
 };
 
 enum class ValueForm {

@@ -13,8 +13,8 @@ namespace {
 
 // In the order the usage lists them.
 const Command* const kCommands[] = {&kRunCommand,  &kStatusCommand, &kShowCommand,   &kReportCommand,
-                                    &kListCommand, &kGridCommand,   &kTableCommand,  &kSensitivityCommand,
-                                    &kSubmitCommand, &kCancelCommand, &kTaskCommand};
+                                    &kListCommand, &kGridCommand,   &kSampleCommand, &kTableCommand,
+                                    &kSensitivityCommand, &kSubmitCommand, &kCancelCommand, &kTaskCommand};
 
 // The columns of a command's name before its summary.
 constexpr std::size_t kSummaryColumn = 8;

@@ -29,7 +29,7 @@ struct Command {
   const OptionTable* options;
 };
 
-extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, kListCommand, kGridCommand,
+extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, kListCommand, kGridCommand, kSampleCommand,
     kTableCommand, kSensitivityCommand, kSubmitCommand, kCancelCommand, kTaskCommand;
 
 // What the commands share.

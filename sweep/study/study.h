@@ -48,6 +48,9 @@ struct Study {
   std::string template_path;   // absolute
   std::string out_path;        // of /out, absolute; empty for standard output
   std::size_t count = 0;       // cases
+  // A comment line before the first case, after the value lines: what
+  // made the cases (sample's design). Empty for none.
+  std::string design_line;
   // The values of case k (0 <= k < count), made when asked: a study of a
   // million cases is not held as a million maps.
   std::function<StudyCase(std::size_t)> case_of;

@@ -78,6 +78,7 @@ bool value_lines_of(const std::string& path, std::vector<std::string>& lines) {
 void write_study_cases(CaseFileOut& out, const Study& study, const Places& places, const std::vector<std::string>& values,
                       const std::vector<std::string>& korva_words) {
   write_value_lines(out, values);
+  if (!study.design_line.empty()) write_value_lines(out, {study.design_line});
   for (std::size_t k = 0; k < study.count; ++k) {
     std::vector<std::string> line{input_word(places.runids[k] + study.extension)};
     line.insert(line.end(), korva_words.begin(), korva_words.end());

@@ -40,9 +40,18 @@
 //                    append a line to <runid>.rep: TEXT, a blank and the
 //                    product of the numbers A, B... (as %.10g), so that a
 //                    report holds a result derived from the input
+//   ishigami TEXT X1 X2 X3
+//                    append a line to <runid>.rep: TEXT, a blank and
+//                    sin X1 + 7 sin^2 X2 + 0.1 X3^4 sin X1 (as %.17g), a
+//                    function whose sensitivity indices are known
+//   above LIMIT X DIRECTIVE ...
+//                    the directive only when the number X is above LIMIT:
+//                    a region where the engine fails (above 2 {x1} cod
+//                    KORCOD=8\nKORRTYP=2\n, a run that did not converge)
 // TEXT and NAME take the escapes \n \t \\ \0 \xHH. Files are written in
 // binary; the console streams are the C runtime's (text mode on Windows).
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -374,6 +383,12 @@ int run_engine(int argc, char** argv) {
       split_word(rest, bound, rest);
       if (counted > std::atoi(bound.c_str())) continue;
       split_word(rest, directive, rest);
+    } else if (directive == "above") {
+      std::string limit, x;
+      split_word(rest, limit, rest);
+      split_word(rest, x, rest);
+      if (!(std::strtod(x.c_str(), nullptr) > std::strtod(limit.c_str(), nullptr))) continue;
+      split_word(rest, directive, rest);
     }
     if (directive == "cod" || directive == "rep" || directive == "rp1" || directive == "rp2" ||
         directive == "ia1") {
@@ -427,6 +442,17 @@ int run_engine(int argc, char** argv) {
       }
       char line[64];
       std::snprintf(line, sizeof line, " %.10g\n", product);
+      write_file(runid + ".rep", unescape(text) + line, "ab");
+    } else if (directive == "ishigami") {
+      std::string text, x1, x2, x3;
+      split_word(rest, text, rest);
+      split_word(rest, x1, rest);
+      split_word(rest, x2, x3);
+      const double a = std::strtod(x1.c_str(), nullptr), b = std::strtod(x2.c_str(), nullptr),
+                   c = std::strtod(x3.c_str(), nullptr);
+      const double f = std::sin(a) + 7 * std::sin(b) * std::sin(b) + 0.1 * std::pow(c, 4) * std::sin(a);
+      char line[64];
+      std::snprintf(line, sizeof line, " %.17g\n", f);
       write_file(runid + ".rep", unescape(text) + line, "ab");
     } else if (directive == "demo") {
       write_demo(runid, def_lines, input_path, input_lines);

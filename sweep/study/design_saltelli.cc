@@ -1,0 +1,54 @@
+// The cases that first-order and total Sobol indices need: for each block,
+// a point A and a point B (the two halves of one point of a Sobol sequence
+// in twice the dimensions, as the reference estimators take them), and for
+// each range i the point A with coordinate i from B. A block is k + 2
+// cases, marked B:A, B:B and B:AB1 ... B:ABk (B the block from 1).
+#include <memory>
+#include <vector>
+
+#include "sweep/study/sample_designs.h"
+
+namespace sweep {
+
+bool saltelli_design(const DesignSize& size, Design& design, std::string* err) {
+  const std::size_t d = size.names.size();
+  if (2 * d > sobol_most_dimensions()) {
+    *err = "saltelli takes at most " + std::to_string(sobol_most_dimensions() / 2) + " ranges";
+    return false;
+  }
+  if (!count_cases("saltelli", size.n, d + 2, size.most, design.count, err)) return false;
+  const auto points = sobol_points(2 * d);
+  // The cases of a block are written one after another: its base point is
+  // kept between them.
+  struct Base {
+    std::size_t block = std::size_t(-1);
+    std::vector<double> ab;
+  };
+  const auto base = std::make_shared<Base>();
+  base->ab.resize(2 * d);
+  design.point = [points, base, d](std::size_t k, DesignPoint& p) {
+    const std::size_t block = k / (d + 2), which = k % (d + 2);
+    if (base->block != block) {
+      points(block, base->ab.data());
+      base->block = block;
+    }
+    const double* a = base->ab.data();
+    const double* b = a + d;
+    const std::string number = std::to_string(block + 1);
+    if (which == 1) {
+      p.u.assign(b, b + d);
+      p.mark = number + ":B";
+      return;
+    }
+    p.u.assign(a, a + d);
+    if (which == 0) {
+      p.mark = number + ":A";
+      return;
+    }
+    p.u[which - 2] = b[which - 2];
+    p.mark = number + ":AB" + std::to_string(which - 1);
+  };
+  return true;
+}
+
+}  // namespace sweep
