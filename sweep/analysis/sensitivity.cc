@@ -79,8 +79,10 @@ bool study_table(const std::string& design, const std::vector<std::string>& valu
         if (at == seen.end()) seen.push_back(*p);
       }
     }
-    for (std::size_t j = 0; j < values.size() && j < v.values.size(); ++j) number_of(v.values[j], table.y[j][i]);
     table.state[i] = shown_state(v.record);
+    // A run that failed may have left a report, but what it holds is no answer.
+    if (case_count(table.state[i]) == CaseCount::done)
+      for (std::size_t j = 0; j < values.size() && j < v.values.size(); ++j) number_of(v.values[j], table.y[j][i]);
     if (const std::string* mark = parameter_value(v.c->params, "_design"))
       parse_mark(table.design.name, *mark, table.marks[i]);
   }

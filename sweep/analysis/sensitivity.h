@@ -40,7 +40,7 @@ struct StudyTable {
   std::vector<int> range_of;              // per input: its range in design.ranges, or -1
   std::vector<std::vector<double>> x;     // [input][case]; NaN where a case has none
   std::vector<std::string> values;        // the value lines' names
-  std::vector<std::vector<double>> y;     // [value][case]; NaN where a case has none
+  std::vector<std::vector<double>> y;     // [value][case]; NaN where a case has none or is not done
   std::vector<int> state;                 // [case] shown_state
   std::vector<Mark> marks;                // [case]
 };

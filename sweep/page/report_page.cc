@@ -648,7 +648,8 @@ std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) 
   if (!parameters.empty() && !values.empty()) {
     html += "<h2>Values against parameters</h2><div id=\"values\">";
     for (std::size_t v = 0; v < values.size(); ++v)
-      for (const std::string& p : parameters) html += value_plot(rows, p, v, values[v]);
+      for (const std::string& p : parameters)
+        if (p[0] != '_') html += value_plot(rows, p, v, values[v]);  // a design's mark is no input
     html += "</div>\n";
   }
   if (!study.design.empty()) html += sampled_study_html(study, rows);

@@ -130,7 +130,7 @@ std::string failure_map_html(const StudyTable& t, const Sensitivity& s) {
   const std::size_t p = s.drivers[0], q = s.drivers[1];
   const Section& outcome = s.sections.back();
   const Figure *kp = figure_of(outcome, s.inputs[p], "ks"), *kq = figure_of(outcome, s.inputs[q], "ks");
-  const Figure *rp = figure_of(outcome, s.inputs[p], "failure_share"), *rq = figure_of(outcome, s.inputs[q], "failure_share");
+  const Figure* rp = figure_of(outcome, s.inputs[p], "failure_share");
   const Extent ex = extent_of(t.x[p]), ey = extent_of(t.x[q]);
   constexpr double kW = 520, kH = 400, kL = 60, kB = 40, kT = 10, kR = 20;
   const auto px = [&](double v) { return kL + (v - ex.low) / (ex.high - ex.low) * (kW - kL - kR); };
@@ -138,10 +138,12 @@ std::string failure_map_html(const StudyTable& t, const Sensitivity& s) {
   std::string svg = "<svg id=\"failure-map\" viewBox=\"0 0 " + num(kW, "%.0f") + " " + num(kH, "%.0f") +
                     "\" style=\"max-width:560px\" role=\"img\" aria-label=\"" +
                     html_text("the cases over " + s.inputs[p] + " and " + s.inputs[q] + ", by outcome") + "\">";
-  if (rp && rq)
-    svg += "<rect class=\"region\" x=\"" + num(px(rp->estimate.low)) + "\" y=\"" + num(py(rq->estimate.high)) +
-           "\" width=\"" + num(std::max(px(rp->estimate.high) - px(rp->estimate.low), 1.0)) + "\" height=\"" +
-           num(std::max(py(rq->estimate.low) - py(rq->estimate.high), 1.0)) + "\"><title>where failures gather</title></rect>";
+  // The band of the input that drives failure most: another input's range
+  // of failures is as likely noise.
+  if (rp)
+    svg += "<rect class=\"region\" x=\"" + num(px(rp->estimate.low)) + "\" y=\"" + num(kT) + "\" width=\"" +
+           num(std::max(px(rp->estimate.high) - px(rp->estimate.low), 1.0)) + "\" height=\"" + num(kH - kB - kT) +
+           "\"><title>where failures gather</title></rect>";
   std::size_t shown = 0;
   for (const std::size_t i : drawn_cases(t.state.size())) {
     if (!std::isfinite(t.x[p][i]) || !std::isfinite(t.x[q][i]) || case_count(t.state[i]) == CaseCount::waiting) continue;
