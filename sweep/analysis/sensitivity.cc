@@ -179,16 +179,21 @@ struct Analysis {
     }
   }
 
+  // One warning for the measures that used as few of as many: "f: S1, ST
+  // used 800 of 1024 blocks; ...".
   void warn_doubtful(Section& s) const {
-    std::vector<std::string> said;
+    std::vector<std::pair<std::string, std::string>> said;  // the count, the measures
     for (const Figure& f : s.figures) {
       if (!f.doubtful) continue;
-      const std::string text = s.of + ": " + f.measure + " used " + std::to_string(f.used) + " of " +
-                               std::to_string(f.given) + " " + f.unit +
-                               "; where cases failed can bias it: do not trust it";
-      if (std::find(said.begin(), said.end(), text) == said.end()) said.push_back(text);
+      const std::string count = std::to_string(f.used) + " of " + std::to_string(f.given) + " " + f.unit;
+      auto at = std::find_if(said.begin(), said.end(), [&](const auto& w) { return w.first == count; });
+      if (at == said.end()) at = said.insert(said.end(), {count, ""});
+      if (at->second.find(f.measure) == std::string::npos)
+        at->second += (at->second.empty() ? "" : ", ") + f.measure;
     }
-    s.warnings.insert(s.warnings.end(), said.begin(), said.end());
+    for (const auto& [count, measures] : said)
+      s.warnings.push_back(s.of + ": " + measures + " used " + count +
+                           "; the cases not done can bias them: do not trust them");
   }
 };
 
@@ -231,6 +236,7 @@ Sensitivity analyse(const StudyTable& t, const std::vector<std::size_t>& values)
   if (t.design.name == "saltelli") a.saltelli(s, ended);
   std::vector<double> ks(t.inputs.size(), 0);
   std::size_t ran = 0, failures = 0;
+  bool filtered = false;
   for (std::size_t k = 0; k < t.inputs.size(); ++k) {
     std::vector<double> done, failed;
     for (const std::size_t i : a.sample) {
@@ -240,14 +246,16 @@ Sensitivity analyse(const StudyTable& t, const std::vector<std::size_t>& values)
     }
     ran = done.size() + failed.size(), failures = failed.size();
     FailureRegion region;
-    if (!failure_region(done, failed, region)) continue;
+    // Both kinds are needed for how far apart they lie.
+    if (done.empty() || !failure_region(done, failed, region)) continue;
+    filtered = true;
     ks[k] = ks_distance(done, failed);
     a.add(s, t.inputs[k], "ks", Estimate{ks[k]}, ran, a.sample.size());
     a.add(s, t.inputs[k], "failure_share", Estimate{region.failed_share, region.low, region.high}, failed.size(),
           failed.size());
     a.add(s, t.inputs[k], "done_share", Estimate{region.done_share, region.low, region.high}, done.size(), done.size());
   }
-  if (failures) {
+  if (filtered) {
     out.drivers.resize(t.inputs.size());
     std::iota(out.drivers.begin(), out.drivers.end(), std::size_t(0));
     std::stable_sort(out.drivers.begin(), out.drivers.end(), [&](std::size_t p, std::size_t q) { return ks[p] > ks[q]; });

@@ -49,9 +49,10 @@ std::string cell_text(const Section& s, const Figure& f) {
   return text + (f.doubtful ? " !" : "");
 }
 
-// "used: spearman, prcc 4200 of 5120 cases; S1, ST 800 of 1024 blocks".
+// "used: spearman, prcc 4200 of 5120 cases; S1, ST 800 of 1024 blocks":
+// the measures in their columns' order, those of one count together.
 std::string used_text(const Section& s) {
-  std::string text, last;
+  std::vector<std::pair<std::string, std::string>> groups;  // the count, the measures' headings
   for (const Column& c : kColumns) {
     if (std::string(c.measure) == "failure_share") continue;
     std::size_t least = 0, most = 0, given = 0;
@@ -63,16 +64,16 @@ std::string used_text(const Section& s) {
       given = std::max(given, f.given), unit = f.unit, any = true;
     }
     if (!any) continue;
-    const std::string count = (least == most ? std::to_string(most) : std::to_string(least) + " to " + std::to_string(most)) +
-                              " of " + std::to_string(given) + " " + unit;
-    if (count == last) {
-      text += std::string(", ") + c.heading;
-    } else {
-      text += (text.empty() ? "" : " " + count + "; ") + c.heading;
-      last = count;
-    }
+    const std::string count = (least == most ? "" : std::to_string(least) + " to ") + std::to_string(most) + " of " +
+                              std::to_string(given) + " " + unit;
+    if (!groups.empty() && groups.back().first == count)
+      groups.back().second += std::string(", ") + c.heading;
+    else
+      groups.emplace_back(count, c.heading);
   }
-  return text.empty() ? "" : "  used: " + text + " " + last + "\n";
+  std::string text;
+  for (const auto& [count, headings] : groups) text += (text.empty() ? "" : "; ") + headings + " " + count;
+  return text.empty() ? "" : "  used: " + text + "\n";
 }
 
 std::string section_text(const Sensitivity& sens, const Section& s) {

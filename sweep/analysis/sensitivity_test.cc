@@ -126,8 +126,9 @@ TEST(Sensitivity, SaltelliWithAFailureRegion) {
   EXPECT_EQ(s1.used, whole);
   EXPECT_EQ(s1.given, 2048u);
   EXPECT_TRUE(s1.doubtful);
-  ASSERT_FALSE(s.sections[0].warnings.empty());
-  EXPECT_NE(s.sections[0].warnings[0].find("S1 used " + std::to_string(whole) + " of 2048 blocks"), std::string::npos);
+  std::string warnings;
+  for (const std::string& w : s.sections[0].warnings) warnings += w + "\n";
+  EXPECT_NE(warnings.find("f: S1, ST used " + std::to_string(whole) + " of 2048 blocks; "), std::string::npos) << warnings;
 
   ASSERT_FALSE(s.drivers.empty());
   EXPECT_EQ(s.inputs[s.drivers[0]], "x1");
@@ -150,7 +151,7 @@ TEST(Sensitivity, SaltelliWithAFailureRegion) {
 
   const std::string text = sensitivity_text("study.txt", s, SensitivityFormat::text);
   EXPECT_NE(text.find(std::to_string(failed) + " failed"), std::string::npos) << text;
-  EXPECT_NE(text.find("Warning: f: S1 used"), std::string::npos) << text;
+  EXPECT_NE(text.find("Warning: f: S1, ST used"), std::string::npos) << text;
 }
 
 // Inputs of a list range are ordered by the list; a parameter of no range

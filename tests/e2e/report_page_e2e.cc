@@ -504,7 +504,7 @@ TEST_F(ReportPage, SampledStudy) {
   // f: S1 and ST of each input; the outcome: those and its KS distance.
   expect.count(3 * 2 + 3 * 3, "<g class=\"bar\" ");
   expect.has("<g class=\"bar\" data-of=\"outcome\" data-input=\"x1\" data-measure=\"ks\">");
-  expect.has("<p class=\"warn\">f: S1 used ");
+  expect.has("<p class=\"warn\">f: S1, ST used ");
   expect.has(std::to_string(failed) + " failed");
   expect.count(cases, "<circle class=\"case ");
   expect.count(failed, "<circle class=\"case o-failed\"");

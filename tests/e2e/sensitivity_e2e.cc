@@ -93,7 +93,8 @@ TEST_F(Sensitivity, IshigamiIndicesWithinTheirIntervals) {
   // The table says the same figures, and no warning.
   const harness::ProcessResult text = ksweep({"sensitivity", "study.txt"});
   ASSERT_EQ(text.status, 0) << text.err;
-  EXPECT_TRUE(text.out.starts_with("study.txt: 5120 cases of a saltelli design, 3 inputs: 5120 done\n")) << text.out;
+  EXPECT_TRUE(text.out.starts_with(harness::text_mode("study.txt: 5120 cases of a saltelli design, 3 inputs: 5120 done\n")))
+      << text.out;
   EXPECT_EQ(text.out.find("Warning"), std::string::npos) << text.out;
   char s1[16];
   std::snprintf(s1, sizeof s1, "%.3f [", at(figures, "f x2 S1", "estimate"));
@@ -142,10 +143,11 @@ TEST_F(Sensitivity, FailureRegion) {
 
   const harness::ProcessResult text = ksweep({"sensitivity", "study.txt", "f"});
   ASSERT_EQ(text.status, 0) << text.err;
-  EXPECT_NE(text.out.find(": " + std::to_string(640 - failed) + " done, " + std::to_string(failed) + " failed\n"),
+  EXPECT_NE(text.out.find(harness::text_mode(": " + std::to_string(640 - failed) + " done, " + std::to_string(failed) +
+                                             " failed\n")),
             std::string::npos)
       << text.out;
-  EXPECT_NE(text.out.find("Warning: f: S1 used "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Warning: f: S1, ST used "), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("(100% of failures, 0% of done)"), std::string::npos) << text.out;
   // JSON: a figure a line, the same as the CSV's.
   const harness::ProcessResult json = ksweep({"sensitivity", "study.txt", "/json"});
@@ -176,7 +178,7 @@ TEST_F(Sensitivity, Refusals) {
   // them.
   const harness::ProcessResult r = ksweep({"sensitivity", "one.txt"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out.starts_with("one.txt: 1 cases, 1 inputs: 0 done, 1 not run\n")) << r.out;
+  EXPECT_TRUE(r.out.starts_with(harness::text_mode("one.txt: 1 cases, 1 inputs: 0 done, 1 not run\n"))) << r.out;
 }
 
 }  // namespace
