@@ -33,12 +33,12 @@ bool number_of(const std::string& text, double& value) {
 }  // namespace
 
 bool study_table(const std::string& design, const std::vector<std::string>& values, std::size_t count,
-                 const ViewAt& view, StudyTable& table, std::string* err) {
+                 const CaseAt& case_at, StudyTable& table, std::string* err) {
   table = StudyTable{};
   if (!design.empty() && !parse_design(design, table.design, err)) return false;
   for (const Range& r : table.design.ranges) table.inputs.push_back(r.name);
   for (std::size_t i = 0; i < count; ++i)
-    for (const Parameter& p : view(i).c->params)
+    for (const Parameter& p : case_at(i).params)
       if (p.name[0] != '_' && std::find(table.inputs.begin(), table.inputs.end(), p.name) == table.inputs.end())
         table.inputs.push_back(p.name);
   for (const std::string& name : table.inputs) {
@@ -50,7 +50,7 @@ bool study_table(const std::string& design, const std::vector<std::string>& valu
   table.values = values;
   table.x.assign(table.inputs.size(), std::vector<double>(count, kNone));
   table.y.assign(values.size(), std::vector<double>(count, kNone));
-  table.state.resize(count);
+  table.state.assign(count, shown_state(Outcome::not_run));
   table.marks.resize(count);
   // A parameter of no design range that is not a number everywhere is
   // ordered by its distinct values as they first appear.
@@ -58,14 +58,14 @@ bool study_table(const std::string& design, const std::vector<std::string>& valu
   std::vector<bool> numeric(table.inputs.size(), true);
   for (std::size_t i = 0; i < count; ++i)
     for (std::size_t k = 0; k < table.inputs.size(); ++k) {
-      const std::string* p = parameter_value(view(i).c->params, table.inputs[k]);
+      const std::string* p = parameter_value(case_at(i).params, table.inputs[k]);
       double x;
       if (table.range_of[k] < 0 && p && !number_of(*p, x)) numeric[k] = false;
     }
   for (std::size_t i = 0; i < count; ++i) {
-    const CaseView& v = view(i);
+    const Case& c = case_at(i);
     for (std::size_t k = 0; k < table.inputs.size(); ++k) {
-      const std::string* p = parameter_value(v.c->params, table.inputs[k]);
+      const std::string* p = parameter_value(c.params, table.inputs[k]);
       if (!p) continue;
       double x;
       if (table.range_of[k] >= 0 || numeric[k]) {
@@ -79,14 +79,18 @@ bool study_table(const std::string& design, const std::vector<std::string>& valu
         if (at == seen.end()) seen.push_back(*p);
       }
     }
-    table.state[i] = shown_state(v.record);
-    // A run that failed may have left a report, but what it holds is no answer.
-    if (case_count(table.state[i]) == CaseCount::done)
-      for (std::size_t j = 0; j < values.size() && j < v.values.size(); ++j) number_of(v.values[j], table.y[j][i]);
-    if (const std::string* mark = parameter_value(v.c->params, "_design"))
+    if (const std::string* mark = parameter_value(c.params, "_design"))
       parse_mark(table.design.name, *mark, table.marks[i]);
   }
   return true;
+}
+
+void add_case_view(StudyTable& table, std::size_t i, const CaseView& view) {
+  table.state[i] = shown_state(view.record);
+  // A run that failed may have left a report, but what it holds is no answer.
+  if (case_count(table.state[i]) != CaseCount::done) return;
+  for (std::size_t j = 0; j < table.values.size() && j < view.values.size(); ++j)
+    number_of(view.values[j], table.y[j][i]);
 }
 
 namespace {

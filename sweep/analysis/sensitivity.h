@@ -49,13 +49,16 @@ struct StudyTable {
 enum class CaseCount { done, failed, waiting };
 CaseCount case_count(int shown_state);
 
-// The table of count cases, view(i) giving case i's view with its values
-// (of the file's value lines, named values); design is the case file's
-// design line text ("" for none). False with the message when the design
+// The table of count cases, case_at(i) giving case i of the case file,
+// with values named values (the file's value lines) and design the case
+// file's design line text ("" for none); every case not run until
+// add_case_view gives its view. False with the message when the design
 // line cannot be read.
-using ViewAt = std::function<const CaseView&(std::size_t)>;
+using CaseAt = std::function<const Case&(std::size_t)>;
 bool study_table(const std::string& design, const std::vector<std::string>& values, std::size_t count,
-                 const ViewAt& view, StudyTable& table, std::string* err);
+                 const CaseAt& case_at, StudyTable& table, std::string* err);
+// The state and the values of case i from its view (with its values read).
+void add_case_view(StudyTable& table, std::size_t i, const CaseView& view);
 
 // One figure: of a value (or "outcome"), of an input, by a measure
 // (spearman, prcc, mu_star, mu, sigma, S1, ST, ks, failure_share,

@@ -65,9 +65,10 @@ Study saltelli_study(std::size_t blocks, double fail_above, std::size_t waiting 
 
 Sensitivity analysed(const Study& s, StudyTable& table) {
   std::string err;
-  EXPECT_TRUE(study_table(s.design, {"f"}, s.views.size(), [&](std::size_t i) -> const CaseView& { return s.views[i]; },
+  EXPECT_TRUE(study_table(s.design, {"f"}, s.cases.size(), [&](std::size_t i) -> const Case& { return s.cases[i]; },
                           table, &err))
       << err;
+  for (std::size_t i = 0; i < s.views.size(); ++i) add_case_view(table, i, s.views[i]);
   return analyse(table, {0});
 }
 
@@ -158,22 +159,18 @@ TEST(Sensitivity, SaltelliWithAFailureRegion) {
 // that is not a number by its values as they first appear.
 TEST(Sensitivity, InputsThatAreNoNumbers) {
   std::vector<Case> cases(4);
-  std::vector<CaseView> views(4);
   const char* fluid[] = {"water", "oil", "air", "oil"};
   const char* feed[] = {"crude", "light", "crude", "heavy"};
-  for (int i = 0; i < 4; ++i) {
-    cases[i].params = {{"fluid", fluid[i]}, {"feed", feed[i]}};
-    views[i].c = &cases[i];
-  }
+  for (int i = 0; i < 4; ++i) cases[i].params = {{"fluid", fluid[i]}, {"feed", feed[i]}};
   StudyTable table;
   std::string err;
   ASSERT_TRUE(study_table("random n=4 seed=1 fluid=air,oil,water", {}, 4,
-                          [&](std::size_t i) -> const CaseView& { return views[i]; }, table, &err))
+                          [&](std::size_t i) -> const Case& { return cases[i]; }, table, &err))
       << err;
   EXPECT_EQ(table.inputs, (std::vector<std::string>{"fluid", "feed"}));
   EXPECT_EQ(table.x[0], (std::vector<double>{2, 1, 0, 1}));
   EXPECT_EQ(table.x[1], (std::vector<double>{0, 1, 0, 2}));
-  EXPECT_FALSE(study_table("random n=4 fluid=3:1", {}, 4, [&](std::size_t i) -> const CaseView& { return views[i]; },
+  EXPECT_FALSE(study_table("random n=4 fluid=3:1", {}, 4, [&](std::size_t i) -> const Case& { return cases[i]; },
                            table, &err));
 }
 

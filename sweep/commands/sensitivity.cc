@@ -38,15 +38,17 @@ CommandEnd sensitivity_command(const std::vector<std::string>& words) {
   }
   if (options.words.size() == 1)
     for (std::size_t v = 0; v < names.size(); ++v) chosen.push_back(v);
+  // The views a block at a time: a large study is never held whole twice.
   ViewSettings settings = view_settings(file);
   settings.values = true;
-  std::vector<CaseView> views;
   StudyTable table;
-  if (!read_case_views(file, settings, views, &err) ||
-      !study_table(file.design, names, views.size(), [&](std::size_t i) -> const CaseView& { return views[i]; },
+  if (!study_table(file.design, names, file.cases.size(), [&](std::size_t i) -> const Case& { return file.cases[i]; },
                    table, &err))
-    return refused(err.starts_with("Error") ? err : "Error: " + file.path + ": " + err);
-  views = {};
+    return refused("Error: " + file.path + ": " + err);
+  if (!for_each_case(file, settings, [&](std::span<CaseView> views) {
+        for (const CaseView& v : views) add_case_view(table, case_index(file, v), v);
+      }, &err))
+    return refused(err);
   const std::string& format = options.format.text;
   const std::string out = sensitivity_text(file.path, analyse(table, chosen),
                                            format == "/csv"    ? SensitivityFormat::csv

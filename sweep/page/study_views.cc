@@ -265,8 +265,9 @@ std::string sampled_study_html(const PageStudy& study, const std::vector<PageRow
   StudyTable table;
   std::string err;
   if (!study_table(study.design, study.columns.values, rows.size(),
-                   [&](std::size_t i) -> const CaseView& { return rows[i].view; }, table, &err))
+                   [&](std::size_t i) -> const Case& { return *rows[i].view.c; }, table, &err))
     return "<h2>Sensitivity</h2><p class=\"warn\">" + html_text(err) + "</p>\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) add_case_view(table, i, rows[i].view);
   std::vector<std::size_t> values(table.values.size());
   for (std::size_t v = 0; v < values.size(); ++v) values[v] = v;
   const Sensitivity s = analyse(table, values);
