@@ -8,11 +8,14 @@ namespace sweep {
 
 namespace {
 
+// value is left as it was for text that is no number.
 bool to_number(const std::string& text, double& value) {
   if (text.empty()) return false;
   char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(value);
+  const double number = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(number)) return false;
+  value = number;
+  return true;
 }
 
 bool to_whole(std::string_view text, long long& value) {

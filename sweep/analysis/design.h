@@ -30,7 +30,7 @@ bool parse_design(const std::string& text, Design& design, std::string* err);
 
 // A parameter's value as a number the analysis orders by: the number
 // written, or for a list its place in the list (from 0). False when it is
-// neither.
+// neither, and number is left as it was.
 bool input_number(const Range* range, const std::string& value, double& number);
 // Where number lies in its range, from 0 at its low end to 1 at its high
 // (on the log scale of a log range; a list's places spread evenly): the

@@ -27,8 +27,13 @@ TEST(Design, RangesAndPositions) {
     EXPECT_DOUBLE_EQ(x, row.number) << row.value;
     EXPECT_NEAR(unit_position(d.ranges[row.range], x), row.position, 1e-12) << row.value;
   }
-  double x;
-  EXPECT_FALSE(input_number(&d.ranges[3], "d", x));
+  // Text that is no number leaves the number as it was (none, for a case
+  // whose report gave "1.5e+03 kW" where a value was read).
+  for (const char* text : {"d", "1.5x", "", "inf"}) {
+    double x = -7;
+    EXPECT_FALSE(input_number(text[0] == 'd' ? &d.ranges[3] : nullptr, text, x)) << text;
+    EXPECT_EQ(x, -7) << text;
+  }
   for (const char* bad : {"", "lhs T=1", "lhs T=2:1", "lhs T=0:1/log", "lhs T=1:2/cube", "lhs T=a,,b", "lhs =1:2"})
     EXPECT_FALSE(parse_design(bad, d, &err)) << bad;
 }

@@ -21,17 +21,6 @@ CaseCount case_count(int state) {
   return CaseCount::waiting;
 }
 
-namespace {
-
-bool number_of(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(value);
-}
-
-}  // namespace
-
 bool study_table(const std::string& design, const std::vector<std::string>& values, std::size_t count,
                  const CaseAt& case_at, StudyTable& table, std::string* err) {
   table = StudyTable{};
@@ -60,7 +49,7 @@ bool study_table(const std::string& design, const std::vector<std::string>& valu
     for (std::size_t k = 0; k < table.inputs.size(); ++k) {
       const std::string* p = parameter_value(case_at(i).params, table.inputs[k]);
       double x;
-      if (table.range_of[k] < 0 && p && !number_of(*p, x)) numeric[k] = false;
+      if (table.range_of[k] < 0 && p && !input_number(nullptr, *p, x)) numeric[k] = false;
     }
   for (std::size_t i = 0; i < count; ++i) {
     const Case& c = case_at(i);
@@ -90,7 +79,7 @@ void add_case_view(StudyTable& table, std::size_t i, const CaseView& view) {
   // A run that failed may have left a report, but what it holds is no answer.
   if (case_count(table.state[i]) != CaseCount::done) return;
   for (std::size_t j = 0; j < table.values.size() && j < view.values.size(); ++j)
-    number_of(view.values[j], table.y[j][i]);
+    input_number(nullptr, view.values[j], table.y[j][i]);
 }
 
 namespace {
