@@ -9,7 +9,7 @@ namespace sweep {
 std::vector<double> ranks(std::span<const double> values) {
   std::vector<std::size_t> order(values.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
   std::vector<double> rank(values.size());
   for (std::size_t i = 0; i < order.size();) {
     std::size_t j = i + 1;
@@ -88,12 +88,17 @@ bool invert(std::vector<double> m, std::size_t n, std::vector<double>& inverse) 
 
 std::vector<Estimate> partial_rank_correlations(const std::vector<std::vector<double>>& inputs,
                                                 std::span<const double> y) {
+  std::vector<std::vector<double>> ranked;
+  for (const std::vector<double>& x : inputs) ranked.push_back(ranks(x));
+  return partial_correlations(ranked, ranks(y));
+}
+
+std::vector<Estimate> partial_correlations(const std::vector<std::vector<double>>& ranked, std::span<const double> y) {
   // The partial correlations of every pair, the rest held, are those of
   // the inverse P of the correlation matrix: -P_iy / sqrt(P_ii P_yy).
-  const std::size_t k = inputs.size(), n = y.size(), size = k + 1;
-  std::vector<std::vector<double>> r;
-  for (const std::vector<double>& x : inputs) r.push_back(ranks(x));
-  r.push_back(ranks(y));
+  const std::size_t k = ranked.size(), n = y.size(), size = k + 1;
+  std::vector<std::span<const double>> r(ranked.begin(), ranked.end());
+  r.push_back(y);
   std::vector<double> c(size * size, 1);
   bool constant = false;
   for (std::size_t i = 0; i < size; ++i)

@@ -29,6 +29,9 @@ Estimate spearman(std::span<const double> x, std::span<const double> y);
 std::vector<Estimate> partial_rank_correlations(const std::vector<std::vector<double>>& inputs,
                                                 std::span<const double> y);
 
+// The same of inputs and y already ranked (ranks).
+std::vector<Estimate> partial_correlations(const std::vector<std::vector<double>>& ranked, std::span<const double> y);
+
 // The interval of a correlation r of n cases with controlled variables
 // held, by Fisher's z (standard error 1 / sqrt(n - 3 - controlled)).
 Estimate fisher_interval(double r, std::size_t n, std::size_t controlled);

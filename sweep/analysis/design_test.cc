@@ -27,8 +27,7 @@ TEST(Design, RangesAndPositions) {
     EXPECT_DOUBLE_EQ(x, row.number) << row.value;
     EXPECT_NEAR(unit_position(d.ranges[row.range], x), row.position, 1e-12) << row.value;
   }
-  // Text that is no number leaves the number as it was (none, for a case
-  // whose report gave "1.5e+03 kW" where a value was read).
+  // Text that is no number leaves the number as it was: none, for a value.
   for (const char* text : {"d", "1.5x", "", "inf"}) {
     double x = -7;
     EXPECT_FALSE(input_number(text[0] == 'd' ? &d.ranges[3] : nullptr, text, x)) << text;

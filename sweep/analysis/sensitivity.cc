@@ -112,9 +112,12 @@ struct Analysis {
       for (std::size_t k = 0; k < t.inputs.size(); ++k) x[k].push_back(t.x[k][i]);
       y.push_back(v);
     }
-    const std::vector<Estimate> prcc = partial_rank_correlations(x, y);
+    // Ranked once for both.
+    for (std::vector<double>& column : x) column = ranks(column);
+    y = ranks(y);
+    const std::vector<Estimate> prcc = partial_correlations(x, y);
     for (std::size_t k = 0; k < t.inputs.size(); ++k) {
-      add(s, t.inputs[k], "spearman", spearman(x[k], y), y.size(), sample.size());
+      add(s, t.inputs[k], "spearman", fisher_interval(pearson(x[k], y), y.size(), 0), y.size(), sample.size());
       add(s, t.inputs[k], "prcc", prcc[k], y.size(), sample.size());
     }
   }
