@@ -232,6 +232,10 @@ Sensitivity analyse(const StudyTable& t, const std::vector<std::size_t>& values)
   if (t.design.name == "saltelli") a.saltelli(s, ended);
   std::vector<double> ks(t.inputs.size(), 0);
   std::size_t ran = 0, failures = 0;
+  for (const std::size_t i : a.sample) {
+    ran += a.count(i) != CaseCount::waiting;
+    failures += a.count(i) == CaseCount::failed;
+  }
   bool filtered = false;
   for (std::size_t k = 0; k < t.inputs.size(); ++k) {
     std::vector<double> done, failed;
@@ -240,13 +244,12 @@ Sensitivity analyse(const StudyTable& t, const std::vector<std::size_t>& values)
       const CaseCount c = a.count(i);
       if (c != CaseCount::waiting) (c == CaseCount::done ? done : failed).push_back(t.x[k][i]);
     }
-    ran = done.size() + failed.size(), failures = failed.size();
     FailureRegion region;
     // Both kinds are needed for how far apart they lie.
     if (done.empty() || !failure_region(done, failed, region)) continue;
     filtered = true;
     ks[k] = ks_distance(done, failed);
-    a.add(s, t.inputs[k], "ks", Estimate{ks[k]}, ran, a.sample.size());
+    a.add(s, t.inputs[k], "ks", Estimate{ks[k]}, done.size() + failed.size(), a.sample.size());
     a.add(s, t.inputs[k], "failure_share", Estimate{region.failed_share, region.low, region.high}, failed.size(),
           failed.size());
     a.add(s, t.inputs[k], "done_share", Estimate{region.done_share, region.low, region.high}, done.size(), done.size());
