@@ -24,24 +24,33 @@ class Sensitivity : public SiteTest {
     return harness::run_program(harness::ksweep_exe(), args, site.run);
   }
   // A saltelli study of n blocks of the engine's function over [-pi, pi]^3,
-  // run; the engine fails where x1 > 2 when fails. It grows a step of 256
-  // blocks at a time, sample keeping the cases made before and run running
-  // the new ones alone, so that no one run takes long under Wine.
+  // run; the engine fails where x1 > 2 when fails. The case file grows by
+  // 128 blocks at a time, the cases before kept with their records and run
+  // running the new ones alone, so that no one run takes long under Wine;
+  // the last run writes the page.
   void run_study(int n, bool fails) {
     put("ish.inp", std::string("standin: cod KORCOD=1\\nKORRTYP=2\\n\nstandin: ishigami f= {x1} {x2} {x3}\n") +
                        (fails ? "standin: above 2 {x1} cod KORCOD=8\\nKORRTYP=2\\n\n" : ""));
     put("study.txt", "value f rep f=\n");
-    for (int blocks = std::min(n, 256), before = 0;; before = blocks, blocks = std::min(n, blocks + 256)) {
-      const harness::ProcessResult sample =
-          ksweep({"sample", "ish.inp", "x1=-3.14159:3.14159", "x2=-3.14159:3.14159", "x3=-3.14159:3.14159",
-                  "/design=saltelli", "/n=" + std::to_string(blocks), "/out=study.txt"});
-      ASSERT_EQ(sample.status, 0) << sample.err;
-      const harness::ProcessResult run = ksweep({"run", "study.txt", "/jobs=2", "/report"});
+    const harness::ProcessResult sample =
+        ksweep({"sample", "ish.inp", "x1=-3.14159:3.14159", "x2=-3.14159:3.14159", "x3=-3.14159:3.14159",
+                "/design=saltelli", "/n=" + std::to_string(n), "/out=study.txt"});
+    ASSERT_EQ(sample.status, 0) << sample.err;
+    // The value and design lines, then a param and a korva line a case.
+    const std::vector<std::string> lines = harness::lines_of(read("study.txt"));
+    ASSERT_EQ(lines.size(), 2 + 2 * 5 * std::size_t(n));
+    for (int blocks = std::min(n, 128), before = 0;; before = blocks, blocks = std::min(n, blocks + 128)) {
+      std::string text;
+      for (std::size_t i = 0; i < 2 + 2 * 5 * std::size_t(blocks); ++i) text += lines[i] + "\n";
+      put("study.txt", text);
+      std::vector<std::string> run_words{"run", "study.txt", "/jobs=2"};
+      if (blocks == n) run_words.push_back("/report");
+      const harness::ProcessResult run = ksweep(run_words);
       ASSERT_EQ(run.status, fails ? 1 : 0) << run.err;
       // Only the new cases ran: a line each as it ended.
       std::size_t ended = 0;
       for (const std::string& line : harness::lines_of(run.out)) ended += line.find(": line ") != std::string::npos;
-      EXPECT_EQ(ended, std::size_t(5 * (blocks - before)));
+      ASSERT_EQ(ended, std::size_t(5 * (blocks - before)));
       if (blocks == n) break;
     }
   }
