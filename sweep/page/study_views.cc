@@ -38,18 +38,14 @@ std::vector<std::string> bar_measures(const Sensitivity& s, const Section& secti
 
 // A panel of bars, one per input, of one measure, each with its interval.
 std::string bars_svg(const Sensitivity& s, const Section& section, const std::string& measure) {
-  double low = measure == "prcc" ? -1 : 0, high = 1;
-  for (const Figure& f : section.figures) {
-    if (f.measure != measure) continue;
-    for (const double v : {f.estimate.value, f.estimate.low, f.estimate.high})
-      if (std::isfinite(v)) low = std::min(low, v), high = std::max(high, measure == "mu_star" ? v : high);
-  }
-  if (measure == "mu_star") {
-    high = 0;
-    for (const Figure& f : section.figures)
-      if (f.measure == measure && std::isfinite(f.estimate.value)) high = std::max(high, f.estimate.value);
-    if (high <= 0) high = 1;
-  }
+  // Correlations from -1, the rest from 0; indices and distances to 1, mu*
+  // to its greatest; wider where an estimate or interval lies beyond.
+  double low = measure == "prcc" ? -1 : 0, high = measure == "mu_star" ? 0 : 1;
+  for (const Figure& f : section.figures)
+    if (f.measure == measure)
+      for (const double v : {f.estimate.value, f.estimate.low, f.estimate.high})
+        if (std::isfinite(v)) low = std::min(low, v), high = std::max(high, v);
+  if (high <= low) high = low + 1;
   constexpr double kRow = 22, kLabel = 110, kPlot = 420, kWidth = 900;
   const double height = double(s.inputs.size()) * kRow + 24;
   const auto px = [&](double v) { return kLabel + (std::clamp(v, low, high) - low) / (high - low) * kPlot; };
