@@ -17,6 +17,9 @@
 #              its size, and the time headless Chromium takes to show it
 #   table      ksweep table on them, a value read from each run's report:
 #              its time and peak memory
+#   sensitivity ksweep sensitivity of 100 000 sampled cases of 10 parameters,
+#              run by an engine that answers from its input and fails in a
+#              region: its time and peak memory
 #   sample     ksweep sample of 1 000 000 cases (sobol, six ranges of every
 #              kind): its time and peak memory, writing the inputs and again
 #              over them unchanged
@@ -219,5 +222,24 @@ done
 [ "$(grep -c '^korva ' study.txt)" = "$huge" ] || { echo "bench: ksweep sample wrote too few cases" >&2; exit 1; }
 cd "$work"
 rm -rf "$work/sample"
+echo "== ksweep sensitivity of $many cases of 10 parameters (random)"
+mkdir -p "$work/sens/top/xeq"
+cd "$work/sens"
+cc -O2 -DSUM_OF_INPUT -o top/xeq/ksmain.exe "$root/bench/noop_engine.c"
+printf 'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalabs\\Korvasim\\38.0\\ksim]\n"kortop"="%s"\n' \
+  "$work/sens/top" > registry.reg
+printf 'x%s {x%s}\n' 1 1 2 2 3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 > t.inp
+echo 'value f rep f=' > study.txt
+"$ksweep" sample t.inp x1=0:1 x2=0:1 x3=0:1 x4=0:1 x5=0:1 x6=0:1 x7=0:1 x8=0:1 x9=0:1 x10=0:1 \
+  /design=random "/n=$many" /seed=1 /into=cases /batch /out=study.txt
+KORVA_REGISTRY="$work/sens/registry.reg" "$ksweep" run study.txt "/jobs=$jobs" >/dev/null || true
+KORVA_REGISTRY="$work/sens/registry.reg" "$ksweep" status study.txt | tail -1
+/usr/bin/time -f '%e %M' -o time.txt "$ksweep" sensitivity study.txt > sensitivity.txt ||
+  { echo "bench: ksweep sensitivity failed" >&2; exit 1; }
+read -r seconds kib < time.txt
+printf 'ksweep sensitivity  %6.2f s   peak %4d MiB   (target: a few seconds, under 256 MiB)\n' "$seconds" $((kib / 1024))
+grep -A 2 '^outcome' sensitivity.txt | tail -1
+cd "$work"
+rm -rf "$work/sens"
 echo "(targets for 1 000 000 cases: every step under 256 MiB, status under 2 s, the page shown within a few seconds;"
 echo " at most about 8000 entries in a case folder, one file per case and a few thousand entries in a sweep folder)"

@@ -12,7 +12,7 @@ cmake_policy(SET CMP0057 NEW)
 set(layers platform common install timer xeq sweep)
 # room:room it may include, for rooms that share what one of them holds
 # (or room/file:room for the one file of a room that lists the others).
-set(sweep_uses slurm:cluster gridengine:cluster cluster/schedulers.cc:slurm cluster/schedulers.cc:gridengine)
+set(sweep_uses slurm:cluster gridengine:cluster cluster/schedulers.cc:slurm cluster/schedulers.cc:gridengine page:analysis)
 set(faults "")
 foreach(layer ${layers})
   list(FIND layers ${layer} rank)

@@ -10,11 +10,7 @@
 
 namespace sweep {
 
-namespace {
-
-// RFC 4180 ends its lines with CR LF; the Windows build's standard output
-// adds the CR to each line feed itself.
-const char* const kCsvLineEnd = platform::kNativeSeparator == '\\' ? "\n" : "\r\n";
+const char* csv_stream_end() { return platform::kNativeSeparator == '\\' ? "\n" : "\r\n"; }
 
 std::string csv_field(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -44,6 +40,10 @@ std::string json_string(const std::string& text) {
   }
   return out + "\"";
 }
+
+namespace {
+
+const char* const kCsvLineEnd = csv_stream_end();
 
 // A whole number (a completion code, a run type) or a value read as a
 // number: itself in JSON; null when empty.

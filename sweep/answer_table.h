@@ -41,4 +41,12 @@ std::string table_header(const TableColumns& columns, TableFormat format, const 
 std::string table_row(const TableColumns& columns, const CaseView& view, TableFormat format,
                       const char* csv_end = "\r\n");
 
+// RFC 4180 ends its lines with CR LF; the Windows build's standard output
+// adds the CR to each line feed itself: the end of a CSV line written to
+// standard output.
+const char* csv_stream_end();
+// A CSV field, quoted where RFC 4180 needs it, and a JSON string.
+std::string csv_field(const std::string& text);
+std::string json_string(const std::string& text);
+
 }  // namespace sweep

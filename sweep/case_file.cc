@@ -225,7 +225,13 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   for_each_line(text, [&](std::string_view line) {
     ++number;
     const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '#') return true;
+    if (first == std::string_view::npos) return true;
+    if (line[first] == '#') {
+      // The design a sampled study was made by, for its analysis.
+      if (file.design.empty() && file.cases.empty() && line.substr(first).starts_with("# design "))
+        file.design = std::string(line.substr(first + 9));
+      return true;
+    }
 
     // Most lines are korva lines: they are split later, many at once.
     if (equal_ignoring_case(plain_first_word(line, first), "korva")) {

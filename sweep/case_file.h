@@ -66,6 +66,9 @@ struct CaseFile {
   std::vector<Case> cases;          // in the order of the file
   std::vector<ValueLine> values = {};  // what the table reads from each run
   ChainRule chain = {};
+  // What follows "# design " on a comment line before the first case: the
+  // design and ranges a sampled study was made by ("" for none).
+  std::string design = {};
 };
 
 // The file of the cases that halved steps added: <casefile>.added, a case

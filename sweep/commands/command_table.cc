@@ -15,8 +15,8 @@ namespace {
 
 // In the order the usage lists them.
 const Command* const kCommands[] = {&kRunCommand,  &kStatusCommand, &kShowCommand,   &kReportCommand,
-                                    &kListCommand, &kGridCommand,   &kSampleCommand, &kTableCommand,  &kSubmitCommand,
-                                    &kCancelCommand, &kTaskCommand};
+                                    &kListCommand, &kGridCommand,   &kSampleCommand, &kTableCommand,
+                                    &kSensitivityCommand, &kSubmitCommand, &kCancelCommand, &kTaskCommand};
 
 // The columns of a command's name before its summary, and the width the
 // synopsis is wrapped to: 79 columns after "Usage: ".
@@ -137,8 +137,10 @@ void print_commands(std::FILE* out) {
       "       ksweep help COMMAND, or ksweep COMMAND /?: its usage, options and an example\n\n";
   for (const Command* c : kCommands) {
     if (!c->summary) continue;
+    // A name as long as the column stands on a line of its own.
     std::string name = c->name;
-    name.resize(kSummaryColumn, ' ');
+    name = name.size() < kSummaryColumn ? name + std::string(kSummaryColumn - name.size(), ' ')
+                                        : name + "\n" + std::string(kSummaryColumn, ' ');
     text += name + indented(c->summary, kSummaryColumn) + "\n";
   }
   text += std::string("\n") + kCaseFiles + "\n" + kExitStatus;

@@ -32,7 +32,7 @@ struct Command {
 };
 
 extern const Command kRunCommand, kStatusCommand, kShowCommand, kReportCommand, kListCommand, kGridCommand, kSampleCommand,
-    kTableCommand, kSubmitCommand, kCancelCommand, kTaskCommand;
+    kTableCommand, kSensitivityCommand, kSubmitCommand, kCancelCommand, kTaskCommand;
 
 // What the commands share.
 

@@ -110,6 +110,7 @@ bool write_page(const CaseFile& file, std::vector<CaseView> views, const PageSet
       row.files = run_file_links(page_folder, file, *row.view.c);
   }
   study.case_file = file.path;
+  study.design = file.design;
   study.written = platform::time_now();
   study.refresh = settings.refresh;
   study.out_link = folder_url(page_folder, sweep_abs);

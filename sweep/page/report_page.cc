@@ -8,6 +8,7 @@
 #include <map>
 
 #include "sweep/case_file.h"
+#include "sweep/page/study_views.h"
 #include "sweep/paths.h"
 #include "sweep/summary.h"
 
@@ -36,13 +37,6 @@ const char* const kColours[kShownStates] = {
     "#7f7f7f",  // lost
     "#c9b3e6",  // changed
 };
-
-// "o-no-status": the class of a shown state's colour.
-std::string outcome_class(int state) {
-  std::string name = shown_state_name(state);
-  std::replace(name.begin(), name.end(), ' ', '-');
-  return "o-" + name;
-}
 
 int state_of(const Record& r) { return shown_state(r); }
 
@@ -574,6 +568,12 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows)
 
 }  // namespace
 
+std::string outcome_class(int state) {
+  std::string name = shown_state_name(state);
+  std::replace(name.begin(), name.end(), ' ', '-');
+  return "o-" + name;
+}
+
 std::string html_text(const std::string& text) {
   std::string html;
   html.reserve(text.size());
@@ -643,7 +643,7 @@ std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) 
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
   if (study.refresh > 0) html += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(study.refresh) + "\">";
   html += "<meta name=\"viewport\" content=\"width=device-width\"><title>ksweep: " + html_text(study.case_file) +
-          "</title><style>" + kStyle + colour_rules() + "</style></head><body>\n";
+          "</title><style>" + kStyle + kStudyStyle + colour_rules() + "</style></head><body>\n";
   html += facts_html(study, rows, span) + outcomes_html(tally);
   if (std::any_of(rows.begin(), rows.end(), started)) {
     html += "<h2>Timeline</h2><div id=\"timeline\">";
@@ -658,9 +658,11 @@ std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) 
   if (!parameters.empty() && !values.empty()) {
     html += "<h2>Values against parameters</h2><div id=\"values\">";
     for (std::size_t v = 0; v < values.size(); ++v)
-      for (const std::string& p : parameters) html += value_plot(rows, p, v, values[v]);
+      for (const std::string& p : parameters)
+        if (p[0] != '_') html += value_plot(rows, p, v, values[v]);  // a design's mark is no input
     html += "</div>\n";
   }
+  if (!study.design.empty()) html += sampled_study_html(study, rows);
   html += cases_html(study, rows);
   html += "<script>" + std::string(kScript) + "</script>\n</body></html>\n";
   return html;

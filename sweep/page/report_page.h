@@ -29,6 +29,7 @@ struct PageStudy {
   std::string out_link;   // relative URL of the sweep folder from the page's, "" or ending in "/"
   std::string csv_link;   // relative URL of the CSV of the table
   TableColumns columns;   // the names of the parameters and the values
+  std::string design;     // the case file's design line of a sampled study; "" for none
 };
 
 // Studies of more cases draw the number running over time instead of a bar
@@ -41,6 +42,8 @@ constexpr std::size_t kPointsUpTo = 2000;
 // Text with &, <, >, " and ' as character references, for text and quoted
 // attribute values alike.
 std::string html_text(const std::string& text);
+// "o-no-status": the class of a shown state's colour (outcome.h).
+std::string outcome_class(int state);
 // A file or folder name as a part of a URL path: all but letters, digits,
 // "-", "_", "." and "~" percent-encoded.
 std::string url_part(const std::string& name);

@@ -69,8 +69,8 @@ struct Study {
   std::string design_line;
   bool folder_per_case = false;
   // The values of case k (0 <= k < count), made when asked: a study of a
-  // million cases is not held as a million maps. Called on several threads
-  // at once as the inputs are written.
+  // million cases is not held as a million maps. Asked by one thread at a
+  // time (the writer's threads take turns), so a maker may keep state.
   std::function<StudyCase(std::size_t)> case_of;
   // The case that case k starts from, or kNoStudyStart; none for a study of
   // independent cases. A case and its start case share a folder, where

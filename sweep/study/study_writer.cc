@@ -61,16 +61,23 @@ bool write_inputs(const Study& study, const Places& places) {
       return false;
     }
   }
-  std::mutex told;
+  std::mutex told, asked;
   bool written = true;
   read_in_parallel(study.count, [&](std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
+      // A maker of cases may keep state between cases (a Sobol engine):
+      // one thread at a time asks it; the writing is what goes side by side.
+      StudyCase c;
+      {
+        const std::lock_guard<std::mutex> hold(asked);
+        c = study.case_of(k);
+      }
       const std::string folder = case_folder(places, k);
       // A case's own folder is new where the folder it is in is.
       const bool new_folder = made[places.folder_of[k]];
       const bool folder_made = !places.per_case || platform::make_directory(folder);
       const std::string path = input_path(study, places, k);
-      if (folder_made && write_if_changed(path, fill_template(study.input, study.case_of(k).values), new_folder)) continue;
+      if (folder_made && write_if_changed(path, fill_template(study.input, c.values), new_folder)) continue;
       const std::lock_guard<std::mutex> hold(told);
       if (!written) return;  // the first fault alone is told
       written = false;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <string>
@@ -456,6 +458,72 @@ TEST(ReportPageRows, LargeStudyAggregates) {
   expect.has("10000 of the 12000 cases");
   expect.has("class=\"range\"");
   expect.write("large");
+}
+
+}  // namespace
+
+namespace {
+
+// A sampled study's page: a saltelli study of the stand-in's Ishigami
+// function that fails where x1 > 2, sampled, run and reported. The page
+// shows the bars of f and of the outcome with their intervals, the failure
+// map over x1 and another input with the cases coloured by outcome, and
+// the parallel coordinates of every case; opened with picks in its address
+// (as a drag along an axis leaves them) it shows only the cases picked,
+// coloured by the value asked for.
+TEST_F(ReportPage, SampledStudy) {
+  put("ish.inp",
+      "standin: cod KORCOD=1\\nKORRTYP=2\\n\nstandin: ishigami f= {x1} {x2} {x3}\n"
+      "standin: above 2 {x1} cod KORCOD=8\\nKORRTYP=2\\n\n");
+  put("study.txt", "value f rep f=\n");
+  ASSERT_EQ(ksweep({"sample", "ish.inp", "x1=-3.14159:3.14159", "x2=-3.14159:3.14159", "x3=-3.14159:3.14159",
+                    "/design=saltelli", "/n=16", "/out=study.txt"})
+                .status,
+            0);
+  ksweep({"run", "study.txt", "/jobs=2"});
+  const std::string page = join(pages_dir(), "sampled.html");
+  ASSERT_EQ(ksweep({"report", "study.txt", "/out=" + page}).status, 1);
+
+  std::size_t failed = 0, picked = 0;
+  for (const auto& [name, row] : sweep_study::tsv_rows(ksweep({"status", "study.txt", "/tsv"}).out)) {
+    const double x1 = std::strtod(row.at("params").c_str() + 3, nullptr);  // "x1=..."
+    failed += row.at("outcome") == "failed";
+    EXPECT_EQ(row.at("outcome"), x1 > 2 ? "failed" : "done") << name;
+    // No case lies so near an end of the pick that rounding could move it.
+    EXPECT_GT(std::fabs(x1 - 1.5), 0.01) << name;
+    EXPECT_GT(std::fabs(x1 - 2.5), 0.01) << name;
+    picked += x1 >= 1.5 && x1 <= 2.5;
+  }
+  ASSERT_GT(failed, 0u);
+  ASSERT_GT(picked, 0u);
+  const std::size_t cases = 16 * 5;
+
+  Expect expect("sampled.html");
+  expect.has("<figure class=\"sens\" id=\"sens-f\">");
+  expect.has("<figure class=\"sens\" id=\"sens-outcome\">");
+  // f: S1 and ST of each input; the outcome: those and its KS distance.
+  expect.count(3 * 2 + 3 * 3, "<g class=\"bar\" ");
+  expect.has("<g class=\"bar\" data-of=\"outcome\" data-input=\"x1\" data-measure=\"ks\">");
+  expect.has("<p class=\"warn\">f: S1, ST used ");
+  expect.has(std::to_string(failed) + " failed");
+  expect.count(cases, "<circle class=\"case ");
+  expect.count(failed, "<circle class=\"case o-failed\"");
+  expect.has("<rect class=\"region\"");
+  expect.has("over x1 and x");
+  expect.has("Failures gather where x1 is ");
+  expect.count(cases, "<polyline class=\"pc ");
+  expect.has("<span id=\"pc-picked\">all " + std::to_string(cases) + " cases</span>");
+  expect.lacks("data-off=\"\"");
+  expect.shot("sampled.png");
+  expect.write("sampled");
+
+  Expect pick("sampled.html#pick=x1:1.5:2.5&colour=f");
+  pick.has("<span id=\"pc-picked\">" + std::to_string(picked) + " of " + std::to_string(cases) + " cases picked</span>");
+  pick.count(cases - picked, "data-off=\"\"");
+  // Coloured by f: the cases without it grey.
+  pick.count(failed, "stroke: rgb(187, 187, 187)");
+  pick.count(cases - failed, "<polyline class=\"pc o-done\"");
+  pick.write("sampled-pick");
 }
 
 }  // namespace

@@ -179,6 +179,28 @@ TEST_F(Sample, MoreCasesKeepTheCasesBefore) {
   EXPECT_EQ(lhs.err, harness::text_mode("Note: lhs of /n=5 is a new design: the cases of n=4 in lhs.txt are not kept\n"));
 }
 
+// Every input holds the values of its own param line, also where the
+// inputs of thousands of cases are written on several threads at once and
+// the design keeps state from case to case (a Sobol engine).
+TEST_F(Sample, EachInputHoldsItsOwnValues) {
+  put("t.inp", "{a} {b}\n");
+  ASSERT_EQ(ksweep({"sample", "t.inp", "a=0:1", "b=0:1", "/design=sobol", "/n=3000", "/out=s.txt"}).status, 0);
+  std::string folder = ".", values;
+  std::size_t checked = 0;
+  for (const std::string& line : harness::lines_of(read("s.txt"))) {
+    if (line.starts_with("cd ")) folder = line.substr(line.starts_with("cd ../") ? 6 : 3);
+    if (line.starts_with("param ")) {
+      const std::size_t a = line.find("a="), b = line.find(" b=");
+      values = line.substr(a + 2, b - a - 2) + " " + line.substr(b + 3) + "\n";
+    }
+    if (!line.starts_with("korva ")) continue;
+    const std::string input = join(folder, line.substr(6) + ".inp");
+    ASSERT_EQ(read(input), values) << input;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3000u);
+}
+
 // The param lines of each design: the ranges in their order, then the mark
 // of a structured design, and the design line before the first case.
 TEST_F(Sample, DesignLinesAndMarks) {

@@ -467,7 +467,7 @@ TEST_F(Sweep, HelpWhereUsersLookForIt) {
   for (auto line = std::find(lines.begin(), lines.end(), "") + 1; line < lines.end() && !line->empty(); ++line)
     if ((*line)[0] != ' ') names.push_back(line->substr(0, line->find(' ')));
   EXPECT_EQ(names,
-            (std::vector<std::string>{"run", "status", "show", "report", "list", "grid", "sample", "table", "submit", "cancel"}));
+            (std::vector<std::string>{"run", "status", "show", "report", "list", "grid", "sample", "table", "sensitivity", "submit", "cancel"}));
   for (const std::string& name : names) {
     const harness::ProcessResult help = ksweep({"help", name});
     EXPECT_EQ(help.status, 0) << name;
@@ -484,7 +484,7 @@ TEST_F(Sweep, HelpWhereUsersLookForIt) {
   }
   EXPECT_FALSE(has("study.txt.sweep"));
   // Still mistakes: an unknown command, and one that is no user's.
-  const std::string unknown = " (run, status, show, report, list, grid, sample, table, submit or cancel)\n";
+  const std::string unknown = " (run, status, show, report, list, grid, sample, table, sensitivity, submit or cancel)\n";
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"walk"}, {"help", "walk"}, {"help", "task"}, {"--version"}}) {
     const harness::ProcessResult r = ksweep(args);
