@@ -66,8 +66,8 @@ constexpr TableColumn kTableColumns[] = {
     {"from", Group::from, false, from_runid},  // these two only of a file of chains
     {"added", Group::from, false, [](const CaseView& v) { return std::string(v.c->added ? "yes" : ""); }},
     {"parameters", Group::params, false, nullptr},
-    {"outcome", Group::none, false, [](const CaseView& v) { return outcome_text(shown_state(v.record), outcome_note(v)); }},
-    {"attempts", Group::none, true, [](const CaseView& v) { return std::to_string(attempt_count(v.record)); }},
+    {"outcome", Group::none, false, [](const CaseView& v) { return outcome_text(shown_state(v), outcome_note(v)); }},
+    {"attempts", Group::none, true, [](const CaseView& v) { return std::to_string(attempt_count(v)); }},
     {"code", Group::none, true, [](const CaseView& v) { return v.record.code; }},
     {"runtype", Group::none, true, [](const CaseView& v) { return v.record.run_type; }},
     {"wall", Group::none, true, [](const CaseView& v) { return v.record.start ? seconds_text(v.record.wall) : ""; }},

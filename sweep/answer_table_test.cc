@@ -34,11 +34,11 @@ TEST(TableCsv, QuotesAndColumns) {
   Record rb;
   rb.folder = ".";
   rb.runid = b.runid;
-  rb.queue = QueueState::lost;
   rb.attempts.resize(2);
   CaseView va = case_view(file.cases[0], ra), vb = case_view(file.cases[1], rb);
   va.values = {"1.5"};
   vb.values = {""};
+  vb.queue = QueueState::lost;
   vb.scheduler = "NODE_FAIL";
 
   const TableColumns columns = table_columns(file);

@@ -30,6 +30,16 @@ void show_case(CaseView& view, const CaseFile& file, const Case& c) {
 
 }  // namespace
 
+int shown_state(const CaseView& v) { return shown_state(v.record.outcome, v.queue); }
+
+std::size_t attempt_count(const CaseView& v) {
+  const Record& r = v.record;
+  if (!r.attempts.empty()) return r.attempts.size();
+  // A submitted case without its record yet was given to its back end once.
+  if (v.queue != QueueState::none) return 1;
+  return r.outcome == Outcome::not_run || r.outcome == Outcome::changed ? 0 : 1;
+}
+
 CaseView case_view(const Case& c, Record record) {
   CaseView view;
   view.record = std::move(record);
@@ -58,6 +68,7 @@ void make_views(const CaseFile& file, std::size_t first, std::span<CaseView> vie
   for (auto s = from; s != submitted.cases.end() && s->index < first + views.size(); ++s) {
     CaseView& view = views[s->index - first];
     view.record = s->record;
+    view.queue = s->queue;
     view.scheduler = s->scheduler;
   }
 }

@@ -21,10 +21,20 @@ struct CaseView {
   const Case* c = nullptr;  // in the case file
   const Case* from = nullptr;  // its start case there, or none
   Record record;            // as stored and judged, or as the back end tells of the case
+  // A submitted case without its record yet: where it stands (shown, never
+  // written).
+  QueueState queue = QueueState::none;
   std::string scheduler;    // the back end's word for the state of the case's task (shown, never written)
   std::string params;       // the case's parameters, "T=300 P=1"
   std::vector<std::string> values;  // of the file's value lines, in their order, when asked for
 };
+
+// What the case is shown as (outcome.h): its queue state, else its outcome.
+int shown_state(const CaseView& view);
+
+// The runs of the case the view tells of: its record's attempts, or 1 for
+// a record without them (0 for none).
+std::size_t attempt_count(const CaseView& view);
 
 // The view of case c whose record is record (of a case that just ended).
 CaseView case_view(const Case& c, Record record);
@@ -42,6 +52,7 @@ std::size_t case_index(const CaseFile& file, const CaseView& view);
 struct SubmittedCase {
   std::size_t index = 0;  // in file.cases
   Record record;
+  QueueState queue = QueueState::none;
   std::string scheduler;
 };
 struct SubmittedCases {

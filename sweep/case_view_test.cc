@@ -91,9 +91,8 @@ TEST(CaseView, SubmittedStatesMergedIntoTheirBlock) {
   SubmittedCases submitted;
   const auto state = [&](std::size_t index, QueueState queue, const char* word) {
     Record r = case_record(file, file.cases[index]);
-    r.queue = queue;
     r.job = 41;
-    submitted.cases.push_back(SubmittedCase{index, r, word});
+    submitted.cases.push_back(SubmittedCase{index, r, queue, word});
   };
   state(1, QueueState::pending, "PENDING");
   state(3, QueueState::lost, "NODE_FAIL");
@@ -111,7 +110,7 @@ TEST(CaseView, SubmittedStatesMergedIntoTheirBlock) {
     EXPECT_EQ(v.c, &file.cases[2 + i]);
     EXPECT_EQ(case_index(file, v), 2 + i);
     EXPECT_EQ(v.params, "T=" + std::to_string(302 + i));
-    EXPECT_EQ(shown_state_name(shown_state(v.record)), std::string(shown_state_name(shown[i]))) << i;
+    EXPECT_EQ(shown_state_name(shown_state(v)), std::string(shown_state_name(shown[i]))) << i;
     EXPECT_EQ(v.scheduler, words[i]) << i;
     EXPECT_EQ(v.record.job, i == 0 ? 0 : 41) << i;
   }
@@ -135,7 +134,7 @@ TEST(CaseView, NotesBesideTheOutcomeInEachFormat) {
   CaseFile file = study_of(2);
   file.values = {ValueLine{1, "duty", "rep", "Heat duty", false}};
   CaseView lost = case_view(file.cases[0], case_record(file, file.cases[0]));
-  lost.record.queue = QueueState::lost;
+  lost.queue = QueueState::lost;
   lost.scheduler = "NODE_FAIL";
   lost.values = {""};
   CaseView refused = case_view(file.cases[1], case_record(file, file.cases[1]));

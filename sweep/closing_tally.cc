@@ -3,7 +3,7 @@
 namespace sweep {
 
 void note_end(ClosingTally& closing, const CaseFile& file, const CaseView& view, bool written) {
-  count(closing.tally, view.record.outcome, view.record.queue);
+  count(closing.tally, view.record.outcome, view.queue);
   if (view.record.outcome != Outcome::done) add_shown(closing.not_done, file, view);
   closing.all_written = closing.all_written && written;
 }

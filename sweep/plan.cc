@@ -6,12 +6,12 @@ namespace sweep {
 
 namespace {
 
-bool kept(Keep keep, const Record& r) {
-  const bool done = r.outcome == Outcome::done;
+bool kept(Keep keep, const CaseView& v) {
+  const bool done = v.record.outcome == Outcome::done;
   switch (keep) {
     case Keep::none: return false;
     case Keep::done: return done;
-    case Keep::done_or_queued: return done || r.queue == QueueState::pending || r.queue == QueueState::running;
+    case Keep::done_or_queued: return done || v.queue == QueueState::pending || v.queue == QueueState::running;
   }
   return false;
 }
@@ -24,9 +24,9 @@ Plan plan_cases(std::size_t cases, std::span<const CaseView> views, Keep keep, s
   const std::size_t end = first + std::min(how_many, cases - std::min(first, cases));
   for (std::size_t i = first; i < end; ++i) {
     // Keep::none reads no view: there may be none.
-    if (keep != Keep::none && kept(keep, views[i].record)) {
+    if (keep != Keep::none && kept(keep, views[i])) {
       ++plan.kept.total;
-      count(plan.kept, views[i].record.outcome, views[i].record.queue);
+      count(plan.kept, views[i].record.outcome, views[i].queue);
     } else {
       plan.cases.push_back(i);
     }

@@ -20,7 +20,7 @@ std::vector<CaseView> views_of(const std::vector<State>& states) {
   std::vector<CaseView> views(states.size());
   for (std::size_t i = 0; i < states.size(); ++i) {
     views[i].record.outcome = states[i].outcome;
-    views[i].record.queue = states[i].queue;
+    views[i].queue = states[i].queue;
   }
   return views;
 }

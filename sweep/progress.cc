@@ -42,7 +42,7 @@ std::string progress_text(const RunProgress& p, double now) {
 
 std::string finished_line(const CaseView& view) {
   const Record& r = view.record;
-  std::string line = outcome_text(shown_state(r), outcome_note(view)) + ": line " + std::to_string(r.line) + ", " +
+  std::string line = outcome_text(shown_state(view), outcome_note(view)) + ": line " + std::to_string(r.line) + ", " +
                      shown_field(r.folder) + ", " + shown_field(r.runid);
   if (!r.code.empty()) line += ", code " + r.code;
   return line;

@@ -53,14 +53,6 @@ std::string key_of(const std::string& folder_shown, const std::string& runid, bo
 
 }  // namespace
 
-int shown_state(const Record& r) { return shown_state(r.outcome, r.queue); }
-
-std::size_t attempt_count(const Record& r) {
-  if (!r.attempts.empty()) return r.attempts.size();
-  // A submitted case without its record yet was given to its back end once.
-  if (r.queue != QueueState::none) return 1;
-  return r.outcome == Outcome::not_run || r.outcome == Outcome::changed ? 0 : 1;
-}
 
 std::string sweep_folder(const std::string& case_file_path) { return case_file_path + ".sweep"; }
 

@@ -44,9 +44,6 @@ struct Record {
   // file (a nearer done case of its chain, or a case a halved step added);
   // empty otherwise.
   std::string from;
-  // A submitted case without its record yet: where it stands (shown, never
-  // written; the back end's own word for it is on the view, case_view.h).
-  QueueState queue = QueueState::none;
   // Why the case is not done, in a few lines: the system's message when
   // korva could not be started, korva's own message, what the completion
   // code means for the status line, a timeout, what its back end says.
@@ -54,12 +51,6 @@ struct Record {
   std::vector<Attempt> attempts;  // every run of the case, the last one's as above
 };
 
-// What the case is shown as (outcome.h): its queue state, else its outcome.
-int shown_state(const Record& record);
-
-// The runs of the case the record tells of: its attempts, or 1 for a
-// record without them (0 for none).
-std::size_t attempt_count(const Record& record);
 
 // <casefile>.sweep
 std::string sweep_folder(const std::string& case_file_path);

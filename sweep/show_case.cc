@@ -80,8 +80,8 @@ void print_case(std::FILE* out, const CaseFile& file, CaseView view) {
   read_case_values(file, std::span<CaseView>(&view, 1));
   for (std::size_t v = 0; v < view.values.size(); ++v)
     std::fprintf(out, "value %s: %s\n", file.values[v].name.c_str(), view.values[v].c_str());
-  const std::size_t attempts = attempt_count(r);
-  std::fprintf(out, "outcome: %s", outcome_text(shown_state(r), outcome_note(view)).c_str());
+  const std::size_t attempts = attempt_count(view);
+  std::fprintf(out, "outcome: %s", outcome_text(shown_state(view), outcome_note(view)).c_str());
   if (attempts > 1) std::fprintf(out, ", after %zu attempts", attempts);
   std::fprintf(out, "\n");
   if (r.start) {

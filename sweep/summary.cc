@@ -42,7 +42,7 @@ constexpr TsvColumn kTsvColumns[] = {
     {"line", [](const CaseView& v) { return std::to_string(v.record.line); }},
     {"folder", [](const CaseView& v) { return v.record.folder; }},
     {"runid", [](const CaseView& v) { return v.record.runid; }},
-    {"outcome", [](const CaseView& v) { return std::string(shown_state_name(shown_state(v.record))); }},
+    {"outcome", [](const CaseView& v) { return std::string(shown_state_name(shown_state(v))); }},
     {"exit", [](const CaseView& v) { return v.record.exit_status; }},
     {"code", [](const CaseView& v) { return v.record.code; }},
     {"runtype", [](const CaseView& v) { return v.record.run_type; }},
@@ -60,7 +60,7 @@ constexpr TsvColumn kTsvColumns[] = {
     {"job", [](const CaseView& v) { return v.record.job ? std::to_string(v.record.job) : ""; }},
     {"scheduler", [](const CaseView& v) { return v.scheduler; }},
     {"why", [](const CaseView& v) { return v.record.why; }},
-    {"attempts", [](const CaseView& v) { return std::to_string(attempt_count(v.record)); }},
+    {"attempts", [](const CaseView& v) { return std::to_string(attempt_count(v)); }},
     {"params", [](const CaseView& v) { return v.params; }},
     {"from", from_runid},
     {"added", [](const CaseView& v) { return std::string(v.c->added ? "yes" : ""); }},
@@ -95,12 +95,12 @@ std::string local_time_text(long long seconds) {
 
 std::string outcome_note(const CaseView& view) {
   const Record& r = view.record;
-  if (r.queue == QueueState::lost) return view.scheduler;
+  if (view.queue == QueueState::lost) return view.scheduler;
   // korva itself could not be started: the system's message is short.
   return r.outcome == Outcome::not_started && r.exit_status.empty() ? r.why : "";
 }
 
-std::string lost_note(const CaseView& view) { return view.record.queue == QueueState::lost ? view.scheduler : ""; }
+std::string lost_note(const CaseView& view) { return view.queue == QueueState::lost ? view.scheduler : ""; }
 
 std::string outcome_text(int state, const std::string& note) {
   std::string text = shown_state_name(state);
@@ -111,7 +111,7 @@ std::string outcome_text(int state, const std::string& note) {
 Tally tally_of(const std::vector<CaseView>& views) {
   Tally tally;
   tally.total = views.size();
-  for (const CaseView& v : views) count(tally, v.record.outcome, v.record.queue);
+  for (const CaseView& v : views) count(tally, v.record.outcome, v.queue);
   return tally;
 }
 
@@ -178,8 +178,8 @@ void add_shown(ShownCases& shown, const CaseFile& file, const CaseView& view) {
     return at->second;
   };
   const Record& r = view.record;
-  shown.cases.push_back({std::uint32_t(case_index(file, view)), shown_state(r), text(r.code), text(lost_note(view)),
-                         std::uint32_t(attempt_count(r)), text(why_line(r.why)), text(from_runid(view))});
+  shown.cases.push_back({std::uint32_t(case_index(file, view)), shown_state(view), text(r.code), text(lost_note(view)),
+                         std::uint32_t(attempt_count(view)), text(why_line(r.why)), text(from_runid(view))});
 }
 
 void print_shown(std::FILE* out, const CaseFile& file, const ShownCases& shown) {

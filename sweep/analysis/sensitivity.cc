@@ -77,7 +77,7 @@ bool study_table(const std::string& design, const std::vector<std::string>& valu
 }
 
 void add_case_view(StudyTable& table, std::size_t i, const CaseView& view) {
-  table.state[i] = shown_state(view.record);
+  table.state[i] = shown_state(view);
   // A run that failed may have left a report, but what it holds is no answer.
   if (case_count(table.state[i]) != CaseCount::done) return;
   for (std::size_t j = 0; j < table.values.size() && j < view.values.size(); ++j)

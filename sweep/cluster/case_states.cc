@@ -139,15 +139,16 @@ bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, Sub
   std::map<const SubmittedJob*, std::vector<std::string>> stops;
   for (const Awaited& a : awaited) {
     const Case& c = file.cases[a.index];
-    submitted.cases.push_back(SubmittedCase{a.index, Record(), ""});
+    submitted.cases.push_back(SubmittedCase{a.index, Record(), QueueState::none, ""});
     Record& r = submitted.cases.back().record;
+    QueueState& queued_as = submitted.cases.back().queue;
     std::string& scheduler = submitted.cases.back().scheduler;
     const long long job = a.job->id;
     Scheduler& named = *a.scheduler;
     const std::vector<long long>& jobs_busy = busy[a.scheduler];
     const auto scheduled = [&](QueueState queue, const std::string& state) {
       r = case_record(file, c);
-      r.queue = queue;
+      queued_as = queue;
       r.job = job;
       scheduler = state;
     };

@@ -27,14 +27,14 @@ bool wait_for_cases(const CaseFile& file, const std::vector<std::size_t>& cases,
     progress.tally.total = cases.size();
     progress.started = started;
     for (const std::size_t i : cases) {
-      const Record& r = views[i].record;
-      if (r.queue == QueueState::pending) continue;
-      if (r.queue == QueueState::running) {
+      const QueueState queue = views[i].queue;
+      if (queue == QueueState::pending) continue;
+      if (queue == QueueState::running) {
         ++progress.running;
         continue;
       }
       ++progress.finished;
-      count(progress.tally, r.outcome, r.queue);
+      count(progress.tally, views[i].record.outcome, queue);
       if (!told[i]) tell_ended(observers, i, views[i], true);
       told[i] = 1;
     }
@@ -84,7 +84,7 @@ class Cluster : public Backend {
       std::vector<std::size_t> lost;
       for (const std::size_t i : round_cases) {
         const CaseView& v = submitted.states[i];
-        if (v.record.queue == QueueState::lost && lost_runs_again(v.scheduler)) lost.push_back(i);
+        if (v.queue == QueueState::lost && lost_runs_again(v.scheduler)) lost.push_back(i);
       }
       const RetryPolicy& retry = submission.run.retry;
       if (lost.empty() || !runs_again_lost(retry, round)) return true;

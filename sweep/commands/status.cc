@@ -36,7 +36,7 @@ CommandEnd status_command(const std::vector<std::string>& words) {
     const bool first = case_index(file, views.front()) == 0;
     std::vector<const CaseView*> shown;
     for (const CaseView& v : views) {
-      count(tally, v.record.outcome, v.record.queue);
+      count(tally, v.record.outcome, v.queue);
       if ((options.failed.given || case_list) && v.record.outcome == Outcome::done) continue;
       if (case_list || options.tsv.given) shown.push_back(&v);
       else add_shown(table, file, v);

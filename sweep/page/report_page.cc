@@ -38,7 +38,7 @@ const char* const kColours[kShownStates] = {
     "#c9b3e6",  // changed
 };
 
-int state_of(const Record& r) { return shown_state(r); }
+int state_of(const PageRow& row) { return shown_state(row.view); }
 
 // The outcome, with the back end's word for the state of a lost case; the
 // why has a column of its own.
@@ -47,13 +47,13 @@ std::string shown_runid(const PageRow& row) {
   return row.view.c->added ? row.view.record.runid + " (added)" : row.view.record.runid;
 }
 
-std::string shown_outcome(const PageRow& row) { return outcome_text(state_of(row.view.record), lost_note(row.view)); }
+std::string shown_outcome(const PageRow& row) { return outcome_text(state_of(row), lost_note(row.view)); }
 
 // Why a case is not done; of a case that has not run and says nothing
 // more, that it has not.
 std::string shown_why(const PageRow& row) {
   const Record& r = row.view.record;
-  return r.why.empty() && r.outcome == Outcome::not_run && r.queue == QueueState::none ? "not run yet" : r.why;
+  return r.why.empty() && r.outcome == Outcome::not_run && row.view.queue == QueueState::none ? "not run yet" : r.why;
 }
 
 std::string number(double value, int decimals = 1) {
@@ -87,8 +87,8 @@ std::string duration_text(double seconds) {
 bool started(const PageRow& row) { return row.view.record.start > 0; }
 
 // The runs of a case, or nothing for none.
-std::string attempts_text(const Record& r) {
-  const std::size_t attempts = attempt_count(r);
+std::string attempts_text(const CaseView& view) {
+  const std::size_t attempts = attempt_count(view);
   return attempts ? std::to_string(attempts) : "";
 }
 
@@ -187,7 +187,7 @@ std::string timeline_bars(const std::vector<PageRow>& rows, const Span& span) {
       const Record& r = placed[next].row->view.record;
       const double x = kLeft + (r.start - span.from) / span.length * kPlot;
       const double w = std::max(std::min(r.wall / span.length * kPlot, kLeft + kPlot - x), 0.6);
-      svg += "<rect class=\"mark " + outcome_class(state_of(r)) + "\" x=\"" + number(x) + "\" y=\"" +
+      svg += "<rect class=\"mark " + outcome_class(state_of(*placed[next].row)) + "\" x=\"" + number(x) + "\" y=\"" +
              number(y + placed[next].lane * lane_height) + "\" width=\"" + number(w) + "\" height=\"" +
              number(lane_height * 0.85) + "\"><title>line " + std::to_string(r.line) + " " + html_text(r.runid) +
              ": " + html_text(shown_outcome(*placed[next].row)) + ", " + duration_text(r.wall) + "</title></rect>";
@@ -209,7 +209,7 @@ std::string timeline_running(const std::vector<PageRow>& rows, const Span& span)
     if (!started(row)) continue;
     const Record& r = row.view.record;
     const double s = (double(r.start) - span.from) / slice, e = s + r.wall / slice;
-    const int o = state_of(r);
+    const int o = state_of(row);
     const int first = std::min(int(s), slices - 1), last = std::min(int(e), slices - 1);
     if (first == last) {
       running[o][first] += e - s;
@@ -267,7 +267,7 @@ std::string wall_histogram(const std::vector<PageRow>& rows) {
   std::vector<std::vector<std::size_t>> counts(kBins, std::vector<std::size_t>(kShownStates, 0));
   for (const PageRow& row : rows) {
     const Record& r = row.view.record;
-    if (started(row)) ++counts[std::size_t(std::min(int(r.wall / bin), kBins - 1))][std::size_t(state_of(r))];
+    if (started(row)) ++counts[std::size_t(std::min(int(r.wall / bin), kBins - 1))][std::size_t(state_of(row))];
   }
   std::size_t most = 1;
   for (const auto& c : counts) {
@@ -489,9 +489,9 @@ std::string not_done_html(const PageStudy& study, const std::vector<PageRow>& ro
     cell(html, std::to_string(r.line), "num");
     cell(html, r.folder);
     cell(html, shown_runid(row));
-    cell(html, shown_outcome(row), outcome_class(state_of(r)).c_str());
+    cell(html, shown_outcome(row), outcome_class(state_of(row)).c_str());
     cell(html, shown_why(row), "why");
-    cell(html, attempts_text(r), "num");
+    cell(html, attempts_text(row.view), "num");
     html += "<td>" + output_links(study, row) + "</tr>\n";
   }
   html += "</table>";
@@ -509,7 +509,7 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows)
   const std::vector<std::string>& values = study.columns.values;
   bool any_attempts = false, any_why = false;
   for (const PageRow& row : rows) {
-    any_attempts |= attempt_count(row.view.record) > 0;
+    any_attempts |= attempt_count(row.view) > 0;
     any_why |= !shown_why(row).empty();
   }
   std::vector<const PageRow*> table;
@@ -550,8 +550,8 @@ std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows)
       const std::string* value = parameter_value(params, p);
       cell(html, value ? *value : "");
     }
-    cell(html, shown_outcome(*row), outcome_class(state_of(r)).c_str());
-    if (any_attempts) cell(html, attempts_text(r), "num");
+    cell(html, shown_outcome(*row), outcome_class(state_of(*row)).c_str());
+    if (any_attempts) cell(html, attempts_text(row->view), "num");
     cell(html, r.code, "num");
     cell(html, started(*row) ? local_time_text(r.start) : "");
     cell(html, started(*row) ? number(r.wall) : "", "num");
@@ -638,7 +638,7 @@ std::vector<int> interval_lanes(const std::vector<Interval>& intervals) {
 std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) {
   Tally tally;
   tally.total = rows.size();
-  for (const PageRow& row : rows) count(tally, row.view.record.outcome, row.view.record.queue);
+  for (const PageRow& row : rows) count(tally, row.view.record.outcome, row.view.queue);
   const Span span = span_of(rows);
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
   if (study.refresh > 0) html += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(study.refresh) + "\">";

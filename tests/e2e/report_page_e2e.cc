@@ -377,7 +377,7 @@ TEST(ReportPageRows, LaterFieldsAndEveryOutcome) {
     ++line;
     PageRow r = row_of(cases, line, outcome, std::string("x<b>") + shown_state_name(o), ran ? t0 + line : 0, 3,
                        {{"T", "450"}, {"P", "9"}});
-    r.view.record.queue = queue;
+    r.view.queue = queue;
     r.view.record.why = kHostileWhy;
     r.view.record.attempts.resize(3);
     if (queue == QueueState::lost) r.view.scheduler = "TIMEOUT";
