@@ -188,7 +188,8 @@ TEST_F(Sample, EachInputHoldsItsOwnValues) {
   std::string folder = ".", values;
   std::size_t checked = 0;
   for (const std::string& line : harness::lines_of(read("s.txt"))) {
-    if (line.starts_with("cd ")) folder = line.substr(line.starts_with("cd ../") ? 6 : 3);
+    // "cd 0001", then "cd ../0002" ("..\\0002" on Windows).
+    if (line.starts_with("cd ")) folder = line.substr(line.starts_with("cd ..") ? 6 : 3);
     if (line.starts_with("param ")) {
       const std::size_t a = line.find("a="), b = line.find(" b=");
       values = line.substr(a + 2, b - a - 2) + " " + line.substr(b + 3) + "\n";
