@@ -63,8 +63,8 @@ bool parse_range(const std::string& name, const std::string& text, Range& range)
 
 }  // namespace
 
-bool parse_design(const std::string& text, Design& design, std::string* err) {
-  design = Design{};
+bool parse_design(const std::string& text, StudyDesign& design, std::string* err) {
+  design = StudyDesign{};
   std::vector<std::string> words;
   for (const std::string& w : split(text, ' '))
     if (!w.empty()) words.push_back(w);

@@ -19,14 +19,14 @@ struct Range {
   std::vector<std::string> items = {};  // of a list
 };
 
-struct Design {
+struct StudyDesign {
   std::string name;  // random, lhs, sobol, oat, morris, saltelli
   std::vector<Range> ranges;  // in the order given
 };
 
 // The design of a comment line's text after "# design "; false with the
 // message when it is not DESIGN n=N seed=S [levels=L] NAME=RANGE ...
-bool parse_design(const std::string& text, Design& design, std::string* err);
+bool parse_design(const std::string& text, StudyDesign& design, std::string* err);
 
 // A parameter's value as a number the analysis orders by: the number
 // written, or for a list its place in the list (from 0). False when it is

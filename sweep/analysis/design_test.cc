@@ -7,8 +7,8 @@
 namespace sweep {
 namespace {
 
-TEST(Design, RangesAndPositions) {
-  Design d;
+TEST(StudyDesign, RangesAndPositions) {
+  StudyDesign d;
   std::string err;
   ASSERT_TRUE(parse_design("morris n=10 seed=3 levels=4 T=-3.5:1e3 k=1:100/log n_trays=1:10/int fluid=a,b,c", d, &err))
       << err;
@@ -37,7 +37,7 @@ TEST(Design, RangesAndPositions) {
     EXPECT_FALSE(parse_design(bad, d, &err)) << bad;
 }
 
-TEST(Design, Marks) {
+TEST(StudyDesign, Marks) {
   struct Row {
     const char* design;
     const char* text;

@@ -35,7 +35,7 @@ constexpr double kTrustedShare = 0.8;
 // What the analysis reads of a study's cases: each input's number, each
 // value's, the case's shown state and its mark in the design.
 struct StudyTable {
-  Design design;                          // name "" for a study of no design line
+  StudyDesign design;                          // name "" for a study of no design line
   std::vector<std::string> inputs;        // the parameters whose names do not begin with "_"
   std::vector<int> range_of;              // per input: its range in design.ranges, or -1
   std::vector<std::vector<double>> x;     // [input][case]; NaN where a case has none
