@@ -74,7 +74,7 @@ void refuse_shared_runids(CaseFile& file, std::vector<std::string>& starts,
     }
   }
   take_out(file.cases, shared);
-  take_out(starts, shared);
+  if (!starts.empty()) take_out(starts, shared);
 }
 
 // Two spellings of one folder share its identity; a folder whose identity
@@ -163,45 +163,61 @@ std::string_view plain_first_word(std::string_view line, std::size_t first) {
   return line.substr(first, end - first);
 }
 
-// The cases of the korva lines, file.cases[i] of lines[i] with its line,
-// folder and parameters already set: split on several threads at once. A
-// line that names no input is refused. starts[i] is the old runid the
-// case starts from, or empty.
-void make_cases(const std::vector<std::string_view>& lines, CaseFile& file, std::vector<std::string>& starts,
-                std::vector<std::pair<int, std::string>>& refused) {
-  std::vector<char> no_input(lines.size());  // not vector<bool>: threads write neighbours
-  starts.assign(lines.size(), std::string());
+// The cases of a batch of korva lines, file.cases[first + i] of lines[i]
+// with its line, folder and parameters already set: split on several
+// threads at once. no_input[first + i] marks a line that names no input.
+// starts[first + i] is the old runid the case starts from; starts stays
+// empty until a case names one, so that a million cases that start from
+// none hold no name each.
+void make_cases(const std::vector<std::string_view>& lines, std::size_t first, CaseFile& file,
+                std::vector<std::string>& starts, std::vector<char>& no_input) {
+  no_input.resize(first + lines.size());  // not vector<bool>: threads write neighbours
+  std::vector<std::string> batch_starts(lines.size());
   read_in_parallel(lines.size(), [&](std::size_t from, std::size_t to) {
     std::string line, command;  // each thread's own
     std::vector<std::string> words;
     for (std::size_t i = from; i < to; ++i) {
       line.assign(lines[i]);
       split_case_line(line, command, words);
-      no_input[i] = !names_input(words);
-      if (no_input[i]) continue;
-      Case& c = file.cases[i];
+      no_input[first + i] = !names_input(words);
+      if (no_input[first + i]) continue;
+      Case& c = file.cases[first + i];
       c.runid = runid_of_words(words);
       c.words = join_words(words);
-      starts[i] = start_runid_of_words(words);
+      batch_starts[i] = start_runid_of_words(words);
     }
   });
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (no_input[i]) refused.emplace_back(file.cases[i].line, "korva needs an input file");
-  take_out(file.cases, no_input);
-  take_out(starts, no_input);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (batch_starts[i].empty()) continue;
+    if (starts.size() < first + lines.size()) starts.resize(first + lines.size());
+    starts[first + i] = std::move(batch_starts[i]);
+  }
 }
+
+// Korva lines are split a batch at a time, so that the views of a million
+// of them are never held at once.
+constexpr std::size_t kKorvaLineBatch = std::size_t(1) << 16;
 
 }  // namespace
 
-void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
-                     std::vector<std::string>& errors, std::vector<std::string>* starts_out) {
+void parse_case_text(std::string text, const std::string& base, CaseFile& file, std::vector<std::string>& errors,
+                     std::vector<std::string>* starts_out) {
   file.folders.assign(1, CaseFolder{base, "."});
   file.cases.clear();
   file.values.clear();
-  // The text of each case's korva line, file.cases[i] of korva_lines[i].
+  // The text of each korva line of the batch not yet split,
+  // file.cases[split + i] of korva_lines[i].
   std::vector<std::string_view> korva_lines;
+  std::size_t split = 0;
+  std::vector<std::string> starts;
+  std::vector<char> no_input;
+  const auto split_batch = [&] {
+    make_cases(korva_lines, split, file, starts, no_input);
+    split += korva_lines.size();
+    korva_lines.clear();
+  };
   const std::size_t lines = std::size_t(std::count(text.begin(), text.end(), '\n')) + 1;
-  korva_lines.reserve(lines);
+  korva_lines.reserve(std::min(lines, kKorvaLineBatch));
   file.cases.reserve(lines);
   std::vector<std::pair<int, std::string>> refused;  // line, message
   const auto refuse = [&refused](int line, std::string message) { refused.emplace_back(line, std::move(message)); };
@@ -218,6 +234,7 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
     pending.clear();
     file.cases.push_back(std::move(c));
     korva_lines.push_back(line);
+    if (korva_lines.size() == kKorvaLineBatch) split_batch();
   };
   std::string command;
   std::vector<std::string> words;
@@ -293,8 +310,15 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
     }
     return true;
   });
-  std::vector<std::string> starts;
-  make_cases(korva_lines, file, starts, refused);
+  split_batch();
+  text = std::string();  // the views into it are gone: its memory serves what follows
+  for (std::size_t i = 0; i < file.cases.size(); ++i)
+    if (no_input[i]) refused.emplace_back(file.cases[i].line, "korva needs an input file");
+  take_out(file.cases, no_input);
+  if (!starts.empty()) {
+    starts.resize(no_input.size());
+    take_out(starts, no_input);
+  }
   refuse_shared_runids(file, starts, refused);
   if (starts_out) *starts_out = std::move(starts);
   else link_start_cases(file, starts, refused);
@@ -317,10 +341,9 @@ void merge_added(CaseFile& file, const std::string& text, const std::string& bas
   CaseFile added;
   std::vector<std::string> added_starts;
   parse_case_text(text, base, added, errors, &added_starts);
+  const std::size_t first_added = file.cases.size();
   std::unordered_map<std::string, std::size_t> folder_index;
   for (std::size_t f = 0; f < file.folders.size(); ++f) folder_index.emplace(folder_identity(file.folders[f].path), f);
-  std::vector<std::string> starts(file.cases.size());
-  starts.insert(starts.end(), added_starts.begin(), added_starts.end());
   for (Case& c : added.cases) {
     const CaseFolder& folder = added.folders[c.folder];
     const auto [at, is_new] = folder_index.emplace(folder_identity(folder.path), file.folders.size());
@@ -329,6 +352,9 @@ void merge_added(CaseFile& file, const std::string& text, const std::string& bas
     c.added = true;
     file.cases.push_back(std::move(c));
   }
+  if (added_starts.empty()) return;
+  std::vector<std::string> starts(file.cases.size());
+  std::move(added_starts.begin(), added_starts.end(), starts.begin() + std::ptrdiff_t(first_added));
   std::vector<std::pair<int, std::string>> refused;
   link_start_cases(file, starts, refused);
   for (const auto& [number, message] : refused) errors.push_back(line_error(number, message));
@@ -348,7 +374,8 @@ bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
   }
   const std::string base = without_trailing_separators(absolute.substr(0, name_start(absolute)));
   std::vector<std::string> errors, added_errors;
-  parse_case_text(text, base, file, errors);
+  parse_case_text(std::move(text), base, file, errors);
+  text.clear();
   if (errors.empty() && file.cases.empty()) {
     *err = "Error: the case file " + path + " holds no korva line";
     return false;

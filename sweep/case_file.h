@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ struct CaseFolder {
 constexpr std::size_t kNoStart = ~std::size_t(0);
 
 struct Case {
-  int line = 0;            // line number in the case file, from 1
-  std::size_t folder = 0;  // index in CaseFile::folders
+  int line = 0;               // line number in the case file, from 1
+  std::uint32_t folder = 0;   // index in CaseFile::folders (4 bytes: a million cases are held)
   std::string runid;       // the runid korva will use
   // The words after korva, each quoted as korva's children are and joined
   // by blanks (join_words); split_words gives them as korva receives them.
@@ -84,9 +85,11 @@ bool read_case_file(const std::string& path, CaseFile& file, std::string* err);
 // Parses the text of a case file whose own folder is base (absolute). Each
 // refusal is appended to errors as "line N: message". With starts, the old
 // runid of each case (or empty) is given there rather than linked to a
-// start case of the text.
-void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
-                     std::vector<std::string>& errors, std::vector<std::string>* starts = nullptr);
+// start case of the text; starts is left empty when no case names one.
+// The text is taken, so that its memory serves the cases once they are
+// split.
+void parse_case_text(std::string text, const std::string& base, CaseFile& file, std::vector<std::string>& errors,
+                     std::vector<std::string>* starts = nullptr);
 
 // The word that names the input file name on a korva line: the name
 // without its extension where korva would add that extension itself (".inp",
