@@ -54,6 +54,14 @@ class KorvaRunner : public CaseRunner {
 
   int interrupt_received() override { return interrupt_; }
 
+  bool interrupt_waiting() override {
+    std::vector<platform::Child> none;
+    const platform::Waited waited = platform::wait_any(none, 0);
+    if (waited.result != platform::WaitResult::interrupted) return false;
+    interrupt_ = waited.signal;
+    return true;
+  }
+
   bool interrupt(std::size_t id, bool terminate) override {
     return platform::interrupt_child(children_[at(id)], terminate);
   }

@@ -303,7 +303,23 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     slots.push_back(std::move(slot));
   };
 
+  // The first interrupt asks every case to stop; another ends them.
+  const auto interrupted = [&](double now) {
+    const bool again = stopped_by != 0;
+    stopped_by = runner.interrupt_received();
+    for (Slot& slot : slots) {
+      if (again)
+        end_outright(runner, slot, now, settings.grace);
+      else
+        interrupt(runner, slot, stopped_by == SIGTERM, now, settings.grace);
+    }
+  };
+
   while ((!stopping() && (more || !waiting.empty() || !ready.empty())) || !slots.empty()) {
+    // An interrupt that came while a case's end was taken starts nothing
+    // more: a scheduler's cancel reaches the cases' engines, whose ends
+    // free their slots, and this process nearly together.
+    if (!stopping() && runner.interrupt_waiting()) interrupted(runner.now());
     // A retry that is due first, then the next case of the plan.
     while (!stopping() && slots.size() < jobs) {
       const double now = runner.now();
@@ -354,15 +370,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
       runner.release(id, slot.interrupted);
       finish(slot, end, now - slot.started, now, "");
     } else if (waited == CaseRunner::Waited::interrupt) {
-      // The first interrupt asks every case to stop; another ends them.
-      const bool again = stopped_by != 0;
-      stopped_by = runner.interrupt_received();
-      for (Slot& slot : slots) {
-        if (again)
-          end_outright(runner, slot, now, settings.grace);
-        else
-          interrupt(runner, slot, stopped_by == SIGTERM, now, settings.grace);
-      }
+      interrupted(now);
     }
 
     // A case whose time is up is asked to stop, one that outlived its grace

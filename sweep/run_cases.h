@@ -38,6 +38,9 @@ class CaseRunner {
   // The latest interrupt that reached the sweep: 0 none, else SIGINT or
   // SIGTERM.
   virtual int interrupt_received() = 0;
+  // True when an interrupt reached the sweep that no wait has told of yet
+  // (interrupt_received then tells which), looked for without waiting.
+  virtual bool interrupt_waiting() = 0;
   // Asks a child to stop (as SIGTERM when terminate, else as SIGINT); false
   // when the request could not be delivered.
   virtual bool interrupt(std::size_t id, bool terminate) = 0;

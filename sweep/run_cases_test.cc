@@ -102,6 +102,14 @@ class FakeRunner : public CaseRunner {
 
   int interrupt_received() override { return received_; }
 
+  // An interrupt due by now that no wait told of: one that came with a
+  // case's end.
+  bool interrupt_waiting() override {
+    if (next_interrupt_ >= interrupts.size() || interrupts[next_interrupt_].first > clock_) return false;
+    received_ = interrupts[next_interrupt_++].second;
+    return true;
+  }
+
   bool interrupt(std::size_t id, bool terminate) override {
     Child& child = running(id);
     note(terminate ? "terminate" : "interrupt", child.line);
@@ -354,6 +362,20 @@ TEST(RunCases, AnInterruptStopsNewStartsAndAnotherKills) {
   EXPECT_EQ(ran.outcomes.at(2), Outcome::interrupted);
   EXPECT_EQ(ran.records.at(1).why, "interrupted by the sweep");
   EXPECT_EQ(ran.records.at(2).why, "interrupted by the sweep; ended 2 s later");
+}
+
+// An interrupt that arrives as a case ends (a scheduler's cancel reaches
+// the engines and the sweep together) starts no case in the freed slot.
+TEST(RunCases, AnInterruptWithAnEndStartsNothing) {
+  Study s = study(3, 1);
+  FakeRunner runner;
+  for (int line = 1; line <= 3; ++line) runner.scripts[line] = Script{10, 0, 1};
+  runner.interrupts = {{10, SIGTERM}};
+  const Ran ran = run(s, runner);
+  EXPECT_EQ(ran.interrupt, SIGTERM);
+  EXPECT_EQ(runner.count_of_kind("start"), 1u);
+  ASSERT_EQ(ran.outcomes.size(), 1u);
+  EXPECT_EQ(ran.outcomes.at(1), Outcome::no_status);  // its own end's: the fake engine leaves no status
 }
 
 // A case whose korva ended by an interrupt that the sweep did not pass on

@@ -178,6 +178,9 @@ void add_shown(ShownCases& shown, const CaseFile& file, const CaseView& view) {
     return at->second;
   };
   const Record& r = view.record;
+  // Room for every case of the file: its memory is taken only as cases are
+  // added, and a table of a million is never copied as it grows.
+  if (shown.cases.empty()) shown.cases.reserve(file.cases.size());
   shown.cases.push_back({std::uint32_t(case_index(file, view)), shown_state(view), text(r.code), text(lost_note(view)),
                          std::uint32_t(attempt_count(view)), text(why_line(r.why)), text(from_runid(view))});
 }
