@@ -68,6 +68,12 @@ fits() { free=$(df -Pk "$work" | awk 'NR == 2 { print $4 }'); [ $(($1 + free / 1
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mean() { awk -F, -v name="$2" '$1 == name { print $2 }' "$1"; }
 
+# The floor: a C launcher that writes korva's four files and starts the
+# same engine, changing into the case's folder itself and writing over the
+# files in place as korva does (bench/floor.c -i).
+cc -O2 -o "$dir/floor" "$root/bench/floor.c"
+engine="$top/xeq/ksmain.exe"
+
 if [ -n "$dispatch" ]; then
 make_study "$work/d" "$cases"
 cd "$work/d"
@@ -78,11 +84,6 @@ cd "${1%/*}" && exec "$KORVA" "${1##*/}"
 ONE
 export KORVA="$korva"
 
-# The floor: a C launcher that writes korva's four files and starts the
-# same engine, changing into the case's folder itself and writing over the
-# files in place as korva does (bench/floor.c -i).
-cc -O2 -o "$dir/floor" "$root/bench/floor.c"
-engine="$top/xeq/ksmain.exe"
 # Of a row of hyperfine's table: the median wall time, and the processor
 # time (user and system, of every process it started) of a case.
 median() { awk -F, -v name="$2" '$1 == name { print $4 }' "$1"; }
@@ -183,11 +184,16 @@ for n in "$many" "$huge"; do
   set -- $(timed "$ksweep" run study.txt "/jobs=$jobs")
   run_s=$1 run_kib=$2
   cases_most=$(most_entries cases)
+  # The same cases by xargs -P of the floor, which keeps no record.
+  find cases -name '*.inp' | sed 's/\.inp$//' | sort > plain.txt
+  set -- $(timed xargs -P "$jobs" -n 1 "$dir/floor" -i "$engine" < plain.txt)
+  floor_s=$1
   hyperfine -i --runs 3 --warmup 1 --export-csv "$dir/status.csv" -N -n status "$ksweep status study.txt" >/dev/null 2>&1
   set -- $(timed "$ksweep" status study.txt)
   status_kib=$2
   files=$(find study.txt.sweep -type f | wc -l)
-  printf '%8s cases  run %7.1f s, peak %4d MiB, most entries in a case folder %s\n' "$n" "$run_s" "$(mib "$run_kib")" "$cases_most"
+  printf '%8s cases  run %7.1f s, peak %4d MiB, most entries in a case folder %s   xargs -P %s of the floor %7.1f s   run / floor %s\n' \
+    "$n" "$run_s" "$(mib "$run_kib")" "$cases_most" "$jobs" "$floor_s" "$(ratio "$run_s" "$floor_s")"
   printf '%8s        status %6.3f s, peak %4d MiB   files per case %s, most entries in a sweep folder %s\n' \
     "" "$(mean "$dir/status.csv" status)" "$(mib "$status_kib")" "$(ratio "$files" "$n")" "$(most_entries study.txt.sweep)"
   # The reports come after the run, which removes a run's old report.
