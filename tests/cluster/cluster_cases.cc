@@ -51,7 +51,8 @@ bool gone_within_a_minute(const std::string& path) {
 const char* const kTimeLimitTest = "TimeLimit";
 const char* const kResubmitTest = "LostCasesGoAgain";
 struct TimedStudies {
-  std::string time_limit, resubmit;
+  std::vector<std::string> time_limit;  // a study for each kind of limit
+  std::string resubmit;
   sweep_study::Background resubmit_sweep;  // ksweep submit /wait, from the start on
 };
 TimedStudies& timed() {
@@ -75,30 +76,34 @@ struct ClusterEnvironment : ::testing::Environment {
   void SetUp() override {
     ASSERT_TRUE(!traits.connect || traits.connect()) << "no test cluster of " << traits.name;
     cluster_study::install_site(harness::make_scratch_dir(std::string(traits.label) + "Site"));
-    std::vector<std::string> limit{"--"};
-    limit.insert(limit.end(), traits.time_limit.begin(), traits.time_limit.end());
+    const auto with_limit = [](std::vector<std::string> args, const std::vector<std::string>& limit) {
+      args.push_back("--");
+      args.insert(args.end(), limit.begin(), limit.end());
+      return args;
+    };
     if (should_run(kResubmitTest)) {
       // With /wait and a retry: the lost case is submitted again.
       timed().resubmit = harness::make_scratch_dir(std::string(traits.label) + "Resubmit");
       write_study(timed().resubmit, "study.txt",
                   {{".", "long", {"count long.n", "upto 1 sleep 600000", harness::kFinished}},
                    {".", "after", {harness::kFinished}}});
-      std::vector<std::string> args{"submit", "study.txt", std::string("/scheduler=") + traits.word,
-                                    "/tasks=1", "/wait", "/retries=1"};
-      args.insert(args.end(), limit.begin(), limit.end());
-      ASSERT_TRUE(timed().resubmit_sweep.start(timed().resubmit, args));
+      const std::vector<std::string> args{"submit", "study.txt", std::string("/scheduler=") + traits.word,
+                                          "/tasks=1", "/wait", "/retries=1"};
+      ASSERT_TRUE(timed().resubmit_sweep.start(timed().resubmit, with_limit(args, traits.time_limits.at(0))));
     }
     if (!should_run(kTimeLimitTest)) return;
     // One task of two cases: the first outlasts the limit, the second never
     // starts.
-    timed().time_limit = harness::make_scratch_dir(std::string(traits.label) + "TimeLimit");
-    write_study(timed().time_limit, "study.txt",
-                {{".", "long", {"stamp started", "sleep 600000", harness::kFinished}},
-                 {".", "after", {harness::kFinished}}});
-    std::vector<std::string> args{"submit", "study.txt", "/tasks=1"};
-    args.insert(args.end(), limit.begin(), limit.end());
-    const harness::ProcessResult r = ksweep_in(traits, timed().time_limit, args);
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (std::size_t i = 0; i < traits.time_limits.size(); ++i) {
+      const std::string study =
+          harness::make_scratch_dir(std::string(traits.label) + "TimeLimit" + std::to_string(i));
+      timed().time_limit.push_back(study);
+      write_study(study, "study.txt",
+                  {{".", "long", {"sleep 600000", harness::kFinished}}, {".", "after", {harness::kFinished}}});
+      const harness::ProcessResult r =
+          ksweep_in(traits, study, with_limit({"submit", "study.txt", "/tasks=1"}, traits.time_limits[i]));
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+    }
   }
   void TearDown() override { harness::clear_registry(); }
   const ClusterTraits& traits;
@@ -505,23 +510,28 @@ TEST_P(OnACluster, LostCasesGoAgain) {
   EXPECT_EQ(rows.at("./after").at("job"), job_of(out.substr(second)));
 }
 
-// Declared last: its job has run since the binary started. The running case
-// is interrupted when the time limit comes (or lost, should the cluster kill
-// it first), and nothing of it runs on; the case after it is lost.
+// Declared last: its jobs have run since the binary started. Under each
+// kind of time limit the running case is interrupted when the limit comes
+// (or lost, should the cluster kill it first), and nothing of it runs on;
+// the case after it is lost.
 TEST_P(OnACluster, TimeLimit) {
-  const std::string& study = timed().time_limit;
-  ASSERT_FALSE(study.empty());
-  std::map<std::string, Row> rows;
-  ASSERT_TRUE(settled(study, "study.txt", 240, rows));
-  const std::string outcome = rows.at("./long").at("outcome");
-  EXPECT_TRUE(outcome == "interrupted" || outcome == "lost") << outcome;
-  EXPECT_EQ(rows.at("./after").at("outcome"), "lost");
+  ASSERT_EQ(timed().time_limit.size(), traits().time_limits.size());
   const std::string state = traits().timed_out_state;
-  EXPECT_EQ(rows.at("./after").at("scheduler"), state);
-  if (!state.empty()) {
-    EXPECT_NE(ksweep_in(traits(), study, {"status", "study.txt"}).out.find("lost (" + state + ")"), std::string::npos);
+  for (std::size_t i = 0; i < timed().time_limit.size(); ++i) {
+    const std::string& study = timed().time_limit[i];
+    const std::string limit = traits().time_limits[i].back();  // the words of the limit, in messages
+    std::map<std::string, Row> rows;
+    ASSERT_TRUE(settled(study, "study.txt", 240, rows)) << limit;
+    const std::string outcome = rows.at("./long").at("outcome");
+    EXPECT_TRUE(outcome == "interrupted" || outcome == "lost") << limit << ": " << outcome;
+    EXPECT_EQ(rows.at("./after").at("outcome"), "lost") << limit;
+    EXPECT_EQ(rows.at("./after").at("scheduler"), state) << limit;
+    if (!state.empty()) {
+      EXPECT_NE(ksweep_in(traits(), study, {"status", "study.txt"}).out.find("lost (" + state + ")"),
+                std::string::npos) << limit;
+    }
+    EXPECT_EQ(cluster_study::left_running(study, {{".", "long", {}}}), std::vector<std::string>{}) << limit;
   }
-  EXPECT_EQ(cluster_study::left_running(study, {{".", "long", {}}}), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -36,8 +36,10 @@ struct ClusterTraits {
   const char* killed_state;     // of a case whose task was killed
   const char* cancel_tool;      // the scheduler's own cancel: "scancel JOB"
   bool hand_cancel_goes_again;  // its lost cases count as the cluster's loss
-  std::vector<std::string> time_limit;  // a minute or less for a task
-  const char* timed_out_state;          // of a case its task's time limit left unreached
+  // Time limits of a minute or less for a task, each the scheduler's words
+  // of one kind of limit; the first is also the one of the retry.
+  std::vector<std::vector<std::string>> time_limits;
+  const char* timed_out_state;  // of a case its task's time limit left unreached
   std::vector<std::string> hold;        // submits the job held
   std::vector<std::string> one_task;    // a queue or partition with room for one task
   std::vector<DefaultTasks> default_tasks;

@@ -21,7 +21,9 @@ const cluster_cases::ClusterTraits kGridEngine{
     .killed_state = "",
     .cancel_tool = "qdel",
     .hand_cancel_goes_again = true,
-    .time_limit = {"-l", "h_rt=0:0:20"},
+    // The hard limit, warned of with SIGUSR2 (-notify) and killed the
+    // queue's notify time later; the soft one, warned of with SIGUSR1.
+    .time_limits = {{"-l", "h_rt=0:0:20"}, {"-l", "s_rt=0:0:20"}},
     .timed_out_state = "",
     .hold = {"-h"},
     .one_task = {"-q", "small.q"},

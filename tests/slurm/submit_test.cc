@@ -20,7 +20,7 @@ const cluster_cases::ClusterTraits kSlurm{
     // Slurm tells a cancel by hand as CANCELLED: the user's, not the
     // cluster's.
     .hand_cancel_goes_again = false,
-    .time_limit = {"--time=1"},
+    .time_limits = {{"--time=1"}},
     .timed_out_state = "TIMEOUT",
     .hold = {"--hold"},
     .one_task = {"-p", "small", "-c", "6"},
