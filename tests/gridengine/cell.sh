@@ -102,8 +102,11 @@ EOF
     -e 's|^flush_submit_sec .*|flush_submit_sec 1|' -e 's|^flush_finish_sec .*|flush_finish_sec 1|' \
     >"$dir/run/sched"
   qconf_from -Msconf "$dir/run/sched"
+  # No load threshold: on a busy machine (a load average of 1.75 a
+  # processor, the template's np_load_avg) the queues would take no job.
   qconf -sq | sed -e "s|^qname .*|qname all.q|" -e "s|^hostlist .*|hostlist $host|" \
-    -e "s|^slots .*|slots $slots|" -e "s|^pe_list .*|pe_list NONE|" >"$dir/run/all.q"
+    -e "s|^slots .*|slots $slots|" -e "s|^pe_list .*|pe_list NONE|" \
+    -e "s|^load_thresholds .*|load_thresholds NONE|" >"$dir/run/all.q"
   qconf_from -Aq "$dir/run/all.q"
   sed -e "s|^qname .*|qname small.q|" -e "s|^slots .*|slots 1|" "$dir/run/all.q" >"$dir/run/small.q"
   qconf_from -Aq "$dir/run/small.q"
