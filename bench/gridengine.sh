@@ -17,50 +17,31 @@ noop=2000 long=60 long_s=5
 if [ "${1:-}" = "--quick" ]; then
   noop=20 long=4 long_s=1
 fi
-command -v cc >/dev/null || { echo "bench: cc is needed" >&2; exit 1; }
 slots=$(nproc)
 
 . "$root/bench/site.sh"
-bench_site gridengine- korva ksweep
-cc -O2 -DSLEEP_FROM_INPUT -o "$top/xeq/ksmain.exe" "$root/bench/noop_engine.c"
+. "$root/bench/cluster.sh"
+scheduler=gridengine
+cluster_site gridengine-
 cell="$dir/gridengine-cell"
-trap 'sh "$root/tests/gridengine/cell.sh" stop "$cell"' EXIT
-trap 'exit 1' INT TERM HUP
-sh "$root/tests/gridengine/cell.sh" start "$cell" "$slots" >/dev/null
+stop_on_exit 'sh "$root/tests/gridengine/cell.sh" stop "$cell"'
+# all.q and the cell's small.q of one: a slot per processor.
+sh "$root/tests/gridengine/cell.sh" start "$cell" "$((slots > 1 ? slots - 1 : 1))" >/dev/null
 . "$cell/env"
 
-work="$dir/gridengine-work"
-rm -rf "$work"
-mkdir -p "$work"
 idle() { while [ -n "$(qstat)" ]; do sleep 0.2; done; }
-
-measure() {  # name, count, seconds: sets $k and $p, the seconds of each way
-  bench_cases "$work/$1" "$2" "$3"
-  cd "$work/$1"
+plain_script() {  # dir, total
   {
     echo "#!/bin/sh"
-    echo "cd $work/$1/f0"
+    echo "cd $1/f0"
     echo "exec $korva c\$((SGE_TASK_ID - 1)) /batch"
-  } > plain.sh
+  } > "$1/plain.sh"
+}
+run_plain() {  # total
+  qsub -terse -t "1-$1" -o /dev/null -e /dev/null -V plain.sh > /dev/null
   idle
-  start=$(now)
-  "$ksweep" submit study.txt /scheduler=gridengine /wait > submit.out || true
-  [ "$(count study.txt.sweep "*.rec")" = "$2" ] || { echo "bench: ksweep left cases without a record" >&2; exit 1; }
-  k=$(calc "$(newest study.txt.sweep "*.rec") - $start")
-  tasks=$(sed -n 's/^Submitted job [0-9]*: .* in \([0-9]*\) tasks$/\1/p' submit.out)
-
-  idle
-  start=$(now)
-  qsub -terse -t "1-$2" -o /dev/null -e /dev/null -V plain.sh > /dev/null
-  idle
-  [ "$(count f0 "*.sta")" = "$2" ] || { echo "bench: the plain script left cases without a status" >&2; exit 1; }
-  p=$(calc "$(newest f0 "*.sta") - $start")
 }
 
 echo "== ksweep submit with its defaults against a plain qsub -t array of one task per case ($slots slots)"
-measure noop "$noop" 0
-printf '%-26s ksweep %8.2f s (%s tasks)   plain %8.2f s   plain / ksweep %s   (target >= 10)\n' \
-  "$noop no-op cases" "$k" "$tasks" "$p" "$(calc "$p / $k")"
-measure long "$long" "$long_s"
-printf '%-26s ksweep %8.2f s (%s tasks)   plain %8.2f s   ksweep / plain %s   (target <= 1.1)\n' \
-  "$long cases of $long_s s" "$k" "$tasks" "$p" "$(calc "$k / $p")"
+compare_noop "$noop" 10
+compare_long "$long" "$long_s" 1.1

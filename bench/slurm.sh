@@ -23,72 +23,36 @@ noop=10000 long=60 long_s=5 short=600 short_s=0.1 slow=6 slow_s=10 huge=1000000
 if [ "${1:-}" = "--quick" ]; then
   noop=20 long=4 long_s=1 short=20 short_s=0.1 slow=2 slow_s=1 huge=2000
 fi
-command -v cc >/dev/null || { echo "bench: cc is needed" >&2; exit 1; }
 cpus=$(nproc)
 
 . "$root/bench/site.sh"
-bench_site slurm- korva ksweep
-# The engine runs as long as its input says.
-cc -O2 -DSLEEP_FROM_INPUT -o "$top/xeq/ksmain.exe" "$root/bench/noop_engine.c"
+. "$root/bench/cluster.sh"
+scheduler=slurm
+cluster_site slurm-
 cluster="$dir/slurm-cluster"
-# The daemons stop however this ends.
-trap 'sh "$root/tests/slurm/cluster.sh" stop "$cluster"' EXIT
-trap 'exit 1' INT TERM HUP
+stop_on_exit 'sh "$root/tests/slurm/cluster.sh" stop "$cluster"'
 # Room for a plain array of every case of the largest study.
 max_array=$((noop > short + slow ? noop + 1 : short + slow + 1))
 eval "$(sh "$root/tests/slurm/cluster.sh" start "$cluster" "$max_array" "$cpus")"
 
-work="$dir/slurm-work"
-rm -rf "$work"
-mkdir -p "$work"
-
 idle() { while [ -n "$(squeue -h)" ]; do sleep 0.2; done; }
-
-# A study in $work/NAME (bench_cases), with the plain array script of
-# every case so far.
-add_cases() {  # name, count, seconds
-  bench_cases "$work/$1" "$2" "$3"
-  total=$(wc -l < "$work/$1/cases.txt")
+plain_script() {  # dir, total
   {
     echo "#!/bin/bash"
-    echo "#SBATCH --array=0-$((total - 1))"
+    echo "#SBATCH --array=0-$(($2 - 1))"
     echo "#SBATCH --output=/dev/null"
-    echo "cd $work/$1/f0"
+    echo "cd $1/f0"
     echo "exec $korva c\$SLURM_ARRAY_TASK_ID /batch"
-  } > "$work/$1/plain.sh"
+  } > "$1/plain.sh"
 }
-
-# Runs the study both ways: sets $k and $p, the seconds of each.
-measure() {  # name
-  cd "$work/$1"
-  total=$(wc -l < cases.txt)
-  idle
-  rm -rf study.txt.sweep
-  start=$(now)
-  "$ksweep" submit study.txt /scheduler=slurm /wait > submit.out || true
-  [ "$(count study.txt.sweep "*.rec")" = "$total" ] || { echo "bench: ksweep left cases without a record" >&2; exit 1; }
-  k=$(calc "$(newest study.txt.sweep "*.rec") - $start")
-  tasks=$(sed -n 's/^Submitted job [0-9]*: .* in \([0-9]*\) tasks$/\1/p' submit.out)
-
-  idle
-  rm -f f0/*.sta f0/*.cod f0/*.lck
-  start=$(now)
+run_plain() {
   job=$(sbatch --parsable plain.sh)
   while [ -n "$(squeue -h -j "$job" 2>/dev/null)" ]; do sleep 0.2; done
-  [ "$(count f0 "*.sta")" = "$total" ] || { echo "bench: the plain script left cases without a status" >&2; exit 1; }
-  p=$(calc "$(newest f0 "*.sta") - $start")
 }
 
 echo "== ksweep submit with its defaults against a plain array of one task per case ($cpus CPUs)"
-add_cases noop "$noop" 0
-measure noop
-printf '%-26s ksweep %8.2f s (%s tasks)   plain %8.2f s   plain / ksweep %s   (target >= 20)\n' \
-  "$noop no-op cases" "$k" "$tasks" "$p" "$(calc "$p / $k")"
-
-add_cases long "$long" "$long_s"
-measure long
-printf '%-26s ksweep %8.2f s (%s tasks)   plain %8.2f s   ksweep / plain %s   (target <= 1.1)\n' \
-  "$long cases of $long_s s" "$k" "$tasks" "$p" "$(calc "$k / $p")"
+compare_noop "$noop" 20
+compare_long "$long" "$long_s" 1.1
 
 # The slow cases come last, where they hold up the end most.
 add_cases mixed "$short" "$short_s"

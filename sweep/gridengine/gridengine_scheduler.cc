@@ -15,15 +15,18 @@ std::string gridengine_script(const JobScript& job) {
   text += "# One task of the sweep: its share of the cases, run by the installation\n";
   text += "# that submitted them (the hosts see it at the same paths).\n";
   text += "exec >" + files + ".out 2>" + files + ".err\n";
-  // A qdel (with -notify) sends SIGUSR2 to the job before it kills it: the
-  // task, which takes no notice of it, is told as by Slurm's cancel, with
-  // SIGTERM, and interrupts its cases. (Grid Engine kills only the job's
-  // process group; a korva and its engine run in groups of their own.)
+  // Grid Engine warns the job before it ends it: SIGUSR2 (with -notify)
+  // before the kill of a qdel or of h_rt, SIGUSR1 at s_rt (and, with
+  // -notify, before a suspend). Either would end the task, which the job's
+  // process group holds, and leave its cases' korva and engine, which run in
+  // groups of their own, running on. The task takes no notice of them and
+  // is told as by Slurm's cancel or time limit, with SIGTERM: it interrupts
+  // its cases.
   std::string start = task_command_line(job, "\"$JOB_ID\"", "\"$((SGE_TASK_ID - 1))\"");
   start.pop_back();
-  text += "(trap '' USR2; " + start + ") &\n";
+  text += "(trap '' USR1 USR2; " + start + ") &\n";
   text += "task=$!\n";
-  text += "trap 'kill -TERM $task' USR2\n";
+  text += "trap 'kill -TERM $task' USR1 USR2\n";
   // Until the task has ended: a wait that the trap broke off waits again.
   text += "wait $task; status=$?\n";
   text += "while kill -0 $task 2>/dev/null; do wait $task; status=$?; done\n";

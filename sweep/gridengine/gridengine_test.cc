@@ -150,7 +150,8 @@ TEST(GridEngineState, SlotsOfTheQueuesAndTheArrayLimit) {
 
 // The script names every path quoted, counts the tasks from 0 for ksweep,
 // sends each task's output to its files in the sweep folder, and passes
-// qdel's warning on to the task as an interrupt.
+// the warnings of a qdel and of a time limit on to the task as an
+// interrupt.
 TEST(GridEngineJob, ScriptAndQsubWords) {
   const std::string folder = "/w/it's 50% $(x)/study one.txt.sweep";
   JobScript job{.case_file = "/w/it's 50% $(x)/study one.txt", .sweep_folder = folder,
@@ -161,10 +162,10 @@ TEST(GridEngineJob, ScriptAndQsubWords) {
   for (const char* line :
        {"\nexec >'/w/it'\\''s 50% $(x)/study one.txt.sweep/gridengine-'\"$JOB_ID.$SGE_TASK_ID\".out "
         "2>'/w/it'\\''s 50% $(x)/study one.txt.sweep/gridengine-'\"$JOB_ID.$SGE_TASK_ID\".err\n",
-        "\n(trap '' USR2; exec '/opt/k o/xeq/ksweep' task '/w/it'\\''s 50% $(x)/study one.txt' "
+        "\n(trap '' USR1 USR2; exec '/opt/k o/xeq/ksweep' task '/w/it'\\''s 50% $(x)/study one.txt' "
         "'/w/it'\\''s 50% $(x)/study one.txt.sweep/job.share' \"$JOB_ID\" \"$((SGE_TASK_ID - 1))\" "
         "/tasks=8 /jobs=2 '/korva=/opt/k o/xeq/korva' /scheduler=gridengine) &\n",
-        "\ntrap 'kill -TERM $task' USR2\n"})
+        "\ntrap 'kill -TERM $task' USR1 USR2\n"})
     EXPECT_NE(script.find(line), std::string::npos) << line << "\n" << script;
   EXPECT_EQ(gridengine_qsub_words(job), (std::vector<std::string>{"-terse", "-t", "1-8", "-N", "study_one.txt", "-o",
                                                                   "/dev/null", "-e", "/dev/null", "-V", "-notify"}));

@@ -2,8 +2,9 @@
 # A one-host Grid Engine cell for the tests, every file of it under one
 # folder:
 #   cell.sh start DIR [SLOTS [MAX_AJ_TASKS]]
-#                          from a clean DIR to a cell whose one queue offers
-#                          SLOTS slots (default 8) and that has run a job;
+#                          from a clean DIR to a cell whose queue all.q
+#                          offers SLOTS slots (default 8), small.q one more,
+#                          and that has run a job;
 #                          writes DIR/env, the lines to source for its clients
 #   cell.sh stop DIR       ends the daemons and what they left
 # The cell is its own SGE_ROOT and SGE_CELL, with its own spool and ports;
@@ -11,32 +12,17 @@
 # and the Grid Engine packages, which scripts/setup.sh installs; without
 # them it fails.
 set -eu
-action=${1:-}
-dir=${2:-}
-slots=${3:-8}
-max_tasks=${4:-75000}
+script=cell.sh
+usage="cell.sh start|stop DIR [SLOTS [MAX_AJ_TASKS]]"
 packages="gridengine-master gridengine-exec gridengine-client"
 lib=/usr/lib/gridengine
 share=/usr/share/gridengine
 cell=korva
-
-fail() { echo "cell.sh: $*" >&2; exit 1; }
-[ -n "$dir" ] || fail "usage: cell.sh start|stop DIR [SLOTS [MAX_AJ_TASKS]]"
-case $dir in /*) ;; *) dir=$(pwd)/$dir ;; esac
-
 . "$(dirname "$0")/../daemons.sh"
 
-stop() {
-  # The execd names its spool after the name its host resolves to, which
-  # may be localhost.
-  for pidfile in "$dir"/spool/execd/*/execd.pid "$dir/run/qmaster.pid"; do
-    [ -s "$pidfile" ] && end_process "$(cat "$pidfile")"
-  done
-  for pid in $(leftovers); do
-    [ "$pid" = $$ ] || end_process "$pid"
-  done
-  return 0
-}
+# The execd names its spool after the name its host resolves to, which may
+# be localhost.
+stop() { stop_daemons "$dir"/spool/execd/*/execd.pid "$dir/run/qmaster.pid"; }
 
 # Runs a qconf that edits from a file, failing with its words.
 qconf_from() {
@@ -44,13 +30,9 @@ qconf_from() {
 }
 
 start() {
-  [ "$(id -u)" = 0 ] || fail "starting the test cell needs root"
-  for prog in $lib/sge_qmaster $lib/sge_execd $lib/spoolinit $lib/spooldefaults; do
-    [ -x "$prog" ] || fail "$prog is missing: scripts/setup.sh posix installs the packages $packages"
-  done
-  for prog in qsub qstat qdel qconf qhost; do
-    command -v $prog >/dev/null || fail "$prog is missing: scripts/setup.sh posix installs the packages $packages"
-  done
+  slots=${1:-8} max_tasks=${2:-75000}
+  need_programs "$packages" $lib/sge_qmaster $lib/sge_execd $lib/spoolinit $lib/spooldefaults \
+    qsub qstat qdel qconf qhost
 
   [ -d "$dir" ] && stop
   rm -rf "$dir"
@@ -64,11 +46,7 @@ start() {
   ln -s /var/lib/gridengine/lib "$dir/lib"
   ln -s /var/lib/gridengine/utilbin "$dir/utilbin"
 
-  master_port=6444
-  while port_in_use $master_port || port_in_use $((master_port + 1)); do
-    master_port=$((master_port + 2))
-    [ $master_port -lt 6544 ] || fail "no free port pair from 6444 on"
-  done
+  master_port=$(free_port_pair 6444)
   export SGE_ROOT="$dir" SGE_CELL=$cell SGE_QMASTER_PORT=$master_port SGE_EXECD_PORT=$((master_port + 1))
   cat >"$dir/env" <<EOF
 SGE_ROOT=$dir; export SGE_ROOT
@@ -116,11 +94,7 @@ EOF
 
   SGE_MASTER_PIDFILE=$dir/run/qmaster.pid $lib/sge_qmaster </dev/null >>"$dir/run/qmaster.out" 2>&1 ||
     fail "sge_qmaster did not start, see $dir/spool/qmaster/messages"
-  i=0
-  until qconf -sh >/dev/null 2>&1; do
-    [ $i -lt 300 ] || fail "sge_qmaster does not answer, see $dir/spool/qmaster/messages"
-    sleep 0.1; i=$((i + 1))
-  done
+  wait_until 30 "sge_qmaster does not answer, see $dir/spool/qmaster/messages" master_answers
 
   qconf_from -as "$host"
   # A scheduler that looks every second rather than every 15.
@@ -128,26 +102,26 @@ EOF
     -e 's|^flush_submit_sec .*|flush_submit_sec 1|' -e 's|^flush_finish_sec .*|flush_finish_sec 1|' \
     >"$dir/run/sched"
   qconf_from -Msconf "$dir/run/sched"
+  # No load threshold: on a busy machine (a load average of 1.75 a
+  # processor, the template's np_load_avg) the queues would take no job.
   qconf -sq | sed -e "s|^qname .*|qname all.q|" -e "s|^hostlist .*|hostlist $host|" \
-    -e "s|^slots .*|slots $slots|" -e "s|^pe_list .*|pe_list NONE|" >"$dir/run/all.q"
+    -e "s|^slots .*|slots $slots|" -e "s|^pe_list .*|pe_list NONE|" \
+    -e "s|^load_thresholds .*|load_thresholds NONE|" >"$dir/run/all.q"
   qconf_from -Aq "$dir/run/all.q"
+  sed -e "s|^qname .*|qname small.q|" -e "s|^slots .*|slots 1|" "$dir/run/all.q" >"$dir/run/small.q"
+  qconf_from -Aq "$dir/run/small.q"
 
   $lib/sge_execd </dev/null >>"$dir/run/execd.out" 2>&1 ||
     fail "sge_execd did not start, see $dir/spool/execd"
 
   # Up to 30 s for a first job to run through.
-  i=0
   out=$dir/run/first-job.out
   job=$(qsub -terse -b y -o "$out" -j y -cwd echo ran 2>&1) || fail "qsub failed: $job"
-  until [ "$(cat "$out" 2>/dev/null)" = ran ] && ! qstat -j "$job" >/dev/null 2>&1; do
-    [ $i -lt 300 ] || fail "the first job did not run, see $dir/spool/qmaster/messages"
-    sleep 0.1; i=$((i + 1))
-  done
+  wait_until 30 "the first job did not run, see $dir/spool/qmaster/messages" first_job_ran
   cat "$dir/env"
 }
 
-case $action in
-  start) start ;;
-  stop) if [ -d "$dir" ]; then stop; fi ;;
-  *) fail "usage: cell.sh start|stop DIR [SLOTS [MAX_AJ_TASKS]]" ;;
-esac
+master_answers() { qconf -sh >/dev/null 2>&1; }
+first_job_ran() { [ "$(cat "$out" 2>/dev/null)" = ran ] && ! qstat -j "$job" >/dev/null 2>&1; }
+
+daemon_script "$@"

@@ -10,39 +10,18 @@
 # (slurmd starts the jobs as their users) and the Slurm and munge packages,
 # which scripts/setup.sh installs; without them it fails.
 set -eu
-action=${1:-}
-dir=${2:-}
-max_array=${3:-8}
-cpus=${4:-64}
+script=cluster.sh
+usage="cluster.sh start|stop DIR [MAX_ARRAY_SIZE [CPUS]]"
 packages="slurmctld slurmd slurm-client munge"
-
-fail() { echo "cluster.sh: $*" >&2; exit 1; }
-[ -n "$dir" ] || fail "usage: cluster.sh start|stop DIR [MAX_ARRAY_SIZE [CPUS]]"
-case $dir in /*) ;; *) dir=$(pwd)/$dir ;; esac
-
 . "$(dirname "$0")/../daemons.sh"
 
-stop() {
-  for name in slurmctld slurmd munged; do
-    pidfile=$dir/run/$name.pid
-    [ -s "$pidfile" ] && end_process "$(cat "$pidfile")"
-  done
-  for pid in $(leftovers); do
-    [ "$pid" = $$ ] || end_process "$pid"
-  done
-  return 0
-}
+stop() { stop_daemons "$dir/run/slurmctld.pid" "$dir/run/slurmd.pid" "$dir/run/munged.pid"; }
 
 start() {
-  [ "$(id -u)" = 0 ] || fail "starting the test cluster needs root"
+  max_array=${1:-8} cpus=${2:-64}
   mkdir -p "$(dirname "$dir")"
-  # scripts/setup.sh installs the packages (with no daemon started); a test
-  # run that lacks them fails here rather than skipping its Slurm tests.
-  for prog in munged slurmctld slurmd sbatch squeue scontrol scancel sinfo; do
-    command -v $prog >/dev/null || PATH=$PATH:/usr/sbin:/sbin
-    command -v $prog >/dev/null ||
-      fail "$prog is missing: scripts/setup.sh posix installs the packages $packages"
-  done
+  command -v slurmctld >/dev/null || PATH=$PATH:/usr/sbin:/sbin
+  need_programs "$packages" munged slurmctld slurmd sbatch squeue scontrol scancel sinfo
 
   # From a clean state every time: a restart on an old state folder may hang.
   [ -d "$dir" ] && stop
@@ -67,11 +46,7 @@ start() {
     --log-file="$dir/log/munged.log" --seed-file="$dir/munge/munged.seed" \
     </dev/null >>"$dir/log/munged.log" 2>&1 || fail "munged did not start, see $dir/log/munged.log"
 
-  ctl_port=6817
-  while port_in_use $ctl_port || port_in_use $((ctl_port + 1)); do
-    ctl_port=$((ctl_port + 2))
-    [ $ctl_port -lt 6917 ] || fail "no free port pair from 6817 on"
-  done
+  ctl_port=$(free_port_pair 6817)
   host=$(hostname -s)
   conf=$dir/slurm.conf
   cat >"$conf" <<EOF
@@ -119,24 +94,16 @@ EOF
     fail "slurmd did not start, see $dir/log/slurmd.log"
 
   # Up to 30 s for an idle node, then for a trivial job to run through.
-  i=0
-  until [ "$(sinfo -h -n "$host" -o %t 2>/dev/null)" = idle ]; do
-    [ $i -lt 300 ] || fail "the node did not become idle, see $dir/log"
-    sleep 0.1; i=$((i + 1))
-  done
+  wait_until 30 "the node did not become idle, see $dir/log" node_idle
   job=$(sbatch --parsable -o "$dir/log/first-job.out" --wrap "echo ran" 2>&1) ||
     fail "sbatch failed: $job"
-  i=0
-  until [ "$(cat "$dir/log/first-job.out" 2>/dev/null)" = ran ] &&
-        [ -z "$(squeue -h -j "$job" 2>/dev/null)" ]; do
-    [ $i -lt 300 ] || fail "the first batch job did not run, see $dir/log"
-    sleep 0.1; i=$((i + 1))
-  done
+  wait_until 30 "the first batch job did not run, see $dir/log" first_job_ran
   echo "export SLURM_CONF=$conf"
 }
 
-case $action in
-  start) start ;;
-  stop) if [ -d "$dir" ]; then stop; fi ;;
-  *) fail "usage: cluster.sh start|stop DIR [MAX_ARRAY_SIZE [CPUS]]" ;;
-esac
+node_idle() { [ "$(sinfo -h -n "$host" -o %t 2>/dev/null)" = idle ]; }
+first_job_ran() {
+  [ "$(cat "$dir/log/first-job.out" 2>/dev/null)" = ran ] && [ -z "$(squeue -h -j "$job" 2>/dev/null)" ]
+}
+
+daemon_script "$@"
