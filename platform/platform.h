@@ -184,6 +184,10 @@ unsigned processor_count();
 void own_open_file_table();
 // The full path of this process's own program file; empty when unknown.
 std::string own_program_file();
+// Gives the system back the memory the allocator holds free: what threads
+// freed is kept in each thread's heap otherwise (glibc's malloc_trim; the C
+// runtime's _heapmin on Windows).
+void release_free_memory();
 // True when standard output is a terminal (a console on Windows).
 bool output_is_terminal();
 // The absolute path of the file standard output writes to, when it is a

@@ -1,5 +1,8 @@
 // The user, the host, other processes and this one on posix.
 #include <pwd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -122,6 +125,12 @@ unsigned processor_count() {
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? unsigned(online) : 1u;
+}
+
+void release_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 // ThreadSanitizer follows one table of open files for the whole process: it

@@ -1,6 +1,8 @@
 // The user, the host, other processes and this one on Windows.
 #include <windows.h>
 
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,8 @@ bool process_start_time(long long pid, std::int64_t& start) {
 }
 
 void own_open_file_table() {}
+
+void release_free_memory() { _heapmin(); }
 
 unsigned processor_count() {
   DWORD_PTR process_mask = 0, system_mask = 0;
