@@ -52,12 +52,14 @@ class DiskRecorder : public CaseRecorder {
   Record end(const Case& c, const AttemptEnd& end) override {
     const std::string key = case_key(file_, c);
     const std::string err = in_sweep_folder(case_file_name(key, ".err"));
-    give_error_file(key, err, end.korva);
-    const std::string err_text = end.korva.started ? head_and_tail(err, kErrHeadAndTail, kErrHeadAndTail) : "";
+    const bool has_err = give_error_file(key, err, end.korva);
+    const std::string err_text =
+        has_err && end.korva.started ? head_and_tail(err, kErrHeadAndTail, kErrHeadAndTail) : "";
     const Classified left = classify_case(file_.folders[c.folder].path, c.runid, end.korva);
     Record record = attempt_record(file_, c, end, left, err_text, job_);
     drop_if_empty(dir_, record.out);
-    drop_if_empty(dir_, record.err);
+    if (has_err) drop_if_empty(dir_, record.err);
+    else record.err.clear();
     return record;
   }
 
@@ -110,17 +112,18 @@ class DiskRecorder : public CaseRecorder {
     return path;
   }
 
-  // The case's error file from what its attempt wrote, or none. The file
-  // serves again only after a korva that ended by itself, having waited for
-  // its engine: one that was stopped may have left a process that writes on.
-  void give_error_file(const std::string& key, const std::string& err, const CaseEnd& korva) {
+  // The case's error file from what its attempt wrote, or none; false when
+  // it surely has none. The file serves again only after a korva that ended by
+  // itself, having waited for its engine: one that was stopped may have
+  // left a process that writes on.
+  bool give_error_file(const std::string& key, const std::string& err, const CaseEnd& korva) {
     const auto at = errors_.find(key);
-    if (at == errors_.end()) return;
+    if (at == errors_.end()) return true;  // not this recorder's: as it is
     const std::string path = std::move(at->second);
     errors_.erase(at);
     const platform::FileStamp written = platform::file_stamp(path);
     if (written.exists && written.size > 0) {
-      if (platform::rename_replace(path, err)) return;
+      if (platform::rename_replace(path, err)) return true;
       std::remove(path.c_str());
     } else if (written.exists && korva.started && !korva.interrupted && !korva.timed_out) {
       spare_errors_.push_back(path);
@@ -129,6 +132,7 @@ class DiskRecorder : public CaseRecorder {
     }
     // An earlier attempt's is not this one's.
     if (platform::file_status_ok(err)) std::remove(err.c_str());
+    return false;
   }
 
   const CaseFile& file_;
