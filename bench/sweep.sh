@@ -119,7 +119,12 @@ for set in all two; do
     -n floor "xargs -P $p -n 1 $dir/floor -i $engine < plain.txt" \
     -n contract "xargs -P $p -n 1 $dir/floor -i -k $engine < plain.txt"
   csv="$dir/dispatch-$set.csv"
-  $bind hyperfine -i --runs "$runs" --prepare "rm -rf study.txt.sweep" --export-csv "$csv" "$@" >/dev/null 2>&1
+  # The records of a round are moved aside, not removed, until the end: on a
+  # file system without a journal the 40 000 files removed would slow the
+  # making of the next round's for half a minute (measured: 1.8 x its wall
+  # time), which no other contender pays for.
+  $bind hyperfine -i --runs "$runs" --prepare "mkdir -p gone && mv study.txt.sweep gone/\$(date +%s%N) 2>/dev/null; true" \
+    --export-csv "$csv" "$@" >/dev/null 2>&1
   s=$(median "$csv" ksweep) x=$(median "$csv" xargs) f=$(median "$csv" floor) k=$(median "$csv" contract)
   sc=$(cpu_case "$csv" ksweep) xc=$(cpu_case "$csv" xargs) fc=$(cpu_case "$csv" floor) kc=$(cpu_case "$csv" contract)
   printf '%-17s %7.2fs %6s %7.2fs %6s %7.2fs %6s %7.2fs %6s   %5s %5s      %5s %5s      %5s %5s      %s\n' "$name" \
@@ -127,6 +132,7 @@ for set in all two; do
     "$(ratio "$s" "$x")" "$(ratio "$sc" "$xc")" "$(ratio "$s" "$k")" "$(ratio "$sc" "$kc")" "$before"
 done
 echo "(goals: ksweep / floor at most 1.15, ksweep / xargs at most 1, in wall time on both sets)"
+rm -rf gone
 if command -v parallel >/dev/null; then
   hyperfine -i --runs "$runs" --export-csv "$dir/parallel.csv" -n parallel "parallel -j $jobs sh one.sh < plain.txt" >/dev/null 2>&1
   p=$(median "$dir/parallel.csv" parallel) x=$(median "$dir/dispatch-all.csv" xargs)
