@@ -6,7 +6,13 @@
  * folder the run is made there, as a dispatcher that starts it in its case's
  * folder would, without a shell to change into it)
  * With -i each file is written over in place and cut to length, as korva
- * does, rather than emptied first by fopen(..., "w"). */
+ * does, rather than emptied first by fopen(..., "w").
+ * With -k (after -i) it also makes and removes the files korva must make
+ * beside them for every run, in korva's order: the run lock (made
+ * exclusively, named the engine once it runs, removed at the end) and the
+ * time file (a mark made at the run's start and again at the engine's,
+ * read at the engine's end and at the run's, then removed): the floor of
+ * korva's contract rather than of its four files. */
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -14,10 +20,11 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
-static int in_place;
+static int in_place, contract;
 
 static void write_text(const char* runid, const char* suffix, const char* text) {
   char name[512];
@@ -35,9 +42,46 @@ static void write_text(const char* runid, const char* suffix, const char* text) 
   if (fclose(f) != 0) exit(1);
 }
 
+/* A time mark: the file written over with the 8 bytes of the time now. */
+static void mark_time(const char* runid) {
+  char name[512];
+  snprintf(name, sizeof name, "%s.fil", runid);
+  const long long now = (long long)time(NULL);
+  const int fd = open(name, O_WRONLY | O_CREAT, 0666);
+  if (fd < 0 || write(fd, &now, sizeof now) != (ssize_t)sizeof now || ftruncate(fd, sizeof now) != 0) exit(1);
+  close(fd);
+}
+
+/* The last mark read back; with last set the file is removed. */
+static void read_mark(const char* runid, int last) {
+  char name[512];
+  long long mark;
+  snprintf(name, sizeof name, "%s.fil", runid);
+  const int fd = open(name, O_RDWR);
+  if (fd < 0 || lseek(fd, -(off_t)sizeof mark, SEEK_END) < 0 || read(fd, &mark, sizeof mark) != (ssize_t)sizeof mark)
+    exit(1);
+  close(fd);
+  if (last && unlink(name) != 0) exit(1);
+}
+
+/* The lock's line, made exclusively (create) or written over its start. */
+static void write_lock(const char* runid, const char* line, int create) {
+  char name[512];
+  snprintf(name, sizeof name, "%s.lck", runid);
+  const int fd = open(name, create ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY, 0666);
+  const size_t length = strlen(line);
+  if (fd < 0 || write(fd, line, length) != (ssize_t)length) exit(1);
+  close(fd);
+}
+
 int main(int argc, char** argv) {
   if (argc > 1 && strcmp(argv[1], "-i") == 0) {
     in_place = 1;
+    ++argv;
+    --argc;
+  }
+  if (argc > 1 && strcmp(argv[1], "-k") == 0) {
+    contract = 1;
     ++argv;
     --argc;
   }
@@ -50,10 +94,13 @@ int main(int argc, char** argv) {
     if (chdir(argv[2]) != 0) return 1;
     runid = slash + 1;
   }
-  char text[16384];
+  char text[16384], lock[256];
+  snprintf(lock, sizeof lock, "%ld\thost\tuser\t%lld\t38.0\n", (long)getpid(), (long long)time(NULL));
+  if (contract) write_lock(runid, lock, 1);
 
   snprintf(text, sizeof text, "set korcmd=korva0 %s\n", runid);
   write_text(runid, ".cmd", text);
+  if (contract) mark_time(runid);
 
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) return 1;
@@ -71,11 +118,17 @@ int main(int argc, char** argv) {
   snprintf(text, sizeof text, "B - korinp=%s\n", runid);
   write_text(runid, ".sta", text);
 
+  if (contract) mark_time(runid);
   pid_t pid;
   char* child_argv[] = {(char*)engine, (char*)runid, NULL};
   if (posix_spawn(&pid, engine, NULL, NULL, child_argv, environ) != 0) return 1;
+  if (contract) {
+    snprintf(lock + strlen(lock) - 1, sizeof lock - strlen(lock) + 1, "\t%ld\t%lld\n", (long)pid, (long long)time(NULL));
+    write_lock(runid, lock, 0);
+  }
   int status;
   if (waitpid(pid, &status, 0) < 0) return 1;
+  if (contract) read_mark(runid, 0);
 
   char name[512];
   snprintf(name, sizeof name, "%s.cod", runid);
@@ -91,5 +144,11 @@ int main(int argc, char** argv) {
   }
   snprintf(text, sizeof text, "%c - korinp=%s\n", code >= 8 ? '3' : 'F', runid);
   write_text(runid, ".sta", text);
+  if (contract) {
+    char name[512];
+    read_mark(runid, 1);
+    snprintf(name, sizeof name, "%s.lck", runid);
+    if (unlink(name) != 0) return 1;
+  }
   return 0;
 }

@@ -30,11 +30,15 @@ cd "$check"
 : > case1.inp
 "$korva" case1 >/dev/null
 for suffix in cmd def cod sta; do mv "case1.$suffix" "korva.$suffix"; done
-for mode in "" -i; do
+for mode in "" -i "-i -k"; do
+  # shellcheck disable=SC2086
   "$floor" $mode "$engine" case1
   for suffix in cmd def cod sta; do
     cmp -s "korva.$suffix" "case1.$suffix" ||
       { echo "bench: the floor's case1.$suffix ($mode) differs from korva's" >&2; exit 1; }
+  done
+  for suffix in lck fil; do
+    [ ! -e "case1.$suffix" ] || { echo "bench: the floor ($mode) left case1.$suffix" >&2; exit 1; }
   done
 done
 

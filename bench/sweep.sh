@@ -3,7 +3,9 @@
 #   dispatch   20 000 korva runs by ksweep against xargs -P running the
 #              same korva commands (a plain dispatcher that keeps no records)
 #              and xargs -P of a C launcher at the floor, on all processors
-#              and on two, side by side; GNU parallel -j N beside xargs
+#              and on two, side by side, and of that launcher making and
+#              removing korva's run lock and time file as well (the floor
+#              of korva's contract); GNU parallel -j N beside xargs
 #   grid       ksweep grid of 1 000 000 cases: its time, peak memory and the
 #              most entries of one of its folders, against bench/grid_floor.c
 #              writing the same files into the same folders with as many
@@ -24,15 +26,17 @@
 #              kind): its time and peak memory, writing the inputs and again
 #              over them unchanged
 # "bench/sweep.sh --quick" runs tiny sizes once (the CI check);
-# "bench/sweep.sh --large" the grid, the large studies and sample alone.
+# "bench/sweep.sh --large" the grid, the large studies and sample alone;
+# "bench/sweep.sh --dispatch" the dispatch alone.
 # A run of 1 000 000 cases leaves some 7 million small files, about 40 GB
 # on ext4; a study whose files would not fit in the free space of the disk
 # (with a tenth of it to spare) is passed over, saying so.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-cases=20000 runs=${BENCH_ROUNDS:-5} many=100000 huge=1000000 dispatch=yes
+cases=20000 runs=${BENCH_ROUNDS:-5} many=100000 huge=1000000 dispatch=yes large=yes
 if [ "${1:-}" = "--quick" ]; then cases=50 runs=1 many=500 huge=2000; fi
 if [ "${1:-}" = "--large" ]; then dispatch=; fi
+if [ "${1:-}" = "--dispatch" ]; then large=; fi
 for tool in hyperfine /usr/bin/time cc xargs; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
@@ -104,22 +108,32 @@ load() { cut -d' ' -f1 /proc/loadavg; }
 # how much of it they used.
 two=${BENCH_TWO:-0,1}  # the two processors of the second set
 echo "== Dispatch of $cases no-op cases ($runs rounds each; wall: median; cpu: ms of processor time a case, mean)"
-printf '%-17s %15s %15s %15s   %-16s %-16s %s\n' "" "ksweep" "xargs korva" "xargs floor" \
-  "ksweep / floor" "ksweep / xargs" "load before"
-printf '%-17s %15s %15s %15s   %-16s %-16s\n' "" "wall   cpu" "wall   cpu" "wall   cpu" "wall  cpu" "wall  cpu"
+echo "   (contract: xargs of the floor that also makes and removes korva's run lock and time file)"
+printf '%-17s %15s %15s %15s %15s   %-16s %-16s %-16s %s\n' "" "ksweep" "xargs korva" "xargs floor" "xargs contract" \
+  "ksweep / floor" "ksweep / xargs" "ksweep / contr." "load before"
+printf '%-17s %15s %15s %15s %15s   %-16s %-16s %-16s\n' "" "wall   cpu" "wall   cpu" "wall   cpu" "wall   cpu" \
+  "wall  cpu" "wall  cpu" "wall  cpu"
 for set in all two; do
   if [ "$set" = all ]; then p=$jobs bind="" name="all, $jobs at a time"; else p=2 bind="taskset -c $two" name="$two, 2 at a time"; fi
   before=$(load)
   set -- -n ksweep "$ksweep run study.txt /jobs=$p" -n xargs "xargs -P $p -n 1 sh one.sh < plain.txt" \
-    -n floor "xargs -P $p -n 1 $dir/floor -i $engine < plain.txt"
+    -n floor "xargs -P $p -n 1 $dir/floor -i $engine < plain.txt" \
+    -n contract "xargs -P $p -n 1 $dir/floor -i -k $engine < plain.txt"
   csv="$dir/dispatch-$set.csv"
-  $bind hyperfine -i --runs "$runs" --prepare "rm -rf study.txt.sweep" --export-csv "$csv" "$@" >/dev/null 2>&1
-  s=$(median "$csv" ksweep) x=$(median "$csv" xargs) f=$(median "$csv" floor)
-  sc=$(cpu_case "$csv" ksweep) xc=$(cpu_case "$csv" xargs) fc=$(cpu_case "$csv" floor)
-  printf '%-17s %7.2fs %6s %7.2fs %6s %7.2fs %6s   %5s %5s      %5s %5s      %s\n' "$name" \
-    "$s" "$sc" "$x" "$xc" "$f" "$fc" "$(ratio "$s" "$f")" "$(ratio "$sc" "$fc")" "$(ratio "$s" "$x")" "$(ratio "$sc" "$xc")" "$before"
+  # The records of a round are moved aside, not removed, until the end: on a
+  # file system without a journal the 40 000 files removed would slow the
+  # making of the next round's for half a minute (measured: 1.8 x its wall
+  # time), which no other contender pays for.
+  $bind hyperfine -i --runs "$runs" --prepare "mkdir -p gone && mv study.txt.sweep gone/\$(date +%s%N) 2>/dev/null; true" \
+    --export-csv "$csv" "$@" >/dev/null 2>&1
+  s=$(median "$csv" ksweep) x=$(median "$csv" xargs) f=$(median "$csv" floor) k=$(median "$csv" contract)
+  sc=$(cpu_case "$csv" ksweep) xc=$(cpu_case "$csv" xargs) fc=$(cpu_case "$csv" floor) kc=$(cpu_case "$csv" contract)
+  printf '%-17s %7.2fs %6s %7.2fs %6s %7.2fs %6s %7.2fs %6s   %5s %5s      %5s %5s      %5s %5s      %s\n' "$name" \
+    "$s" "$sc" "$x" "$xc" "$f" "$fc" "$k" "$kc" "$(ratio "$s" "$f")" "$(ratio "$sc" "$fc")" \
+    "$(ratio "$s" "$x")" "$(ratio "$sc" "$xc")" "$(ratio "$s" "$k")" "$(ratio "$sc" "$kc")" "$before"
 done
 echo "(goals: ksweep / floor at most 1.15, ksweep / xargs at most 1, in wall time on both sets)"
+rm -rf gone
 if command -v parallel >/dev/null; then
   hyperfine -i --runs "$runs" --export-csv "$dir/parallel.csv" -n parallel "parallel -j $jobs sh one.sh < plain.txt" >/dev/null 2>&1
   p=$(median "$dir/parallel.csv" parallel) x=$(median "$dir/dispatch-all.csv" xargs)
@@ -127,6 +141,7 @@ if command -v parallel >/dev/null; then
 fi
 
 fi
+[ -n "$large" ] || exit 0
 
 # The page in headless Chromium, with no network (as tests/page/check_pages.sh
 # opens pages): the seconds until it hands back the document its script

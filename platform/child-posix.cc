@@ -1,4 +1,4 @@
-// Children on posix: posix_spawn, with the streams, the directory and the
+// Children on posix: vfork and execve, with the streams, the directory and the
 // process group as the record asks; waitpid for the children waited for;
 // and this process's interrupts and the ends of its children taken as
 // signals that are blocked and waited for (sigtimedwait), so that no
@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -173,6 +173,62 @@ void keep(std::string& text, bool& truncated, const char* data, std::size_t coun
   text.append(data, count);
 }
 
+// What the child does between its fork and its exec.
+struct ChildSetup {
+  const int* fds;         // its standard streams, -1 for one inherited
+  const char* directory;  // nullptr: this one
+  bool own_group;
+  sigset_t mask;
+};
+
+// Starts file as vfork does, the child sharing this process's memory until
+// it execs, and so calling nothing but system calls; the pid, or -1 with
+// error set. Not posix_spawn: it sets every one of the 64 signals back to
+// its default in the child, two system calls each, where only the ones
+// this process handles or was asked to reset need it (exec resets the
+// others that have handlers, and only this file installs handlers).
+pid_t spawn(const char* file, char* const* argv, const ChildSetup& setup, int& error) {
+  sigset_t all, before;
+  sigfillset(&all);
+  // No handler may run in the child while it shares this memory.
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  volatile int failure = 0;
+  const pid_t pid = vfork();
+  if (pid == 0) {
+    struct sigaction defaults;
+    std::memset(&defaults, 0, sizeof defaults);
+    defaults.sa_handler = SIG_DFL;
+    for (const int s : {SIGINT, SIGTERM, SIGCHLD, SIGPIPE}) sigaction(s, &defaults, nullptr);
+    bool ok = !setup.own_group || setpgid(0, 0) == 0;
+    for (int n = 0; n < 3 && ok; ++n) {
+      const int fd = setup.fds[n];
+      // The stream already at its place only loses its close-on-exec.
+      if (fd >= 0) ok = fd == n ? fcntl(fd, F_SETFD, 0) == 0 : dup2(fd, n) == n;
+    }
+    if (ok && setup.directory) ok = chdir(setup.directory) == 0;
+    if (ok) {
+      sigprocmask(SIG_SETMASK, &setup.mask, nullptr);
+      execve(file, argv, environ);
+    }
+    failure = errno;
+    _exit(127);
+  }
+  const int fork_error = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (pid < 0) {
+    error = fork_error;
+    return -1;
+  }
+  // The child has exec'd or ended when vfork returns here.
+  if (failure != 0) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    error = failure;
+    return -1;
+  }
+  return pid;
+}
+
 }  // namespace
 
 bool start_child(const ChildSpec& spec, Child& child, int* error) {
@@ -197,13 +253,6 @@ bool start_child(const ChildSpec& spec, Child& child, int* error) {
   for (int n = 0; n < 3 && rc == 0; ++n)
     if (!open_stream(*streams[n], n == 0, fds[n], read_ends[n])) rc = errno;
 
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attr);
-  for (int n = 0; n < 3 && rc == 0; ++n)
-    if (fds[n] >= 0) rc = posix_spawn_file_actions_adddup2(&actions, fds[n], n);
-  if (rc == 0 && !spec.directory.empty()) rc = posix_spawn_file_actions_addchdir_np(&actions, spec.directory.c_str());
   if (rc == 0) {
     // The child gets the interrupts at their default, whatever this process
     // does with them: an ignored signal would be inherited across exec. One
@@ -211,21 +260,10 @@ bool start_child(const ChildSpec& spec, Child& child, int* error) {
     // that shares this group keeps the mask this process was started with.
     sigset_t none;
     sigemptyset(&none);
-    const sigset_t defaults = signal_set({SIGINT, SIGTERM, SIGCHLD, SIGPIPE});
-    posix_spawnattr_setsigmask(&attr, spec.own_group ? &none : &OriginalMask);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (spec.own_group) {
-      posix_spawnattr_setpgroup(&attr, 0);
-      flags |= POSIX_SPAWN_SETPGROUP;
-    }
-    posix_spawnattr_setflags(&attr, flags);
-    pid_t pid = 0;
-    rc = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);
-    child.id = pid;
+    const ChildSetup setup{fds, spec.directory.empty() ? nullptr : spec.directory.c_str(), spec.own_group,
+                           spec.own_group ? none : OriginalMask};
+    child.id = spawn(file.c_str(), argv.data(), setup, rc);
   }
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
   for (const int fd : fds) close_unless_kept(fd);
   if (rc != 0) {
     for (const int fd : read_ends) close_if_open(fd);

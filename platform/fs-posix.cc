@@ -107,6 +107,8 @@ bool close_rewrite(std::FILE* file) {
   return std::fclose(file) == 0 && ok;
 }
 
+std::string text_file_bytes(const std::string& text) { return text; }
+
 std::size_t last_char_position(const std::string& text, char c) { return text.rfind(c); }
 
 bool get_env(const std::string& name, std::string& value) {

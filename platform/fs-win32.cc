@@ -86,6 +86,16 @@ std::FILE* open_rewrite(const std::string& path) { return std::fopen(path.c_str(
 
 bool close_rewrite(std::FILE* file) { return std::fclose(file) == 0; }
 
+std::string text_file_bytes(const std::string& text) {
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n') bytes.push_back('\r');
+    bytes.push_back(c);
+  }
+  return bytes;
+}
+
 std::size_t last_char_position(const std::string& text, char c) {
   const unsigned char* start = reinterpret_cast<const unsigned char*>(text.c_str());
   const unsigned char* found = _mbsrchr(start, static_cast<unsigned char>(c));

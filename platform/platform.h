@@ -111,6 +111,10 @@ std::FILE* open_rewrite(const std::string& path);
 // False when the file could not be written whole.
 bool close_rewrite(std::FILE* file);
 
+// The bytes a text written to a file opened in text mode leaves there: on
+// Windows each "\n" becomes "\r\n", on posix the text itself.
+std::string text_file_bytes(const std::string& text);
+
 // Reopens standard output for writing in text mode onto path, created or
 // emptied, as freopen does. On Windows the file may be renamed while other
 // processes still hold it (a crash handler started for the engine keeps the

@@ -13,6 +13,7 @@
 #include "sweep/template.h"
 #include "sweep/why.h"
 #include "xeq/child_args.h"
+#include "xeq/command_line.h"
 
 namespace sweep {
 
@@ -29,35 +30,107 @@ std::string back_to_base(const CaseFile& file, const CaseFolder& folder) {
   return back;
 }
 
+// True when the words send korva's standard output to the run's log (/log
+// or /batch among its options): its output is then empty but in the rarest
+// case.
+bool prints_to_log(const std::vector<std::string>& words) {
+  static const RunOptions options = make_run_options();
+  bool option_seen = false;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    option_seen = option_seen || (!words[i].empty() && words[i][0] == '/');
+    const int id = option_seen ? matching_option(options, words[i]) : -1;
+    if (id == OPT_LOG || id == OPT_BATCH) return true;
+  }
+  return false;
+}
+
+// Files of this process's own in the sweep folder that one of korva's
+// streams goes to, case after case: only a case whose korva wrote to it
+// gives it its name, and an empty one serves the next case. On a file
+// system without a journal every file removed slows the making of others
+// for half a minute.
+class SpareFiles {
+ public:
+  SpareFiles(std::string dir, const char* stream) : dir_(std::move(dir)), stream_(stream) {}
+  ~SpareFiles() {
+    for (const std::string& path : spare_) std::remove(path.c_str());
+    for (const auto& [key, path] : taken_) std::remove(path.c_str());
+  }
+
+  std::string take(const std::string& key) {
+    std::string path;
+    if (spare_.empty()) {
+      static const std::string own = "." + platform::host_name() + "." + std::to_string(platform::process_id());
+      path = dir_ + platform::kNativeSeparator + stream_ + own + "." + std::to_string(made_++);
+    } else {
+      path = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    taken_[key] = path;
+    return path;
+  }
+
+  // The case's file named (its .out or .err) from what its attempt wrote,
+  // or none; false when it surely has none. A file serves again only after
+  // a korva that ended by itself, having waited for its engine: one that
+  // was stopped may have left a process that writes on.
+  bool give(const std::string& key, const std::string& named, const CaseEnd& korva) {
+    const auto at = taken_.find(key);
+    if (at == taken_.end()) return true;  // not one of these: as it is
+    const std::string path = std::move(at->second);
+    taken_.erase(at);
+    const platform::FileStamp written = platform::file_stamp(path);
+    if (written.exists && written.size > 0) {
+      if (platform::rename_replace(path, named)) return true;
+      std::remove(path.c_str());
+    } else if (written.exists && korva.started && !korva.interrupted && !korva.timed_out) {
+      spare_.push_back(path);
+    } else if (written.exists) {
+      std::remove(path.c_str());
+    }
+    // An earlier attempt's is not this one's.
+    if (platform::file_status_ok(named)) std::remove(named.c_str());
+    return false;
+  }
+
+ private:
+  std::string dir_;
+  const char* stream_;
+  std::map<std::string, std::string> taken_;  // by the key of the case running
+  std::vector<std::string> spare_;            // empty, for the next cases
+  unsigned long long made_ = 0;
+};
+
 class DiskRecorder : public CaseRecorder {
  public:
   DiskRecorder(const CaseFile& file, const std::string& sweep_dir, long long job)
-      : file_(file), dir_(sweep_dir), job_(job) {}
-
-  ~DiskRecorder() override {
-    for (const std::string& path : spare_errors_) std::remove(path.c_str());
-    for (const auto& [key, path] : errors_) std::remove(path.c_str());
-  }
+      : file_(file), dir_(sweep_dir), job_(job), outputs_(sweep_dir, "output"), errors_(sweep_dir, "error") {}
 
   bool start(const Case& c, AttemptStart& start) override {
     const std::string key = case_key(file_, c);
     start.words = split_words(c.words);
     start.folder = file_.folders[c.folder].path;
     start.digest = input_digest(start.folder, start.words);
-    start.out = in_sweep_folder(case_file_name(key, ".out"));
-    start.err = take_error_file(key);
+    // Output that korva sends to its log leaves its file empty: a file of
+    // this process's own then serves case after case.
+    start.out = prints_to_log(start.words) ? outputs_.take(key) : in_sweep_folder(case_file_name(key, ".out"));
+    start.err = errors_.take(key);
     return platform::make_directory(in_sweep_folder(case_subfolder(key)));
   }
 
   Record end(const Case& c, const AttemptEnd& end) override {
     const std::string key = case_key(file_, c);
     const std::string err = in_sweep_folder(case_file_name(key, ".err"));
-    give_error_file(key, err, end.korva);
-    const std::string err_text = end.korva.started ? head_and_tail(err, kErrHeadAndTail, kErrHeadAndTail) : "";
+    const bool has_out = outputs_.give(key, in_sweep_folder(case_file_name(key, ".out")), end.korva);
+    const bool has_err = errors_.give(key, err, end.korva);
+    const std::string err_text =
+        has_err && end.korva.started ? head_and_tail(err, kErrHeadAndTail, kErrHeadAndTail) : "";
     const Classified left = classify_case(file_.folders[c.folder].path, c.runid, end.korva);
     Record record = attempt_record(file_, c, end, left, err_text, job_);
-    drop_if_empty(dir_, record.out);
-    drop_if_empty(dir_, record.err);
+    for (auto [has, field] : {std::pair{has_out, &record.out}, std::pair{has_err, &record.err}}) {
+      if (has) drop_if_empty(dir_, *field);
+      else field->clear();
+    }
     return record;
   }
 
@@ -93,50 +166,10 @@ class DiskRecorder : public CaseRecorder {
  private:
   std::string in_sweep_folder(const std::string& name) const { return dir_ + platform::kNativeSeparator + name; }
 
-  // korva's error stream is empty in nearly every case: it goes to a file of
-  // this process's own, which only a case that wrote to it gives its name.
-  // An empty one serves the next case: on a file system without a journal
-  // every file removed slows the making of others for half a minute.
-  std::string take_error_file(const std::string& key) {
-    std::string path;
-    if (spare_errors_.empty()) {
-      static const std::string own = "." + platform::host_name() + "." + std::to_string(platform::process_id());
-      path = in_sweep_folder("error" + own + "." + std::to_string(made_errors_++));
-    } else {
-      path = std::move(spare_errors_.back());
-      spare_errors_.pop_back();
-    }
-    errors_[key] = path;
-    return path;
-  }
-
-  // The case's error file from what its attempt wrote, or none. The file
-  // serves again only after a korva that ended by itself, having waited for
-  // its engine: one that was stopped may have left a process that writes on.
-  void give_error_file(const std::string& key, const std::string& err, const CaseEnd& korva) {
-    const auto at = errors_.find(key);
-    if (at == errors_.end()) return;
-    const std::string path = std::move(at->second);
-    errors_.erase(at);
-    const platform::FileStamp written = platform::file_stamp(path);
-    if (written.exists && written.size > 0) {
-      if (platform::rename_replace(path, err)) return;
-      std::remove(path.c_str());
-    } else if (written.exists && korva.started && !korva.interrupted && !korva.timed_out) {
-      spare_errors_.push_back(path);
-    } else if (written.exists) {
-      std::remove(path.c_str());
-    }
-    // An earlier attempt's is not this one's.
-    if (platform::file_status_ok(err)) std::remove(err.c_str());
-  }
-
   const CaseFile& file_;
   std::string dir_;
   long long job_;
-  std::map<std::string, std::string> errors_;  // of the cases running, by key
-  std::vector<std::string> spare_errors_;      // empty, for the next cases
-  unsigned long long made_errors_ = 0;
+  SpareFiles outputs_, errors_;  // for korva's standard output and error
 };
 
 }  // namespace

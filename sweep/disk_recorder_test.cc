@@ -173,6 +173,53 @@ TEST(DiskRecorder, ErrorFilesOnlyWhenWritten) {
     EXPECT_TRUE(platform::is_directory(harness::join(s.sweep, name))) << name << " left in the sweep folder";
 }
 
+// korva's output file: a case's own in its subfolder, but for a case whose
+// words send it to the run's log (/batch, /log), which gets a file of the
+// recorder's own, as its error stream does: the case's output only when
+// korva wrote to it (a log that could not be made), else serving the next
+// such case; none of them left once the recorder is done.
+TEST(DiskRecorder, OutputOfALoggedRunOnlyWhenWritten) {
+  Sweep s = sweep_of({"a.inp", "/batch"});
+  s.file.cases.push_back(Case{2, 0, "b", "b.inp /LOG"});
+  s.file.cases.push_back(Case{3, 0, "c", "c.inp /ucost=batch"});
+  const Case* cases[] = {&s.file.cases[0], &s.file.cases[1], &s.file.cases[2]};
+  const auto out_of = [&](const Case& c) { return case_file_name(case_key(s.file, c), ".out"); };
+  {
+    const auto recorder = disk_recorder(s.file, s.sweep, 0);
+    const struct {
+      int c;
+      const char* out;  // what korva wrote to its standard output
+      bool own;         // to the case's own output file
+      bool same_file;   // to the file of the attempt before
+    } attempts[] = {
+        {0, "", false, false},
+        {1, "", false, true},             // the empty one of a
+        {0, "Runid is a\n", false, true},  // the log could not be made
+        {2, "Runid is c\n", true, false},  // batch is a value, not the option
+        {1, "", false, false},            // a's went with its output
+    };
+    std::string before;
+    for (const auto& attempt : attempts) {
+      const Case& c = *cases[attempt.c];
+      AttemptStart start;
+      ASSERT_TRUE(recorder->start(c, start));
+      const std::string named = harness::join(s.sweep, out_of(c));
+      EXPECT_EQ(start.out == named, attempt.own) << c.words << ": " << start.out;
+      EXPECT_EQ(start.out == before, attempt.same_file) << c.words << " " << attempt.out;
+      before = start.out;
+      harness::write_file(start.out, attempt.out);
+      const Record r = recorder->end(c, ended(0));
+      EXPECT_EQ(r.out, *attempt.out ? out_of(c) : "") << c.words << " " << attempt.out;
+      EXPECT_EQ(harness::exists(named), *attempt.out != 0) << c.words << " " << attempt.out;
+      if (*attempt.out) {
+        EXPECT_EQ(harness::read_file(named), attempt.out);
+      }
+    }
+  }
+  for (const std::string& name : harness::list_dir(s.sweep))
+    EXPECT_TRUE(platform::is_directory(harness::join(s.sweep, name))) << name << " left in the sweep folder";
+}
+
 // An attempt korva never began: the runner's reason, and nothing read.
 TEST(DiskRecorder, RecordsAnAttemptNotStarted) {
   Sweep s = sweep_of({"case.inp"});

@@ -20,17 +20,11 @@ const std::string& value_of(const RunOptions& options, int id) {
 
 bool given(const RunOptions& options, int id) { return options[id].set != 0; }
 
-void put_line(std::FILE* file, const char* key, const std::string& value) {
-  std::fputs(key, file);
-  std::fputs(": ", file);
-  std::fwrite(value.data(), 1, value.size(), file);
-  std::fputc('\n', file);
+void put_line(std::string& text, const char* key, const std::string& value) {
+  text.append(key).append(": ").append(value).push_back('\n');
 }
 
-void put_flag(std::FILE* file, const char* key) {
-  std::fputs(key, file);
-  std::fputs(":\n", file);
-}
+void put_flag(std::string& text, const char* key) { text.append(key).append(":\n"); }
 
 // The installation's script file, whether it was found or not.
 std::string installed_script() { return find_install_file(install_name("iks.scp"), nullptr); }
@@ -58,7 +52,7 @@ StreamLibrary stream_library(const RunOptions& options) {
 }
 
 // The lines from "xulb:" to "multicase:"; false after a failure's message.
-bool write_library_lines(std::FILE* def, const RunDefinition& run, const RunOptions& options) {
+bool write_library_lines(std::string& def, const RunDefinition& run, const RunOptions& options) {
   if (given(options, OPT_INSERT)) {
     const std::string name = value_of(options, OPT_INSERT) + ".ilb";
     if (!file_exists(name)) {
@@ -151,7 +145,7 @@ bool write_library_lines(std::FILE* def, const RunDefinition& run, const RunOpti
 }
 
 // The lines from "input:" to "old_runid:"; false after a failure's message.
-bool write_run_lines(std::FILE* def, const RunDefinition& run, const RunOptions& options) {
+bool write_run_lines(std::string& def, const RunDefinition& run, const RunOptions& options) {
   put_line(def, "input", run.input_stem + run.input_ext);
   put_line(def, "runid", run.runid);
   put_line(def, "username", definition_user_name());
@@ -207,27 +201,39 @@ StepEnd write_run_definition(const RunDefinition& run, const RunOptions& options
   const std::string name = run_file(run.runid, ".def");
   // An earlier file that cannot be written is refused, although it would be
   // replaced by a rename below.
-  if (file_exists(name)) {
+  const bool earlier = file_exists(name) != 0;
+  std::FILE* def = nullptr;
+  if (earlier) {
     std::FILE* check = std::fopen(name.c_str(), "a");
     if (!check) return cannot_write(name);
     std::fclose(check);
+  } else {
+    // With no earlier file there is nothing to keep: written in place.
+    def = std::fopen(name.c_str(), "w");
+    if (!def) return cannot_write(name);
   }
-  // Written beside its name and renamed over it once whole, so that a write
-  // that fails half-way (a full disk) leaves the earlier run's file as it
-  // was. Where nothing can be made beside it, it is written in place. The
-  // name beside it is no longer than the run's own files (.log2).
+  std::string text;
+  const bool result = write_run_lines(text, run, options) && write_library_lines(text, run, options);
+  const StepEnd done = result ? StepEnd{} : StepEnd{true, kExitRefused};
+  // A run again of the same case writes the same bytes: the file is left as
+  // it is, which is what writing it would leave.
+  std::string before;
+  if (earlier && platform::read_small_file(name, before) && before == platform::text_file_bytes(text)) return done;
+  // Over an earlier file it is written beside its name and renamed over it
+  // once whole, so that a write that fails half-way (a full disk) leaves the
+  // earlier run's file as it was. Where nothing can be made beside it, it
+  // is written in place. The name beside it is no longer than the run's own
+  // files (.log2).
   const std::string temporary = name + "~";
-  std::FILE* def = std::fopen(temporary.c_str(), "w");
-  const bool aside = def != nullptr;
-  if (!aside) def = std::fopen(name.c_str(), "w");
+  const bool aside = earlier && (def = std::fopen(temporary.c_str(), "w")) != nullptr;
+  if (!def) def = std::fopen(name.c_str(), "w");
   if (!def) return cannot_write(name);
-  const bool result = write_run_lines(def, run, options) && write_library_lines(def, run, options);
-  const bool failed = std::ferror(def) != 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), def) == text.size();
   const bool closed = std::fclose(def) == 0;
-  if (!failed && closed && (!aside || platform::rename_replace(temporary, name)))
-    return result ? StepEnd{} : StepEnd{true, kExitRefused};
-  // The engine must not run on a definition cut short, nor on the earlier one.
-  if (aside) std::remove(temporary.c_str());
+  if (written && closed && (!aside || platform::rename_replace(temporary, name))) return done;
+  // The engine must not run on a definition cut short, nor on the earlier
+  // one; one cut short where there was none is not left.
+  std::remove((aside ? temporary : name).c_str());
   return cannot_write(name);
 }
 
@@ -245,7 +251,8 @@ StepEnd append_sponly_lines(const std::string& runid, const RunOptions& options,
   }
   std::FILE* file = std::fopen(definition_file.c_str(), "a");
   if (file == nullptr) return cannot_write(definition_file);
-  put_flag(file, "sponly");
+  std::fputs("sponly:\n", file);
+  std::string text;
   if (given(options, OPT_SCRIPT)) {
     const std::string& script = value_of(options, OPT_SCRIPT);
     if (!file_exists(script)) {
@@ -253,10 +260,11 @@ StepEnd append_sponly_lines(const std::string& runid, const RunOptions& options,
       std::fprintf(stderr, "\nSorry, the IKS Script file, %s does not exist.\n", script.c_str());
       return {true, kExitFatal};
     }
-    put_line(file, "script", full_path_of(script));
+    put_line(text, "script", full_path_of(script));
   } else if (given(options, OPT_BATCH)) {
-    put_line(file, "script", installed_script());
+    put_line(text, "script", installed_script());
   }
+  std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
   return {};
 }

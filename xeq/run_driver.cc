@@ -56,15 +56,16 @@ void close_log(const std::string& runid, const RunOptions& options) {
   }
 }
 
-// The run from the log's opening to its end; the run lock is held throughout.
-int run_request(CommandLine& command) {
+// The run from the log's opening to its end; the run lock is held throughout
+// when locked is true.
+int run_request(CommandLine& command, bool locked) {
   RunOptions& options = command.options;
   const RunNames& names = command.names;
   // Only a log that was opened is closed and moved: the console is never
   // closed, and an earlier log is not removed for a log that was not made.
   const bool logged = is_logged(options) && open_log(names.runid);
 
-  if (!validate_request(command)) return kExitRefused;
+  if (!validate_request(command, locked)) return kExitRefused;
   std::printf("Runid is %s\n", names.runid.c_str());
   if (options[OPT_SPONLY].set) {
     if (const StepEnd appended = append_sponly_lines(names.runid, options, command.copy_kspdf); appended.stopped)
@@ -123,7 +124,7 @@ int run_driver(int argc, const char* const* argv) {
   RunLock lock;
   if (lockable && !take_run_lock(command.names.runid, lock)) return kExitBusy;
   platform::set_child_started_hook(note_child_started, &lock);
-  const int status = run_request(command);
+  const int status = run_request(command, !lock.path.empty());
   platform::set_child_started_hook(nullptr, nullptr);
   release_run_lock(lock);
   return status;

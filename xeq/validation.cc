@@ -13,8 +13,13 @@ namespace {
 // holding a separator is refused a little later in any case, so its probe
 // neither empties nor removes a file that was there before: it may point
 // anywhere on disk. A failure leaves the system's reason in last_error().
-bool probe_runid(const std::string& runid) {
+// Where a file of the runid's name was just made beside it, one made and
+// removed again would show nothing more, and a file made and removed costs
+// far more than a look for one of that name: only a probe file already
+// there is emptied and removed for real.
+bool probe_runid(const std::string& runid, bool runid_file_made) {
   const std::string probe = runid + ".tmp";
+  if (runid_file_made && !file_exists(probe)) return true;
   if (last_path_separator(runid) == std::string::npos) {
     std::FILE* file = std::fopen(probe.c_str(), "w");
     if (file == nullptr) return false;
@@ -39,7 +44,7 @@ bool has_special_characters(const std::string& runid) {
   return last_path_separator(runid) != std::string::npos || runid.find('.') != std::string::npos;
 }
 
-bool validate_request(const CommandLine& command) {
+bool validate_request(const CommandLine& command, bool runid_file_made) {
   const RunOptions& options = command.options;
   const RunNames& names = command.names;
   const bool sponly = options[OPT_SPONLY].set != 0;
@@ -78,7 +83,7 @@ bool validate_request(const CommandLine& command) {
     }
   }
 
-  if (!probe_runid(names.runid)) {
+  if (!probe_runid(names.runid, runid_file_made)) {
     const int error = platform::last_error();
     std::fprintf(stderr, "Error: bad runid %s\n", quote_if_spaced(names.runid).c_str());
     std::fprintf(stderr, "       because the probe file %s could not be created: %s\n",

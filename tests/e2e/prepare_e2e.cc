@@ -46,6 +46,31 @@ TEST_F(Prepare, BareRequest) {
   EXPECT_EQ(read("case1.def"), text_of(head("case1.inp", "case1", "case1")));
 }
 
+// Whatever was there before, the definition holds this run's bytes
+// afterwards and nothing is left beside it: none, the same bytes as a run
+// again leaves them, another run's, a longer one's.
+TEST_F(Prepare, TheDefinitionOverAnEarlierOne) {
+  input("case1.inp", {});
+  const std::string bytes = text_of(head("case1.inp", "case1", "case1"));
+  const struct {
+    const char* name;
+    std::string earlier;  // "-": none
+  } cases[] = {
+      {"none", "-"},
+      {"the same", bytes},
+      {"another", text_of(head("case1.inp", "case1", "case0"))},
+      {"longer", bytes + bytes},
+  };
+  for (const auto& c : cases) {
+    harness::remove_tree(full("case1.def"));
+    if (c.earlier != "-") put("case1.def", c.earlier);
+    const harness::ProcessResult r = korva({"case1"});
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(read("case1.def"), bytes) << c.name;
+    EXPECT_FALSE(harness::exists(full("case1.def~"))) << c.name;
+  }
+}
+
 TEST_F(Prepare, FullyLoadedRequest) {
   input("case1.inp", {});
   for (const char* name : {"run1.kspdf", "mylib.ilb", "user.ilb", "strm.slb", "dl.opt", "my.defaults", "s.scp",

@@ -117,6 +117,16 @@ TEST_F(Validation, TheProbe) {
   EXPECT_EQ(r.out.rfind(text_mode("Runid is run1\n"), 0), 0u) << r.out << r.err;
   EXPECT_FALSE(harness::exists(join(dir, "run1.tmp")));
 
+  // One there that cannot be written refuses the runid, although its lock
+  // could be made beside it; the lock is gone with the refusal.
+  harness::make_dir(join(dir, "run2.tmp"));
+  r = harness::run_korva({"in", "run2"}, dir);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.err.rfind(text_mode("Error: bad runid run2\n"), 0), 0u) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(platform::is_directory(join(dir, "run2.tmp")));
+  EXPECT_FALSE(harness::exists(join(dir, "run2.lck")));
+
   // A runid naming an existing directory passes the probe and is refused
   // for its separator; a file already there is left as it was.
   harness::make_dir(join(dir, "sub"));
