@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -166,14 +167,17 @@ std::string_view plain_first_word(std::string_view line, std::size_t first) {
 // The cases of the korva lines, file.cases[i] of lines[i] with its line,
 // folder and parameters already set: split on several threads at once. A
 // line that names no input is refused. starts[i] is the old runid the
-// case starts from, or empty.
+// case starts from, or empty; starts is empty when no case has one (a
+// million empty names would take 32 MB).
 void make_cases(const std::vector<std::string_view>& lines, CaseFile& file, std::vector<std::string>& starts,
                 std::vector<std::pair<int, std::string>>& refused) {
   std::vector<char> no_input(lines.size());  // not vector<bool>: threads write neighbours
-  starts.assign(lines.size(), std::string());
+  std::vector<std::pair<std::size_t, std::string>> named;  // case, start runid
+  std::mutex named_lock;
   read_in_parallel(lines.size(), [&](std::size_t from, std::size_t to) {
     std::string line, command;  // each thread's own
     std::vector<std::string> words;
+    std::vector<std::pair<std::size_t, std::string>> share;
     for (std::size_t i = from; i < to; ++i) {
       line.assign(lines[i]);
       split_case_line(line, command, words);
@@ -182,9 +186,15 @@ void make_cases(const std::vector<std::string_view>& lines, CaseFile& file, std:
       Case& c = file.cases[i];
       c.runid = runid_of_words(words);
       c.words = join_words(words);
-      starts[i] = start_runid_of_words(words);
+      if (std::string start = start_runid_of_words(words); !start.empty()) share.emplace_back(i, std::move(start));
     }
+    if (share.empty()) return;
+    const std::lock_guard<std::mutex> hold(named_lock);
+    for (auto& s : share) named.push_back(std::move(s));
   });
+  starts.clear();
+  if (!named.empty()) starts.resize(lines.size());
+  for (auto& [i, start] : named) starts[i] = std::move(start);
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (no_input[i]) refused.emplace_back(file.cases[i].line, "korva needs an input file");
   take_out(file.cases, no_input);
@@ -295,6 +305,7 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   });
   std::vector<std::string> starts;
   make_cases(korva_lines, file, starts, refused);
+  korva_lines = {};  // of no more use: a million take 16 MB
   refuse_shared_runids(file, starts, refused);
   if (starts_out) *starts_out = std::move(starts);
   else link_start_cases(file, starts, refused);

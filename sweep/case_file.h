@@ -84,7 +84,7 @@ bool read_case_file(const std::string& path, CaseFile& file, std::string* err);
 // Parses the text of a case file whose own folder is base (absolute). Each
 // refusal is appended to errors as "line N: message". With starts, the old
 // runid of each case (or empty) is given there rather than linked to a
-// start case of the text.
+// start case of the text; none at all when no case names one.
 void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
                      std::vector<std::string>& errors, std::vector<std::string>* starts = nullptr);
 
