@@ -663,6 +663,8 @@ PageDraft page_draft(const PageStudy& study, std::size_t count, CaseAt case_at) 
   draft.value_count = study.columns.values.size();
   draft.cases.reserve(count);
   draft.values.reserve(count * draft.value_count);
+  draft.kept.reserve(std::min(count, kTableRowsUpTo));
+  draft.slots.reserve(std::min(count, kTableRowsUpTo));
   if (!study.design.empty())
     study_table(study.design, study.columns.values, count, draft.case_at, draft.sampled, &draft.sampled_error);
   return draft;
