@@ -203,8 +203,8 @@ void make_cases(const std::vector<std::string_view>& lines, CaseFile& file, std:
 
 }  // namespace
 
-void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
-                     std::vector<std::string>& errors, std::vector<std::string>* starts_out) {
+void parse_case_text(std::string text, const std::string& base, CaseFile& file, std::vector<std::string>& errors,
+                     std::vector<std::string>* starts_out) {
   file.folders.assign(1, CaseFolder{base, "."});
   file.cases.clear();
   file.values.clear();
@@ -305,7 +305,10 @@ void parse_case_text(const std::string& text, const std::string& base, CaseFile&
   });
   std::vector<std::string> starts;
   make_cases(korva_lines, file, starts, refused);
-  korva_lines = {};  // of no more use: a million take 16 MB
+  // Of no more use: the text of a million cases takes some 40 MB, and the
+  // places of their korva lines 16 MB.
+  korva_lines = {};
+  std::string().swap(text);
   refuse_shared_runids(file, starts, refused);
   if (starts_out) *starts_out = std::move(starts);
   else link_start_cases(file, starts, refused);
@@ -359,7 +362,7 @@ bool read_case_file(const std::string& path, CaseFile& file, std::string* err) {
   }
   const std::string base = without_trailing_separators(absolute.substr(0, name_start(absolute)));
   std::vector<std::string> errors, added_errors;
-  parse_case_text(text, base, file, errors);
+  parse_case_text(std::move(text), base, file, errors);
   if (errors.empty() && file.cases.empty()) {
     *err = "Error: the case file " + path + " holds no korva line";
     return false;

@@ -85,8 +85,8 @@ bool read_case_file(const std::string& path, CaseFile& file, std::string* err);
 // refusal is appended to errors as "line N: message". With starts, the old
 // runid of each case (or empty) is given there rather than linked to a
 // start case of the text; none at all when no case names one.
-void parse_case_text(const std::string& text, const std::string& base, CaseFile& file,
-                     std::vector<std::string>& errors, std::vector<std::string>* starts = nullptr);
+void parse_case_text(std::string text, const std::string& base, CaseFile& file, std::vector<std::string>& errors,
+                     std::vector<std::string>* starts = nullptr);
 
 // The word that names the input file name on a korva line: the name
 // without its extension where korva would add that extension itself (".inp",

@@ -113,7 +113,8 @@ bool write_page_of(const CaseFile& file, const ViewSource& give, const PageSetti
   study.refresh = settings.refresh;
   study.out_link = folder_url(page_folder, sweep_abs);
   study.csv_link = url_part(csv.substr(name_start(csv)));
-  PageDraft draft = page_draft(study, file.cases.size(), [&file](std::size_t i) -> const Case& { return file.cases[i]; });
+  PageDraft draft =
+      page_draft(study, file.cases.size(), [&file](std::size_t i) -> const Case& { return file.cases[i]; });
   // Each view is a row of the CSV, and of the page; the cases not done
   // that the page lists link to their run's files.
   bool written = std::fputs(table_header(study.columns, TableFormat::csv).c_str(), table.file) >= 0;
@@ -157,7 +158,8 @@ bool write_page(const CaseFile& file, const ViewSettings& reading, const PageSet
 bool write_page(const CaseFile& file, std::vector<CaseView> views, const PageSettings& settings, std::string* err) {
   const auto give = [&](const ViewBlock& take, std::string*) {
     for (std::size_t first = 0; first < views.size(); first += kRecordBlock) {
-      const std::span<CaseView> block = std::span<CaseView>(views).subspan(first, std::min(views.size() - first, kRecordBlock));
+      const std::span<CaseView> block =
+          std::span<CaseView>(views).subspan(first, std::min(views.size() - first, kRecordBlock));
       read_case_values(file, block);
       take(block);
     }

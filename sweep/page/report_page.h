@@ -93,8 +93,9 @@ struct PageDraft {
   std::size_t started = 0;
   std::vector<PageRow> bars;      // each started case's while there are few enough for a bar each
   std::vector<PageRow> not_done;  // the first kNotDoneRowsUpTo
-  // The table's rows: the first kTableRowsUpTo in the order kept_before,
-  // each in a slot, the worst kept at the front of the heap.
+  // The table's rows, kTableRowsUpTo at most: those not done first, then
+  // the longest, then the first in the file; each in a slot, and the worst
+  // kept at the front of the heap.
   struct Kept {
     bool done = false;
     double wall = 0;
