@@ -118,14 +118,13 @@ bool write_page_of(const CaseFile& file, const ViewSource& give, const PageSetti
   // Each view is a row of the CSV, and of the page; the cases not done
   // that the page lists link to their run's files.
   bool written = std::fputs(table_header(study.columns, TableFormat::csv).c_str(), table.file) >= 0;
-  std::size_t not_done = 0;
   const bool read = give(
       [&](std::span<CaseView> views) {
         for (CaseView& view : views) {
           const std::string row = table_row(study.columns, view, TableFormat::csv);
           written = written && std::fwrite(row.data(), 1, row.size(), table.file) == row.size();
           PageRow page_row{std::move(view), {}};
-          if (page_row.view.record.outcome != Outcome::done && ++not_done <= kNotDoneRowsUpTo)
+          if (page_row.view.record.outcome != Outcome::done && draft.not_done.size() < kNotDoneRowsUpTo)
             page_row.files = run_file_links(page_folder, file, *page_row.view.c);
           add_page_row(draft, std::move(page_row));
         }

@@ -679,8 +679,8 @@ void add_page_row(PageDraft& draft, PageRow row) {
   draft.cases.push_back(PageCase{r.start, r.wall, std::uint8_t(state_of(row))});
   for (std::size_t v = 0; v < draft.value_count; ++v) {
     const std::string* text = value_at(row, v);
-    double y = std::nan("");
-    if (text && !as_number(*text, y)) y = std::nan("");
+    double y = 0;
+    if (!text || !as_number(*text, y)) y = std::nan("");
     draft.values.push_back(y);
   }
   if (!draft.sampled.state.empty()) add_case_view(draft.sampled, at, view);  // of a design line that reads
