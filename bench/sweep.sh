@@ -144,21 +144,30 @@ fi
 [ -n "$large" ] || exit 0
 
 # The page in headless Chromium, with no network (as tests/page/check_pages.sh
-# opens pages): the seconds until it hands back the document its script
-# made, or "no chromium".
+# opens pages), in a frame of a page that waits for it: the seconds until the
+# browser hands back the document, the page laid out (its own start
+# included), and when the page's first text was painted (its summaries,
+# from the page's start); or "no chromium".
 browser=$(command -v chromium || command -v chromium-browser || true)
 if [ "$(id -u)" -eq 0 ]; then isolate="unshare --net"; else isolate="unshare --user --map-root-user --net"; fi
 page_seconds() {  # page
   [ -n "$browser" ] || { echo "no chromium"; return; }
   rm -rf "$work/profile" && mkdir -p "$work/home"
+  cat > "$work/show.html" <<SHOW
+<!DOCTYPE html><html><body><pre id="n"></pre><iframe style="width:1200px;height:900px" src="file://$1"
+ onload="var w=this.contentWindow,d=w.document,p=w.performance.getEntriesByName('first-contentful-paint')[0];
+ d.body.getBoundingClientRect();document.getElementById('n').textContent=d.getElementById('counts')&amp;&amp;p?
+ 'painted '+(p.startTime/1000).toFixed(2):'none'"></iframe></body></html>
+SHOW
   start=$(date +%s.%N)
   # shellcheck disable=SC2086
   HOME="$work/home" timeout 300 $isolate "$browser" --headless --disable-gpu --no-first-run --no-sandbox \
     --disable-background-networking --disable-component-update --disable-sync --user-data-dir="$work/profile" \
-    --dump-dom "file://$1" </dev/null >"$work/dom.html" 2>/dev/null || true
+    --allow-file-access-from-files --dump-dom "file://$work/show.html" </dev/null >"$work/dom.html" 2>/dev/null || true
   end=$(date +%s.%N)
-  grep -q '<h2>Outcomes</h2>' "$work/dom.html" || { echo "not shown"; return; }
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f s", b - a }'
+  painted=$(sed -n 's/.*<pre id="n">painted \([0-9.]*\)<.*/\1/p' "$work/dom.html")
+  [ -n "$painted" ] || { echo "not shown"; return; }
+  awk -v a="$start" -v b="$end" -v p="$painted" 'BEGIN { printf "%.2f s (its summaries painted at %.2f s)", b - a, p }'
 }
 
 # The cases of a study of n by grid: T of n / 1000 values, P of 1000 (of n

@@ -2,7 +2,6 @@
 
 #include "platform/platform.h"
 #include "sweep/commands/commands.h"
-#include "sweep/summary.h"
 
 namespace sweep {
 
@@ -17,14 +16,14 @@ constexpr OptionRule kOptions[] = {
 CommandEnd report_command(const std::vector<std::string>& words) {
   Options options;
   CaseFile file;
-  std::vector<CaseView> views;
   std::string err;
-  if (!parse_case_command(words, kReportOptions, options, &err) || !read_case_file(options.words[0], file, &err) ||
-      !read_views(file, views, &err))
+  if (!parse_case_command(words, kReportOptions, options, &err) || !read_case_file(options.words[0], file, &err))
     return refused(err);
-  const Tally tally = tally_of(views);
+  // A submitted sweep's cases are shown as status shows them, the back
+  // end's states merged in.
   const PageSettings settings = page_settings(options.out, options);
-  if (!write_page(file, std::move(views), settings, &err)) return refused(err);
+  Tally tally;
+  if (!write_page(file, view_settings(file), settings, tally, &err)) return refused(err);
   // Where to point a browser, as written.
   const std::string page = page_path(file, settings);
   std::string shown = page;

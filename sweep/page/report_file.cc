@@ -1,6 +1,9 @@
 #include "sweep/page/report_file.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <span>
 
 #include "platform/platform.h"
 #include "sweep/answer_table.h"
@@ -85,43 +88,84 @@ std::string page_path(const CaseFile& file, const PageSettings& settings) {
   return settings.path.empty() ? in_dir(sweep_folder(file.path), "report.html") : settings.path;
 }
 
-bool write_page(const CaseFile& file, std::vector<CaseView> views, const PageSettings& settings, std::string* err) {
+namespace {
+
+// Writes the page of the views that give hands over, a block at a time
+// (false with the message when they cannot be read), and their CSV.
+using ViewSource = std::function<bool(const ViewBlock& take, std::string* err)>;
+bool write_page_of(const CaseFile& file, const ViewSource& give, const PageSettings& settings, Tally& tally,
+                   std::string* err) {
   const std::string sweep = sweep_folder(file.path);
   const std::string page = page_path(file, settings);
+  const std::string csv = csv_path(page);
   std::string page_abs, sweep_abs;
-  if (!platform::absolute_path(page, page_abs) || !platform::absolute_path(sweep, sweep_abs)) {
+  AsideFile table;
+  if (!platform::absolute_path(page, page_abs) || !platform::absolute_path(sweep, sweep_abs) ||
+      (settings.path.empty() && !platform::make_directory(sweep)) || !open_aside(csv, table)) {
     *err = "Error: cannot write the page " + page;
     return false;
   }
   const std::string page_folder = without_trailing_separators(page_abs.substr(0, name_start(page_abs)));
-  // Each case's values are read once, for its row of the page and of the
-  // CSV. The cases not done that the page lists link to their run's files.
-  read_case_values(file, views);
   PageStudy study;
   study.columns = table_columns(file);
-  std::size_t not_done = 0;
-  std::string table = table_header(study.columns, TableFormat::csv);
-  std::vector<PageRow> rows(views.size());
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    PageRow& row = rows[i];
-    row.view = std::move(views[i]);
-    table += table_row(study.columns, row.view, TableFormat::csv);
-    if (row.view.record.outcome != Outcome::done && ++not_done <= kNotDoneRowsUpTo)
-      row.files = run_file_links(page_folder, file, *row.view.c);
-  }
   study.case_file = file.path;
   study.design = file.design;
-  study.written = platform::time_now();
   study.refresh = settings.refresh;
   study.out_link = folder_url(page_folder, sweep_abs);
-  const std::string csv = csv_path(page);
   study.csv_link = url_part(csv.substr(name_start(csv)));
-  if ((settings.path.empty() && !platform::make_directory(sweep)) || !write_aside(csv, table) ||
-      !write_aside(page, page_html(study, rows))) {
+  PageDraft draft =
+      page_draft(study, file.cases.size(), [&file](std::size_t i) -> const Case& { return file.cases[i]; });
+  // Each view is a row of the CSV, and of the page; the cases not done
+  // that the page lists link to their run's files.
+  bool written = std::fputs(table_header(study.columns, TableFormat::csv).c_str(), table.file) >= 0;
+  const bool read = give(
+      [&](std::span<CaseView> views) {
+        for (CaseView& view : views) {
+          const std::string row = table_row(study.columns, view, TableFormat::csv);
+          written = written && std::fwrite(row.data(), 1, row.size(), table.file) == row.size();
+          PageRow page_row{std::move(view), {}};
+          if (page_row.view.record.outcome != Outcome::done && draft.not_done.size() < kNotDoneRowsUpTo)
+            page_row.files = run_file_links(page_folder, file, *page_row.view.c);
+          add_page_row(draft, std::move(page_row));
+        }
+      },
+      err);
+  if (!read) {
+    close_aside(table, false);
+    return false;
+  }
+  tally = draft.tally;
+  study.written = platform::time_now();
+  if (!close_aside(table, written) || !write_aside(page, page_html(study, draft))) {
     *err = "Error: cannot write the page " + page;
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool write_page(const CaseFile& file, const ViewSettings& reading, const PageSettings& settings, Tally& tally,
+                std::string* err) {
+  ViewSettings with_values = reading;
+  with_values.values = true;
+  return write_page_of(
+      file, [&](const ViewBlock& take, std::string* e) { return for_each_case(file, with_values, take, e); }, settings,
+      tally, err);
+}
+
+bool write_page(const CaseFile& file, std::vector<CaseView> views, const PageSettings& settings, std::string* err) {
+  const auto give = [&](const ViewBlock& take, std::string*) {
+    for (std::size_t first = 0; first < views.size(); first += kRecordBlock) {
+      const std::span<CaseView> block =
+          std::span<CaseView>(views).subspan(first, std::min(views.size() - first, kRecordBlock));
+      read_case_values(file, block);
+      take(block);
+    }
+    return true;
+  };
+  Tally tally;
+  return write_page_of(file, give, settings, tally, err);
 }
 
 bool page_due(const PagePace& pace, double now) { return now >= pace.next; }

@@ -1,6 +1,7 @@
 // The page of a sweep written from the views of its cases: each view made
-// a row of the page, the page and its CSV written aside and renamed into
-// place, and how often a run rewrites them while its cases end.
+// a row of the page and of its CSV as it comes, the page and the CSV
+// written aside and renamed into place, and how often a run rewrites them
+// while its cases end.
 #pragma once
 
 #include <string>
@@ -20,11 +21,14 @@ struct PageSettings {
 // The page's path: settings.path, or report.html in the sweep folder.
 std::string page_path(const CaseFile& file, const PageSettings& settings);
 
-// Writes the page of these views (every case's, in the order of the file;
-// their values are read here) and, beside it, the CSV of its table (the
-// page's name with .csv for its extension). Each view is moved into its
-// row, so that a large study is held about once. False with the message in
-// err.
+// Writes the page of the views that for_each_case gives with settings
+// (their values read here) and, beside it, the CSV of its table (the
+// page's name with .csv for its extension), a block of views at a time:
+// the page keeps little of a case it does not list. The tally of the
+// views in tally. False with the message in err.
+bool write_page(const CaseFile& file, const ViewSettings& reading, const PageSettings& settings, Tally& tally,
+                std::string* err);
+// The same of the views held (every case's, in the order of the file).
 bool write_page(const CaseFile& file, std::vector<CaseView> views, const PageSettings& settings, std::string* err);
 
 // A run rewrites its page as cases end, but no sooner than kPageMinSeconds

@@ -85,6 +85,7 @@ std::string duration_text(double seconds) {
 }
 
 bool started(const PageRow& row) { return row.view.record.start > 0; }
+bool started(const PageCase& c) { return c.start > 0; }
 
 // The runs of a case, or nothing for none.
 std::string attempts_text(const CaseView& view) {
@@ -110,12 +111,12 @@ struct Span {
   double length = 1;
 };
 
-Span span_of(const std::vector<PageRow>& rows) {
+Span span_of(const std::vector<PageCase>& cases) {
   double from = 0, to = 0;
   bool any = false;
-  for (const PageRow& row : rows) {
-    if (!started(row)) continue;
-    const double s = row.view.record.start, e = s + row.view.record.wall;
+  for (const PageCase& c : cases) {
+    if (!started(c)) continue;
+    const double s = c.start, e = s + c.wall;
     from = any ? std::min(from, s) : s;
     to = any ? std::max(to, e) : e;
     any = true;
@@ -200,16 +201,15 @@ std::string timeline_bars(const std::vector<PageRow>& rows, const Span& span) {
 
 // The number of cases running over time, stacked by outcome: for each
 // slice of time the mean number running in it.
-std::string timeline_running(const std::vector<PageRow>& rows, const Span& span) {
+std::string timeline_running(const std::vector<PageCase>& cases, const Span& span) {
   constexpr int slices = 300;
   const double slice = span.length / slices;
   std::vector<std::vector<double>> running(kShownStates, std::vector<double>(slices + 1, 0));
   std::vector<std::vector<double>> steps(kShownStates, std::vector<double>(slices + 2, 0));
-  for (const PageRow& row : rows) {
-    if (!started(row)) continue;
-    const Record& r = row.view.record;
-    const double s = (double(r.start) - span.from) / slice, e = s + r.wall / slice;
-    const int o = state_of(row);
+  for (const PageCase& c : cases) {
+    if (!started(c)) continue;
+    const double s = (c.start - span.from) / slice, e = s + c.wall / slice;
+    const int o = c.state;
     const int first = std::min(int(s), slices - 1), last = std::min(int(e), slices - 1);
     if (first == last) {
       running[o][first] += e - s;
@@ -257,18 +257,16 @@ std::string timeline_running(const std::vector<PageRow>& rows, const Span& span)
 }
 
 // Bars of how many cases took how long, stacked by outcome.
-std::string wall_histogram(const std::vector<PageRow>& rows) {
+std::string wall_histogram(const std::vector<PageCase>& cases) {
   constexpr int kBins = 40;
   constexpr double kHeight = 160;
   double longest = 0;
-  for (const PageRow& row : rows)
-    if (started(row)) longest = std::max(longest, row.view.record.wall);
+  for (const PageCase& c : cases)
+    if (started(c)) longest = std::max(longest, c.wall);
   const double bin = longest > 0 ? longest / kBins : 1;
   std::vector<std::vector<std::size_t>> counts(kBins, std::vector<std::size_t>(kShownStates, 0));
-  for (const PageRow& row : rows) {
-    const Record& r = row.view.record;
-    if (started(row)) ++counts[std::size_t(std::min(int(r.wall / bin), kBins - 1))][std::size_t(state_of(row))];
-  }
+  for (const PageCase& c : cases)
+    if (started(c)) ++counts[std::size_t(std::min(int(c.wall / bin), kBins - 1))][c.state];
   std::size_t most = 1;
   for (const auto& c : counts) {
     std::size_t sum = 0;
@@ -300,23 +298,25 @@ std::string wall_histogram(const std::vector<PageRow>& rows) {
 // many cases the least, mean and greatest value at each of a number of
 // steps of the parameter. A parameter that is not a number everywhere is
 // drawn by its distinct values in the order they appear.
-std::string value_plot(const std::vector<PageRow>& rows, const std::string& parameter, std::size_t value_index,
+std::string value_plot(const PageDraft& draft, const std::string& parameter, std::size_t value_index,
                        const std::string& value) {
   std::vector<std::pair<double, double>> points;
   std::vector<std::string> categories;
   bool numeric = true;
-  for (const PageRow& r : rows) {
-    const Parameters params = parameters_of(r.view.c->params);
+  const std::size_t count = draft.cases.size();
+  for (std::size_t i = 0; i < count && numeric; ++i) {
+    const Parameters params = parameters_of(draft.case_at(i).params);
     const std::string* p = parameter_value(params, parameter);
     double x;
     if (p && !as_number(*p, x)) numeric = false;
   }
-  for (const PageRow& r : rows) {
-    const Parameters params = parameters_of(r.view.c->params);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double y = draft.values[i * draft.value_count + value_index];
+    if (std::isnan(y)) continue;
+    const Parameters params = parameters_of(draft.case_at(i).params);
     const std::string* p = parameter_value(params, parameter);
-    const std::string* v = value_at(r, value_index);
-    double x = 0, y = 0;
-    if (!p || !v || !as_number(*v, y)) continue;
+    double x = 0;
+    if (!p) continue;
     if (numeric) {
       as_number(*p, x);
     } else {
@@ -398,23 +398,36 @@ std::string colour_rules() {
   return css;
 }
 
-// Sorts the table of all cases by a column at a click on its heading, and
-// keeps the order in the address (#sort=NAME, "-" after it for descending)
-// so that a reload keeps it.
+// Sorts the table of all cases by a column at a click on its heading and,
+// of a table longer than a page, shows a page of its rows at a time (the
+// style sheet of #rows-shown hides the others), the first after a sort.
+// The address keeps the order and the page (#sort=NAME, "-" after it for
+// descending, and page=N, joined by "&"), so that a reload keeps them.
 const char* const kScript =
     "(function(){var t=document.getElementById('all');if(!t)return;var b=t.tBodies[0],h=t.tHead.rows[0].cells;"
+    "var g=document.getElementById('pages'),per=g?+g.dataset.rows:0,at=1,order='';"
     "function key(c,n){var s=c.textContent;if(!n)return s;var v=parseFloat(s);return isNaN(v)?-Infinity:v}"
     "function sort(i,down){var n=h[i].classList.contains('num'),r=Array.prototype.slice.call(b.rows);"
     "r.sort(function(x,y){var a=key(x.cells[i],n),c=key(y.cells[i],n);"
     "var d=n?(a<c?-1:a>c?1:0):String(a).localeCompare(c,undefined,{numeric:true});return down?-d:d});"
     "var f=document.createDocumentFragment();r.forEach(function(x){f.appendChild(x)});b.appendChild(f);"
     "for(var j=0;j<h.length;j++)h[j].removeAttribute('aria-sort');"
-    "h[i].setAttribute('aria-sort',down?'descending':'ascending')}"
+    "h[i].setAttribute('aria-sort',down?'descending':'ascending');order=encodeURIComponent(h[i].textContent)+(down?'-':'');"
+    "page(1)}"
+    "function page(k){if(!g)return;var n=b.rows.length,last=Math.ceil(n/per),p=g.querySelectorAll('button');"
+    "at=Math.max(1,Math.min(k,last));document.getElementById('rows-shown').textContent="
+    "'#all tbody tr:nth-child(-n+'+(at-1)*per+'),#all tbody tr:nth-child(n+'+(at*per+1)+'){display:none}';"
+    "g.querySelector('span').textContent=((at-1)*per+1)+' to '+Math.min(at*per,n);p[0].disabled=at===1;p[1].disabled=at===last}"
+    "function keep(){var k=[];if(order)k.push('sort='+order);if(at>1)k.push('page='+at);"
+    "history.replaceState(null,'',k.length?'#'+k.join('&'):location.pathname+location.search)}"
     "Array.prototype.forEach.call(h,function(c,i){c.tabIndex=0;c.addEventListener('click',function(){"
-    "var down=c.getAttribute('aria-sort')==='ascending';sort(i,down);"
-    "history.replaceState(null,'','#sort='+encodeURIComponent(c.textContent)+(down?'-':''))})});"
-    "var m=/^#sort=([^-]*)(-?)$/.exec(location.hash);if(m){var w=decodeURIComponent(m[1]);"
-    "Array.prototype.forEach.call(h,function(c,i){if(c.textContent===w)sort(i,m[2]==='-')})}"
+    "sort(i,c.getAttribute('aria-sort')==='ascending');keep()})});"
+    "if(g){var p=g.querySelectorAll('button');p[0].addEventListener('click',function(){page(at-1);keep()});"
+    "p[1].addEventListener('click',function(){page(at+1);keep()})}"
+    "location.hash.replace(/^#/,'').split('&').forEach(function(part){var kv=part.split('='),v=kv[1]||'';"
+    "if(kv[0]==='sort'){var down=/-$/.test(v),w=decodeURIComponent(down?v.slice(0,-1):v);"
+    "Array.prototype.forEach.call(h,function(c,i){if(c.textContent===w)sort(i,down)})}"
+    "if(kv[0]==='page')page(+v||1)});"
     "t.classList.add('sortable')})();";
 
 void cell(std::string& html, const std::string& text, const char* cls = nullptr) {
@@ -437,14 +450,11 @@ std::string output_links(const PageStudy& study, const PageRow& row) {
 }
 
 // The case file, hosts, start and elapsed time.
-std::string facts_html(const PageStudy& study, const std::vector<PageRow>& rows, const Span& span) {
-  std::map<std::string, std::size_t> hosts;
-  for (const PageRow& row : rows)
-    if (started(row)) ++hosts[row.view.record.host];
+std::string facts_html(const PageStudy& study, const PageDraft& draft, const Span& span) {
   std::string html = "<h1>" + html_text(study.case_file) + "</h1><dl class=\"facts\"><dt>Cases<dd>" +
-                     std::to_string(rows.size()) + "<dt>Hosts<dd>";
+                     std::to_string(draft.cases.size()) + "<dt>Hosts<dd>";
   bool first = true;
-  for (const auto& [host, n] : hosts) {
+  for (const auto& [host, n] : draft.hosts) {
     html += (first ? "" : ", ") + html_text(host) + " (" + std::to_string(n) + ")";
     first = false;
   }
@@ -480,14 +490,10 @@ std::string not_done_html(const PageStudy& study, const std::vector<PageRow>& ro
   std::string html =
       "<h2>Not done</h2><table id=\"notdone\"><thead><tr><th class=\"num\">line<th>folder<th>runid<th>outcome"
       "<th>why<th class=\"num\">attempts<th>output<tbody>";
-  std::size_t shown = 0;
   for (const PageRow& row : rows) {
-    const Record& r = row.view.record;
-    if (r.outcome == Outcome::done) continue;
-    if (++shown > kNotDoneRowsUpTo) break;
     html += "<tr class=\"nd\">";
-    cell(html, std::to_string(r.line), "num");
-    cell(html, r.folder);
+    cell(html, std::to_string(row.view.record.line), "num");
+    cell(html, row.view.record.folder);
     cell(html, shown_runid(row));
     cell(html, shown_outcome(row), outcome_class(state_of(row)).c_str());
     cell(html, shown_why(row), "why");
@@ -495,41 +501,57 @@ std::string not_done_html(const PageStudy& study, const std::vector<PageRow>& ro
     html += "<td>" + output_links(study, row) + "</tr>\n";
   }
   html += "</table>";
-  if (not_done > kNotDoneRowsUpTo)
-    html += "<p class=\"note\">" + std::to_string(kNotDoneRowsUpTo) + " of " + std::to_string(not_done) +
+  if (not_done > rows.size())
+    html += "<p class=\"note\">" + std::to_string(rows.size()) + " of " + std::to_string(not_done) +
             " shown; the table below and the CSV have them all.</p>";
   return html + "\n";
 }
 
-// The table of all cases, which the script sorts. A table of a large study
-// holds the cases not done and then the longest, in the order of the file;
-// the CSV holds every case.
-std::string cases_html(const PageStudy& study, const std::vector<PageRow>& rows) {
+// True when a large study's table keeps row a before row b: the cases not
+// done first, then the longest, then the earlier in the file.
+bool kept_before(const PageDraft::Kept& a, const PageDraft::Kept& b) {
+  if (a.done != b.done) return b.done;
+  if (a.wall != b.wall) return a.wall > b.wall;
+  return a.at < b.at;
+}
+
+// The rows of the table of all cases, in the order of the file.
+std::vector<const PageRow*> table_rows(const PageDraft& draft) {
+  std::vector<PageDraft::Kept> kept = draft.kept;
+  std::sort(kept.begin(), kept.end(), [](const PageDraft::Kept& a, const PageDraft::Kept& b) { return a.at < b.at; });
+  std::vector<const PageRow*> rows;
+  for (const PageDraft::Kept& k : kept) rows.push_back(&draft.slots[k.slot]);
+  return rows;
+}
+
+// The style that hides all but the first page of a long table (its script
+// shows the others); empty for a table of one page.
+std::string rows_shown_style(std::size_t rows) {
+  if (rows <= kTablePageRows) return "";
+  return "<style id=\"rows-shown\">#all tbody tr:nth-child(n+" + std::to_string(kTablePageRows + 1) +
+         "){display:none}</style>";
+}
+
+// The table of all cases, which the script sorts and pages. A table of a
+// large study holds the cases not done and then the longest, in the order
+// of the file; the CSV holds every case.
+std::string cases_html(const PageStudy& study, const PageDraft& draft) {
   const std::vector<std::string>& parameters = study.columns.params;
   const std::vector<std::string>& values = study.columns.values;
-  bool any_attempts = false, any_why = false;
-  for (const PageRow& row : rows) {
-    any_attempts |= attempt_count(row.view) > 0;
-    any_why |= !shown_why(row).empty();
-  }
-  std::vector<const PageRow*> table;
-  for (const PageRow& row : rows) table.push_back(&row);
-  if (table.size() > kTableRowsUpTo) {
-    std::nth_element(table.begin(), table.begin() + kTableRowsUpTo, table.end(), [](const PageRow* a, const PageRow* b) {
-      const Record &ra = a->view.record, &rb = b->view.record;
-      const bool ad = ra.outcome == Outcome::done, bd = rb.outcome == Outcome::done;
-      return ad != bd ? bd : ra.wall > rb.wall;
-    });
-    table.resize(kTableRowsUpTo);
-    std::sort(table.begin(), table.end(),
-              [](const PageRow* a, const PageRow* b) { return a->view.record.line < b->view.record.line; });
-  }
+  const bool any_attempts = draft.any_attempts, any_why = draft.any_why;
+  const std::vector<const PageRow*> table = table_rows(draft);
+  const std::size_t total = draft.cases.size();
   std::string html = "<h2>All cases</h2><p><a href=\"" + html_text(study.csv_link) + "\">" +
                      html_text(study.csv_link) + "</a>: the table as CSV";
-  if (table.size() < rows.size())
-    html += "; below, " + std::to_string(table.size()) + " of the " + std::to_string(rows.size()) +
+  if (table.size() < total)
+    html += "; below, " + std::to_string(table.size()) + " of the " + std::to_string(total) +
             " cases (those not done, then the longest)";
-  html += ".</p><table id=\"all\"><thead><tr><th class=\"num\">line<th>folder<th>runid";
+  html += ".</p>";
+  if (table.size() > kTablePageRows)
+    html += "<p id=\"pages\" data-rows=\"" + std::to_string(kTablePageRows) + "\">Rows <span>1 to " +
+            std::to_string(kTablePageRows) + "</span> of " + std::to_string(table.size()) +
+            " <button type=\"button\" disabled>previous</button> <button type=\"button\">next</button></p>";
+  html += "<table id=\"all\"><thead><tr><th class=\"num\">line<th>folder<th>runid";
   if (study.columns.from) html += "<th>start case";
   for (const std::string& p : parameters) html += "<th>" + html_text(p);
   html += "<th>outcome";
@@ -635,37 +657,93 @@ std::vector<int> interval_lanes(const std::vector<Interval>& intervals) {
   return lanes;
 }
 
-std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) {
-  Tally tally;
-  tally.total = rows.size();
-  for (const PageRow& row : rows) count(tally, row.view.record.outcome, row.view.queue);
-  const Span span = span_of(rows);
+PageDraft page_draft(const PageStudy& study, std::size_t count, CaseAt case_at) {
+  PageDraft draft;
+  draft.case_at = std::move(case_at);
+  draft.value_count = study.columns.values.size();
+  draft.cases.reserve(count);
+  draft.values.reserve(count * draft.value_count);
+  draft.kept.reserve(std::min(count, kTableRowsUpTo));
+  draft.slots.reserve(std::min(count, kTableRowsUpTo));
+  if (!study.design.empty())
+    study_table(study.design, study.columns.values, count, draft.case_at, draft.sampled, &draft.sampled_error);
+  return draft;
+}
+
+void add_page_row(PageDraft& draft, PageRow row) {
+  const CaseView& view = row.view;
+  const Record& r = view.record;
+  const std::size_t at = draft.cases.size();
+  count(draft.tally, r.outcome, view.queue);
+  ++draft.tally.total;
+  draft.cases.push_back(PageCase{r.start, r.wall, std::uint8_t(state_of(row))});
+  for (std::size_t v = 0; v < draft.value_count; ++v) {
+    const std::string* text = value_at(row, v);
+    double y = 0;
+    if (!text || !as_number(*text, y)) y = std::nan("");
+    draft.values.push_back(y);
+  }
+  if (!draft.sampled.state.empty()) add_case_view(draft.sampled, at, view);  // of a design line that reads
+  draft.any_attempts |= attempt_count(view) > 0;
+  draft.any_why |= !shown_why(row).empty();
+  if (started(row)) {
+    ++draft.hosts[r.host];
+    // A bar each only while they are few.
+    if (++draft.started <= kTimelineBarsUpTo) draft.bars.push_back(row);
+    else if (!draft.bars.empty()) draft.bars = {};
+  }
+  const bool done = r.outcome == Outcome::done;
+  if (!done && draft.not_done.size() < kNotDoneRowsUpTo) draft.not_done.push_back(row);
+  // The table keeps the best rows: the worst one kept at the front of the
+  // heap makes way for a better one.
+  const PageDraft::Kept kept{done, r.wall, at, draft.kept.size()};
+  if (draft.kept.size() < kTableRowsUpTo) {
+    draft.slots.push_back(std::move(row));
+    draft.kept.push_back(kept);
+    std::push_heap(draft.kept.begin(), draft.kept.end(), kept_before);
+  } else if (kept_before(kept, draft.kept.front())) {
+    std::pop_heap(draft.kept.begin(), draft.kept.end(), kept_before);
+    PageDraft::Kept& out = draft.kept.back();
+    draft.slots[out.slot] = std::move(row);
+    out = PageDraft::Kept{done, r.wall, at, out.slot};
+    std::push_heap(draft.kept.begin(), draft.kept.end(), kept_before);
+  }
+}
+
+std::string page_html(const PageStudy& study, const PageDraft& draft) {
+  const Span span = span_of(draft.cases);
+  const std::size_t table = draft.kept.size();
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
   if (study.refresh > 0) html += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(study.refresh) + "\">";
   html += "<meta name=\"viewport\" content=\"width=device-width\"><title>ksweep: " + html_text(study.case_file) +
-          "</title><style>" + kStyle + kStudyStyle + colour_rules() + "</style></head><body>\n";
-  html += facts_html(study, rows, span) + outcomes_html(tally);
-  if (std::any_of(rows.begin(), rows.end(), started)) {
+          "</title><style>" + kStyle + kStudyStyle + colour_rules() + "</style>" + rows_shown_style(table) +
+          "</head><body>\n";
+  html += facts_html(study, draft, span) + outcomes_html(draft.tally);
+  if (draft.started) {
     html += "<h2>Timeline</h2><div id=\"timeline\">";
-    html += std::size_t(std::count_if(rows.begin(), rows.end(), started)) <= kTimelineBarsUpTo
-                ? timeline_bars(rows, span)
-                : timeline_running(rows, span);
-    html += "</div>\n<h2>Wall times</h2><div id=\"walls\">" + wall_histogram(rows) + "</div>\n";
+    html += draft.started <= kTimelineBarsUpTo ? timeline_bars(draft.bars, span) : timeline_running(draft.cases, span);
+    html += "</div>\n<h2>Wall times</h2><div id=\"walls\">" + wall_histogram(draft.cases) + "</div>\n";
   }
-  html += not_done_html(study, rows, tally.total - count_of(tally, Outcome::done));
+  html += not_done_html(study, draft.not_done, draft.tally.total - count_of(draft.tally, Outcome::done));
   const std::vector<std::string>& parameters = study.columns.params;
   const std::vector<std::string>& values = study.columns.values;
   if (!parameters.empty() && !values.empty()) {
     html += "<h2>Values against parameters</h2><div id=\"values\">";
     for (std::size_t v = 0; v < values.size(); ++v)
       for (const std::string& p : parameters)
-        if (p[0] != '_') html += value_plot(rows, p, v, values[v]);  // a design's mark is no input
+        if (p[0] != '_') html += value_plot(draft, p, v, values[v]);  // a design's mark is no input
     html += "</div>\n";
   }
-  if (!study.design.empty()) html += sampled_study_html(study, rows);
-  html += cases_html(study, rows);
+  if (!study.design.empty()) html += sampled_study_html(draft.sampled, draft.sampled_error);
+  html += cases_html(study, draft);
   html += "<script>" + std::string(kScript) + "</script>\n</body></html>\n";
   return html;
+}
+
+std::string page_html(const PageStudy& study, const std::vector<PageRow>& rows) {
+  PageDraft draft = page_draft(study, rows.size(), [&rows](std::size_t i) -> const Case& { return *rows[i].view.c; });
+  for (const PageRow& row : rows) add_page_row(draft, row);
+  return page_html(study, draft);
 }
 
 }  // namespace sweep

@@ -6,6 +6,7 @@
 
 #include "sweep/analysis/sensitivity.h"
 #include "sweep/analysis/sensitivity_out.h"
+#include "sweep/page/report_page.h"
 
 namespace sweep {
 
@@ -257,13 +258,8 @@ const char* const kParallelScript =
 
 }  // namespace
 
-std::string sampled_study_html(const PageStudy& study, const std::vector<PageRow>& rows) {
-  StudyTable table;
-  std::string err;
-  if (!study_table(study.design, study.columns.values, rows.size(),
-                   [&](std::size_t i) -> const Case& { return *rows[i].view.c; }, table, &err))
-    return "<h2>Sensitivity</h2><p class=\"warn\">" + html_text(err) + "</p>\n";
-  for (std::size_t i = 0; i < rows.size(); ++i) add_case_view(table, i, rows[i].view);
+std::string sampled_study_html(const StudyTable& table, const std::string& error) {
+  if (!error.empty()) return "<h2>Sensitivity</h2><p class=\"warn\">" + html_text(error) + "</p>\n";
   std::vector<std::size_t> values(table.values.size());
   for (std::size_t v = 0; v < values.size(); ++v) values[v] = v;
   const Sensitivity s = analyse(table, values);

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "sweep/page/report_page.h"
+#include "sweep/analysis/sensitivity.h"
 
 namespace sweep {
 
 // The views' styles, in the page's style sheet.
 extern const char* const kStudyStyle;
 
-// The views' sections, with their script, for a study whose case file has
-// a design line (study.design).
-std::string sampled_study_html(const PageStudy& study, const std::vector<PageRow>& rows);
+// The views' sections, with their script, of the table of a study whose
+// case file has a design line (each case's state and values added), or
+// the error that tells why that line cannot be read.
+std::string sampled_study_html(const StudyTable& table, const std::string& error);
 
 }  // namespace sweep

@@ -59,6 +59,9 @@ struct Expect {
   void order(const std::string& first, const std::string& later) { text += "order " + first + "\t" + later + "\n"; }
   void shot(const std::string& png) { text += "shot " + png + "\n"; }
   void link(const std::string& href, const std::string& shows) { text += "link " + href + "\t" + shows + "\n"; }
+  void shown(std::size_t n, const std::string& selector) {
+    text += "shown " + std::to_string(n) + " " + selector + "\n";
+  }
   void write(const std::string& name) const { harness::write_file(join(pages_dir(), name + ".expect"), text); }
 };
 
@@ -416,6 +419,8 @@ TEST(ReportPageRows, LaterFieldsAndEveryOutcome) {
   expect.has(dom_text("node<1>") + " (");
   expect.lacks("<script>alert");
   expect.lacks("<b>x");
+  // A table of one page shows every row.
+  expect.shown(rows.size(), "#all tbody tr");
   expect.write("fields");
 
   // Sorted by wall time, longest first, from the page's address.
@@ -457,7 +462,29 @@ TEST(ReportPageRows, LargeStudyAggregates) {
   expect.count(sweep::kTableRowsUpTo, "<tr><td class=\"num\">");
   expect.has("10000 of the 12000 cases");
   expect.has("class=\"range\"");
+  // The table shows a page of its rows at a time, the first at the start.
+  expect.shown(sweep::kTablePageRows, "#all tbody tr");
+  expect.shown(1, "#all tbody tr:nth-child(1)");
+  expect.has("Rows <span>1 to 500</span> of 10000");
+  expect.has("<button type=\"button\" disabled=\"\">previous</button>");
   expect.write("large");
+
+  // A page asked for in the address, of the rows in the order asked for.
+  Expect third("large.html#page=3");
+  third.shown(sweep::kTablePageRows, "#all tbody tr");
+  third.shown(0, "#all tbody tr:nth-child(1000)");
+  third.shown(1, "#all tbody tr:nth-child(1001)");
+  third.has("Rows <span>1001 to 1500</span> of 10000");
+  third.write("large-page");
+  // The last page of the rows longest first: the shortest kept, and no
+  // page after it.
+  Expect last("large.html#sort=wall-&page=20");
+  last.shown(sweep::kTablePageRows, "#all tbody tr");
+  last.has("Rows <span>9501 to 10000</span> of 10000");
+  last.has("<button type=\"button\" disabled=\"\">next</button>");
+  last.has("<th class=\"num\" tabindex=\"0\" aria-sort=\"descending\">wall</th>");
+  last.order("<td class=\"num\">11.0</td>", "<td class=\"num\">5.0</td>");
+  last.write("large-sorted");
 }
 
 }  // namespace

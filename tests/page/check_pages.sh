@@ -12,6 +12,9 @@
 #                          the browser against the page and followed, opens
 #                          a document that holds TEXT (any, when TEXT is
 #                          empty); an error page holds none
+#   shown N SELECTOR       N of the elements that the CSS selector matches
+#                          are laid out (not hidden) once the page's script
+#                          ran
 # Any message on the browser's console fails the page. A missing browser
 # fails every page: nothing is skipped. The browser runs in a network
 # namespace of its own with no network in it: a page test reaches nothing,
@@ -63,6 +66,21 @@ resolve_links() {  # url, dom
     sed -n '/<pre id="links">/,/<\/pre>/{s/.*<pre id="links">//;s/<\/pre>.*//;/./p}'
 }
 
+# How many elements that selector matches the browser lays out on the page
+# at url once its script ran: counted by a page of the check's own that
+# holds it in a frame (a file URL reads another's document only with
+# --allow-file-access-from-files).
+shown_count() {  # url, selector
+  attr() { printf '%s' "$1" | sed 's/&/\&amp;/g;s/"/\&quot;/g;s/</\&lt;/g'; }
+  printf '%s\n' '<!DOCTYPE html><html><body><pre id="n"></pre>' \
+    "<iframe style=\"width:1200px;height:900px\" data-selector=\"$(attr "$2")\" src=\"$(attr "$1")\"" \
+    " onload=\"var n=0;this.contentDocument.querySelectorAll(this.dataset.selector).forEach(function(e){" \
+    "if(e.getClientRects().length)n++});document.getElementById('n').textContent='shown '+n\"></iframe>" \
+    '</body></html>' >"$work/shown.html"
+  browse "file://$work/shown.html" --allow-file-access-from-files --dump-dom 2>/dev/null |
+    sed -n 's/.*<pre id="n">shown \([0-9]*\)<.*/\1/p'
+}
+
 failed=0
 fail() { echo "FAIL $name: $*"; failed=1 this=1; }
 
@@ -109,6 +127,10 @@ for expect in "$pages"/*.expect; do
         browse "$target" --dump-dom >"$work/target" 2>/dev/null
         grep -q '</html>' "$work/target" || { fail "the link $href ($target) does not open"; continue; }
         grep -q -F -- "$shows" "$work/target" || fail "the link $href opens without $shows" ;;
+      shown)
+        n=${text%% *} selector=${text#* }
+        got=$(shown_count "$url" "$selector")
+        [ "$got" = "$n" ] || fail "${got:-none} shown, not $n: $selector" ;;
       *) fail "unknown line: $line" ;;
     esac
   done <"$expect"
