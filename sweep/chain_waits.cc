@@ -115,7 +115,7 @@ void case_ended(ChainWaits& waits, const CaseFile& file, std::size_t index, Outc
   release(waits, file, index, not_run);
 }
 
-bool halve_step(ChainWaits& waits, const CaseFile& file, std::size_t index, Record& record, const AddCase& add) {
+bool halve_step(ChainWaits& waits, const CaseFile& file, std::size_t index, const Record& record, const AddCase& add) {
   if (file.chain.halve == 0) return false;
   const auto of_step = waits.step_of.find(index);
   const std::size_t step = of_step == waits.step_of.end() ? index : of_step->second;
@@ -132,7 +132,7 @@ bool halve_step(ChainWaits& waits, const CaseFile& file, std::size_t index, Reco
   waits.standing[at] = kTaken;
   waits.step_of[at] = step;
   ++waits.halvings[step];
-  waits.parked[at] = Parked{index, std::move(record)};
+  waits.parked[at] = Parked{index, record};
   waits.ready.push_back(at);
   return true;
 }

@@ -72,7 +72,7 @@ using AddCase = std::function<bool(Case& added, std::size_t& at)>;
 // The case index failed so (record, of its last attempt): when its start
 // is done and its step has halvings left, a case halfway is added and made
 // ready, and index parks until it ends. False when none is added.
-bool halve_step(ChainWaits& waits, const CaseFile& file, std::size_t index, Record& record, const AddCase& add);
+bool halve_step(ChainWaits& waits, const CaseFile& file, std::size_t index, const Record& record, const AddCase& add);
 
 // The case that waits for added, which has ended, taken out of its wait
 // into parked; false when none does.

@@ -114,8 +114,15 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
   const auto close = [&](const Case& c, Record& ended_record) {
     std::size_t index = std::size_t(&c - file.cases.data());
     Record record = std::move(ended_record);
-    while (record.outcome == Outcome::done || !settings.add_case || stopping() ||
-           !halve_step(chains, file, index, record, add)) {
+    for (;;) {
+      if (record.outcome != Outcome::done && settings.add_case && !stopping() &&
+          halve_step(chains, file, index, record, add)) {
+        // Its record is written as it waits, and again when it has run
+        // from the added case: a run killed meanwhile leaves it failed as
+        // it is, not without a record.
+        recorder.write(file.cases[index], record);
+        return;
+      }
       note_case_end(halt, record.outcome);
       tell(file.cases[index], record);
       case_ended(chains, file, index, record.outcome, not_run);

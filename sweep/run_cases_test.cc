@@ -198,8 +198,14 @@ class FakeRecorder : public CaseRecorder {
     return true;
   }
 
+  std::map<int, int> writes;  // by line
   bool write(const Case& c, const Record& record) override {
-    EXPECT_EQ(written.count(c.line), 0u) << "line " << c.line << " written twice";
+    // Again only with more attempts: a case that waits for the case a
+    // halved step added is written as it waits, and as it ends.
+    if (const auto at = written.find(c.line); at != written.end()) {
+      EXPECT_GT(record.attempts.size(), at->second.attempts.size()) << "line " << c.line << " written twice";
+    }
+    ++writes[c.line];
     if (unwritable.count(c.line)) return false;
     written[c.line] = record;
     return true;
@@ -645,6 +651,8 @@ TEST(RunCases, AHalvedStepAddsCasesHalfway) {
                                                   {102, Outcome::done}}));
   EXPECT_EQ(ran.records.at(2).attempts.size(), 3u);
   EXPECT_EQ(ran.records.at(2).from, "r2h2");
+  // Written as it waited for each added case, then at its end.
+  EXPECT_EQ(recorder.writes.at(2), 3);
   EXPECT_EQ(runner.words[2], (std::vector<std::string>{"r2", "r2h2", "r2"}));
   EXPECT_EQ(runner.events, (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2", "start 101", "end 101",
                                                      "start 2", "end 2", "start 102", "end 102", "start 2", "end 2"}));

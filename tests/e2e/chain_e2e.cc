@@ -185,6 +185,35 @@ TEST_F(Chain, AKilledRunResumesEachChain) {
   for (const auto& [runid, shown_case] : shown("resume")) EXPECT_EQ(shown_case[0], "done") << runid;
 }
 
+// A run killed while a failed case waits for the case added to halve its
+// step: the failed case keeps the record of its attempt (not a case that
+// never ran), and the next run runs the added case and then the step from
+// it.
+TEST_F(Chain, AKilledRunKeepsTheAttemptOfACaseWaitingForItsAddedCase) {
+  grid("wait", std::string("standin: write {T}.began x\nstandin: await {T}.go\n") + kConverge,
+       {"T=300,350", "/chain=T", "/halve=1"});
+  for (const char* t : {"300", "350"}) put(join("wait", std::string(t) + ".go"), "");
+  Background killed;
+  ASSERT_TRUE(killed.start(site.run, {"run", join("wait", "study.txt")}));
+  for (int waited = 0; waited < 600 && !has(join("wait", "325.began")); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(has(join("wait", "325.began")));
+  platform::kill_child(killed.child);
+  ASSERT_TRUE(killed.wait(60));
+  const auto stopped = shown("wait");
+  EXPECT_EQ(stopped.at("cooler_002"),
+            (std::vector<std::string>{"failed", "cooler_001",
+                                      "status 3: completion code 16 is an error code (run type 2)"}));
+  EXPECT_EQ(stopped.at("cooler_002h1")[0], "not run");
+  put(join("wait", "325.go"), "");
+  for (int waited = 0; waited < 600 && sweep_study::lock_held(in_run(join("wait", "cooler_002h1.lck"))); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const harness::ProcessResult next = ksweep({"run", join("wait", "study.txt")});
+  EXPECT_EQ(next.status, 0) << next.out << next.err;
+  EXPECT_EQ(harness::lines_of(next.out)[0], "1 of 3 cases done before, 2 to run");
+  EXPECT_EQ(shown("wait").at("cooler_002"), (std::vector<std::string>{"done", "cooler_002h1", ""}));
+}
+
 // A failed step is tried again from cases added halfway, up to /halve
 // times a step, each added case halved in turn when it fails: 400 from 300
 // needs 350 (from 325) and 375 before it. The case file stays as it was;
