@@ -67,8 +67,8 @@ struct RunSettings {
   HaltRule halt;
   std::size_t file_cases = 0;  // the cases of the whole case file, for /halt=P%
   // When set, the cases to run come from take (an index of file.cases each,
-  // false when there is none left) rather than from the subset: a task
-  // claims them as it goes.
+  // false when there is none left) rather than from the plan in its order:
+  // a task claims them as it goes, of the plan's.
   std::function<bool(std::size_t& index)> take;
   // When set, a case that a halved step adds (the file's chain line) is
   // appended to the case file's cases by it, which gives its index there;

@@ -107,6 +107,12 @@ TEST_F(OnTheCell, StudyOnTheCellAndResubmittingTheFailed) {
   EXPECT_EQ(third.out, "Nothing to submit: 20 cases: 20 done\n");
 }
 
+// A chain's failed step halved by its task, and halved further by a second
+// submission that goes on from the cases of the first.
+TEST_F(OnTheCell, HalvedStepsOnTheCell) {
+  cluster_study::check_halved_chains(dir, [&](std::vector<std::string> args) { return ksweep(args); });
+}
+
 // -tc: one case per task, never more cases at once than /limit lets tasks
 // run, and that many reached.
 TEST_F(OnTheCell, LimitHolds) {
