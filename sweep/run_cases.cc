@@ -117,10 +117,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     for (;;) {
       if (record.outcome != Outcome::done && settings.add_case && !stopping() &&
           halve_step(chains, file, index, record, add)) {
-        // Its record is written as it waits, and again when it has run
-        // from the added case: a run killed meanwhile leaves it failed as
-        // it is, not without a record.
-        recorder.write(file.cases[index], record);
+        if (settings.record_waits) recorder.write(file.cases[index], record);
         return;
       }
       note_case_end(halt, record.outcome);

@@ -74,6 +74,11 @@ struct RunSettings {
   // appended to the case file's cases by it, which gives its index there;
   // without it no step is halved.
   std::function<std::size_t(Case&& added)> add_case;
+  // The record of a failed case is written as it waits for the case added
+  // to halve its step too, so that a run killed meanwhile leaves it failed
+  // rather than unrecorded. Not in a task: a record of its job would tell
+  // status and submit /wait that the case has ended while it still runs.
+  bool record_waits = false;
 };
 
 struct RunProgress {
