@@ -20,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string written = sweep::share_text(share, all);
     sweep::CaseFile again;
     if (!sweep::parse_share(written, path, again) || sweep::share_text(again, all) != written) __builtin_trap();
+    // A task's reading: the same cases first, then those of their chains,
+    // every link within them.
+    std::size_t submitted = 0;
+    if (!sweep::parse_share(text, path, again, &submitted) || submitted != share.cases.size()) __builtin_trap();
+    for (const sweep::Case& c : again.cases)
+      if (c.folder >= again.folders.size() || (c.start != sweep::kNoStart && c.start >= again.cases.size()))
+        __builtin_trap();
   }
   sweep::SubmittedJob job;
   if (sweep::parse_job(text, job)) {

@@ -1,4 +1,4 @@
-// Exclusive creation and file age, for the run lock.
+// Exclusive creation and file age, for the run lock; the lock of a file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +34,17 @@ bool overwrite_existing(const std::string& path, const std::string& content) {
     done += static_cast<std::size_t>(n);
   }
   return ::close(fd) == 0 && done == content.size();
+}
+
+bool file_lock(int fd) {
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;  // from the start, to the end however far it grows
+  int rc;
+  do {
+    rc = ::fcntl(fd, F_SETLKW, &whole);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
 }
 
 bool file_age_seconds(const std::string& path, long long& age) {

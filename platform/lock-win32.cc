@@ -1,4 +1,5 @@
-// Exclusive creation and file age, for the run lock.
+// Exclusive creation and file age, for the run lock; the lock of a file.
+#include <io.h>
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -70,6 +71,14 @@ bool file_age_seconds(const std::string& path, long long& age) {
   // A file stamped this second may read as ahead of the clock read before.
   if (age < 0) age = 0;
   return true;
+}
+
+bool file_lock(int fd) {
+  const intptr_t handle = _get_osfhandle(fd);
+  if (handle == -1) return false;
+  OVERLAPPED from_start = {};
+  // The whole of any length the file may reach.
+  return LockFileEx(reinterpret_cast<HANDLE>(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from_start) != 0;
 }
 
 }  // namespace platform

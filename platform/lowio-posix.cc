@@ -17,6 +17,7 @@ int file_open(const std::string& path, OpenMode mode) {
     case OpenMode::write_create_truncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case OpenMode::write_create: flags |= O_WRONLY | O_CREAT; break;
     case OpenMode::write_create_append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case OpenMode::read_write_create: flags |= O_RDWR | O_CREAT; break;
   }
   int fd;
   do {

@@ -18,6 +18,7 @@ int file_open(const std::string& path, OpenMode mode) {
     case OpenMode::write_create_truncate: flags |= _O_WRONLY | _O_CREAT | _O_TRUNC; break;
     case OpenMode::write_create: flags |= _O_WRONLY | _O_CREAT; break;
     case OpenMode::write_create_append: flags |= _O_WRONLY | _O_CREAT | _O_APPEND; break;
+    case OpenMode::read_write_create: flags |= _O_RDWR | _O_CREAT; break;
   }
   return _open(path.c_str(), flags, _S_IREAD | _S_IWRITE);
 }

@@ -220,6 +220,7 @@ enum class OpenMode {
   write_create_truncate,  // write only, created with read/write permission, emptied
   write_create,           // write only, created with read/write permission, kept as it is
   write_create_append,    // write only, created with read/write permission, appended to
+  read_write_create,      // read and write, created with read/write permission, kept as it is
 };
 // A descriptor, or -1.
 int file_open(const std::string& path, OpenMode mode);
@@ -236,6 +237,15 @@ CreateResult create_exclusive(const std::string& path, const std::string& conten
 // Writes content over the start of an existing file, which keeps its name
 // and the rest of its bytes; false when it cannot be opened or written.
 bool overwrite_existing(const std::string& path, const std::string& content);
+
+// Waits until this process holds the lock of the whole file open as fd
+// (for writing) that one process at a time holds, also across the hosts of
+// a shared file system that has locks (posix: fcntl; Windows: LockFileEx).
+// It goes with the file's closing, or its process's end, so a holder that
+// dies leaves none behind. On posix a close of any other descriptor of the
+// file in this process drops it too: the holder opens the file once. False
+// when it cannot be had.
+bool file_lock(int fd);
 
 // Whole seconds since the file was last modified, 0 for a file stamped
 // ahead of the clock; false when its status cannot be read.

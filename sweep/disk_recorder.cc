@@ -21,9 +21,11 @@ namespace {
 
 // The way back from a folder of the cases to the case file's own, for a cd
 // line after it: up as many folders as it lies below, else the case file's
-// folder itself.
+// folder itself (found from its path: a task's share holds only the
+// folders of its cases).
 std::string back_to_base(const CaseFile& file, const CaseFolder& folder) {
-  if (platform::is_absolute_path(folder.shown)) return file.folders[0].path;
+  if (std::string absolute; platform::is_absolute_path(folder.shown) && platform::absolute_path(file.path, absolute))
+    return without_trailing_separators(absolute.substr(0, name_start(absolute)));
   std::string back = "..";
   for (const char c : folder.shown)
     if (c == '/' || c == '\\') back += "/..";
@@ -148,19 +150,28 @@ class DiskRecorder : public CaseRecorder {
     if (!write_aside(in_dir(folder.path, added_input_name(file_.chain, c.runid)), fill_template(input, values)))
       return false;
     // A case a block of its own, from the case file's folder and back, so
-    // that the blocks of several writers stand in any order.
-    const std::string path = added_cases_file(file_.path);
+    // that the blocks of several writers stand in any order. The tasks of
+    // a submission append at once, from several hosts: each in turn holds
+    // the file's lock while it reads the lines so far and appends after
+    // them, so that blocks neither mix nor share line numbers.
+    const int fd = platform::file_open(added_cases_file(file_.path), platform::OpenMode::read_write_create);
+    if (fd < 0) return false;
     std::string lines;
-    platform::read_small_file(path, lines);
-    c.line = int(std::count(lines.begin(), lines.end(), '\n')) + (folder.shown == "." ? 2 : 3);
-    std::string block;
+    char piece[65536];
+    long long got = 0;
+    bool written = platform::file_lock(fd);
+    while (written && (got = platform::file_read(fd, piece, sizeof piece)) > 0) lines.append(piece, std::size_t(got));
+    written = written && got == 0;
+    // A last line that someone left without its end is ended first.
+    std::string block = !lines.empty() && lines.back() != '\n' ? "\n" : "";
+    c.line = int(std::count(lines.begin(), lines.end(), '\n')) + int(block.size()) + (folder.shown == "." ? 2 : 3);
     if (folder.shown != ".") block += "cd " + quote_argument(folder.shown) + "\n";
     block += "param " + c.params + "\nkorva " + c.words + "\n";
     if (folder.shown != ".") block += "cd " + quote_argument(back_to_base(file_, folder)) + "\n";
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return false;
-    const bool written = std::fwrite(block.data(), 1, block.size(), f) == block.size();
-    return std::fclose(f) == 0 && written;
+    written = written && platform::file_seek(fd, 0, SEEK_END) >= 0 &&
+              platform::file_write(fd, block.data(), block.size()) == static_cast<long long>(block.size());
+    platform::file_close(fd);
+    return written;
   }
 
  private:

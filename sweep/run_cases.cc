@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <csignal>
-#include <deque>
 #include <limits>
-#include <unordered_map>
 
 #include "platform/child.h"
-#include "sweep/chain_steps.h"
-#include "sweep/why.h"
+#include "sweep/chain_waits.h"
 
 namespace sweep {
 
@@ -54,15 +51,6 @@ void end_outright(CaseRunner& runner, Slot& slot, double now, double grace) {
   slot.kill_at = now + std::max(grace, 1.0);
 }
 
-// Where a case of the file stands in this run, for the cases that start
-// from it: not of this run (done before, or another's share), of the plan
-// and not taken yet, taken and not yet ended, or ended with its outcome
-// (the Outcome's value).
-constexpr unsigned char kNotOfRun = 0xff;
-constexpr unsigned char kPlanned = 0xfe;
-constexpr unsigned char kTaken = 0xfd;
-unsigned char ended_as(Outcome outcome) { return static_cast<unsigned char>(outcome); }
-
 void interrupt(CaseRunner& runner, Slot& slot, bool terminate, double now, double grace) {
   slot.interrupted = true;
   slot.asked_at = now;
@@ -102,13 +90,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
   HaltWatch halt = halt_watch(settings.halt, settings.file_cases);
   const auto stopping = [&] { return stopped_by || !halt.stopped.empty(); };
 
-  // Each case's standing in this run, and the cases taken that wait for
-  // their start case to end (by its index), or whose start case is done.
-  std::vector<unsigned char> standing(file.cases.size(), kNotOfRun);
-  if (!settings.take)
-    for (const std::size_t i : plan) standing[i] = kPlanned;
-  std::unordered_map<std::size_t, std::vector<std::size_t>> held;
-  std::deque<std::size_t> ready;
+  ChainWaits chains = chain_waits(file, plan);
 
   const auto tell = [&](const Case& c, const Record& record) {
     const bool written = recorder.write(c, record);
@@ -117,114 +99,13 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     progress.running = slots.size();
     on_end(c, record, written, progress);
   };
-  // What the chains decide: the case each one starts from when not its
-  // start case of the file, the cases that wait for a case a halved step
-  // added (by its index), and the halvings of each step (by the case whose
-  // step it is, which each added case is known by).
-  const ChainRule& rule = file.chain;
-  std::unordered_map<std::size_t, std::size_t> started_from, step_of;
-  struct Parked {
-    std::size_t index = 0;
-    Record record;  // of its last attempt
-  };
-  std::unordered_map<std::size_t, Parked> parked;
-  std::unordered_map<std::size_t, int> halvings;
-  const auto done = [&](std::size_t i) { return standing[i] == ended_as(Outcome::done) || standing[i] == kNotOfRun; };
-  // The cases that halved steps of an earlier run added, by the folder and
-  // runid of their step: a step goes on from the nearest done one, and a
-  // new one takes a number of its own.
-  std::unordered_map<std::string, std::vector<std::size_t>> added_for;
-  const auto step_key = [&](std::size_t folder, const std::string& runid) {
-    return std::to_string(folder) + '\n' + runid;
-  };
-  if (rule.halve > 0)
-    for (std::size_t i = 0; i < file.cases.size(); ++i)
-      if (file.cases[i].added) added_for[step_key(file.cases[i].folder, step_runid(file.cases[i].runid))].push_back(i);
-  if (!added_for.empty())
-    for (std::size_t i = 0; i < file.cases.size(); ++i)
-      if (const auto at = added_for.find(step_key(file.cases[i].folder, file.cases[i].runid)); at != added_for.end())
-        for (const std::size_t a : at->second) step_of[a] = i;
-
-  // The case index starts from as it is taken. A step that halvings of an
-  // earlier run left goes on from the last case they added when that is
-  // still to run (it waits for it, as the step did), else from the nearest
-  // one done; any other from its start case.
-  const auto start_of = [&](std::size_t index) {
-    const auto earlier = added_for.find(step_key(file.cases[index].folder, file.cases[index].runid));
-    if (earlier == added_for.end()) return file.cases[index].start;
-    for (auto a = earlier->second.rbegin(); a != earlier->second.rend(); ++a)
-      if (standing[*a] == kPlanned || standing[*a] == kTaken) return started_from[index] = *a;
-    const std::size_t near = nearest_of(file, index, earlier->second, done);
-    if (near == kNoStart) return file.cases[index].start;
-    return started_from[index] = near;
-  };
-
-  // The cases that wait for index, which has ended so: each runs once its
-  // start case is done, or (/nearest) from the nearest done case of its
-  // chain, else is not run, and so on down its chain (a list, not a
-  // recursion, for a chain of any length).
-  const auto release = [&](std::size_t index) {
-    std::vector<std::size_t> ended{index};
-    while (!ended.empty()) {
-      const std::size_t start = ended.back();
-      ended.pop_back();
-      const auto at = held.find(start);
-      if (at == held.end()) continue;
-      const std::vector<std::size_t> waiting_cases = std::move(at->second);
-      held.erase(at);
-      for (const std::size_t i : waiting_cases) {
-        // A step that waited for a case an earlier run added goes on from
-        // its own start case when that one is not done.
-        if (const auto chosen = started_from.find(i); chosen != started_from.end() && chosen->second == start &&
-                                                      standing[start] != ended_as(Outcome::done)) {
-          started_from.erase(chosen);
-          const std::size_t own = file.cases[i].start;
-          if (own == kNoStart || done(own)) {
-            ready.push_back(i);
-          } else {
-            held[own].push_back(i);
-            if (standing[own] < kTaken) ended.push_back(own);
-          }
-          continue;
-        }
-        const bool start_done = standing[start] == ended_as(Outcome::done);
-        const std::size_t nearest = !start_done && rule.nearest ? nearest_done(file, i, done) : kNoStart;
-        if (start_done || nearest != kNoStart) {
-          if (!start_done) started_from[i] = nearest;
-          ready.push_back(i);
-          continue;
-        }
-        Record record = case_record(file, file.cases[i]);
-        record.why = start_not_done(file.cases[start].runid, Outcome(standing[start]));
-        standing[i] = ended_as(Outcome::not_run);
-        tell(file.cases[i], record);
-        ended.push_back(i);
-      }
-    }
-  };
-  // A case that failed from a done start: a case halfway between them is
-  // added and run first, the failed case waiting for it, while its step
-  // has halvings left. False when none is added.
-  const auto halve = [&](std::size_t index, Record& record) {
-    if (rule.halve == 0 || !settings.add_case || stopping()) return false;
-    const auto of_step = step_of.find(index);
-    const std::size_t step = of_step == step_of.end() ? index : of_step->second;
-    const auto from_at = started_from.find(index);
-    const std::size_t from = from_at == started_from.end() ? file.cases[index].start : from_at->second;
-    Case added;
-    const std::vector<std::size_t>& earlier = added_for[step_key(file.cases[step].folder, file.cases[step].runid)];
-    if (from == kNoStart || !done(from) || halvings[step] >= rule.halve ||
-        !halfway_case(file, index, from, step, int(earlier.size()) + 1, added) || !recorder.add(added))
-      return false;
-    const std::size_t at = settings.add_case(std::move(added));  // file.cases may move
-    added_for[step_key(file.cases[at].folder, file.cases[step].runid)].push_back(at);
-    standing.resize(file.cases.size(), kNotOfRun);
-    standing[at] = kTaken;
-    step_of[at] = step;
-    ++halvings[step];
+  const NotRun not_run = [&](std::size_t index, Record& record) { tell(file.cases[index], record); };
+  // A case a halved step adds is written by the recorder and appended to
+  // the file's cases by the settings.
+  const AddCase add = [&](Case& added, std::size_t& at) {
+    if (!recorder.add(added)) return false;
+    at = settings.add_case(std::move(added));
     ++progress.tally.total;
-    parked[at] = Parked{index, std::move(record)};
-    ready.push_back(at);
     return true;
   };
   // The case's last attempt is over: its record, with every attempt. A
@@ -233,18 +114,20 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
   const auto close = [&](const Case& c, Record& ended_record) {
     std::size_t index = std::size_t(&c - file.cases.data());
     Record record = std::move(ended_record);
-    while (record.outcome == Outcome::done || !halve(index, record)) {
+    for (;;) {
+      if (record.outcome != Outcome::done && settings.add_case && !stopping() &&
+          halve_step(chains, file, index, record, add)) {
+        if (settings.record_waits) recorder.write(file.cases[index], record);
+        return;
+      }
       note_case_end(halt, record.outcome);
-      standing[index] = ended_as(record.outcome);
       tell(file.cases[index], record);
-      release(index);
-      const auto at = parked.find(index);
-      if (at == parked.end()) return;
-      Parked next = std::move(at->second);
-      parked.erase(at);
+      case_ended(chains, file, index, record.outcome, not_run);
+      Parked next;
+      if (!unpark(chains, index, next)) return;
       // A sweep that stops runs nothing again: it ends as it was.
       if (record.outcome == Outcome::done && !stopping()) {
-        started_from[next.index] = index;
+        chains.started_from[next.index] = index;
         waiting.push_back({runner.now(), next.index, std::move(next.record)});
         return;
       }
@@ -268,8 +151,8 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     if (slot.killed_at >= 0) attempt.ended_after = slot.killed_at - slot.asked_at;
     attempt.start_error = start_error;
     Record record = recorder.end(c, attempt);
-    if (const auto from = started_from.find(slot.index); from != started_from.end())
-      record.from = file.cases[from->second].runid;
+    if (const std::size_t from = chosen_start(chains, slot.index); from != kNoStart)
+      record.from = file.cases[from].runid;
     record.attempts = std::move(slot.earlier);
     record.attempts.push_back({slot.start_time, record.outcome, record.why});
     note_attempt(halt, record.outcome, record.why);
@@ -289,8 +172,8 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     AttemptStart how;
     const bool ready = recorder.start(c, how);
     // korva INPUT OLDRUNID NEWRUNID, from the case the chain chose.
-    if (const auto from = started_from.find(index); from != started_from.end() && how.words.size() > 1)
-      how.words[1] = file.cases[from->second].runid;
+    if (const std::size_t from = chosen_start(chains, index); from != kNoStart && how.words.size() > 1)
+      how.words[1] = file.cases[from].runid;
     slot.started = runner.now();
     slot.start_time = to_time_of_day + slot.started;
     std::string why;
@@ -315,7 +198,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     }
   };
 
-  while ((!stopping() && (more || !waiting.empty() || !ready.empty())) || !slots.empty()) {
+  while ((!stopping() && (more || !waiting.empty() || !chains.ready.empty())) || !slots.empty()) {
     // An interrupt that came while a case's end was taken starts nothing
     // more: a scheduler's cancel reaches the cases' engines, whose ends
     // free their slots, and this process nearly together.
@@ -330,21 +213,13 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
         std::vector<Attempt> earlier = std::move(due->record.attempts);
         waiting.erase(due);
         start(index, std::move(earlier));
-      } else if (!ready.empty()) {
-        const std::size_t index = ready.front();
-        ready.pop_front();
+      } else if (!chains.ready.empty()) {
+        const std::size_t index = chains.ready.front();
+        chains.ready.pop_front();
         start(index, {});
       } else if (std::size_t index = 0; more && take_next(index)) {
-        // A case whose start case is still to end waits for it; one taken
-        // after its start case ended not done is not run.
-        standing[index] = kTaken;
-        const std::size_t from = start_of(index);
-        if (from != kNoStart && !done(from)) {
-          held[from].push_back(index);
-          if (standing[from] < kTaken) release(from);
-        } else {
-          start(index, {});
-        }
+        // A case whose start case is still to end waits for it.
+        if (take_case(chains, file, index, not_run)) start(index, {});
       } else {
         break;
       }

@@ -70,13 +70,18 @@ struct RunSettings {
   HaltRule halt;
   std::size_t file_cases = 0;  // the cases of the whole case file, for /halt=P%
   // When set, the cases to run come from take (an index of file.cases each,
-  // false when there is none left) rather than from the subset: a task
-  // claims them as it goes.
+  // false when there is none left) rather than from the plan in its order:
+  // a task claims them as it goes, of the plan's.
   std::function<bool(std::size_t& index)> take;
   // When set, a case that a halved step adds (the file's chain line) is
   // appended to the case file's cases by it, which gives its index there;
   // without it no step is halved.
   std::function<std::size_t(Case&& added)> add_case;
+  // The record of a failed case is written as it waits for the case added
+  // to halve its step too, so that a run killed meanwhile leaves it failed
+  // rather than unrecorded. Not in a task: a record of its job would tell
+  // status and submit /wait that the case has ended while it still runs.
+  bool record_waits = false;
 };
 
 struct RunProgress {

@@ -206,8 +206,14 @@ class FakeRecorder : public CaseRecorder {
     return true;
   }
 
+  std::map<int, int> writes;  // by line
   bool write(const Case& c, const Record& record) override {
-    EXPECT_EQ(written.count(c.line), 0u) << "line " << c.line << " written twice";
+    // Again only with more attempts: a case that waits for the case a
+    // halved step added is written as it waits, and as it ends.
+    if (const auto at = written.find(c.line); at != written.end()) {
+      EXPECT_GT(record.attempts.size(), at->second.attempts.size()) << "line " << c.line << " written twice";
+    }
+    ++writes[c.line];
     if (unwritable.count(c.line)) return false;
     written[c.line] = record;
     return true;
@@ -647,29 +653,36 @@ TEST(RunCases, ChainsRunInOrderSideBySide) {
 // settings' add_case), runs it from that start, and the failed case again
 // from it; up to the halvings a step has, after which it stays failed.
 TEST(RunCases, AHalvedStepAddsCasesHalfway) {
-  Study s = study(2, 2);
-  s.file.chain = ChainRule{1, "T", false, 2, "/s/t.inp"};
-  s.file.cases[0].params = "T=300";
-  s.file.cases[1].params = "T=400";
-  s.file.cases[1].words = "r2 r1 r2";
-  s.file.cases[1].start = 0;
-  s.settings.add_case = [&](Case&& added) {
-    s.file.cases.push_back(std::move(added));
-    return s.file.cases.size() - 1;
-  };
-  FakeRunner runner;
-  FakeRecorder recorder(s.file);
-  for (const char* runid : {"r1", "r2h1", "r2h2"}) recorder.status_letters[runid] = 'F';
-  recorder.status_letters["r2"] = '3';
-  const Ran ran = run(s, runner, recorder);
-  EXPECT_EQ(recorder.added, (std::vector<std::string>{"r2h1: T=350: r2h1 r1 r2h1", "r2h2: T=375: r2h2 r2h1 r2h2"}));
-  EXPECT_EQ(ran.outcomes, (std::map<int, Outcome>{{1, Outcome::done}, {2, Outcome::failed}, {101, Outcome::done},
-                                                  {102, Outcome::done}}));
-  EXPECT_EQ(ran.records.at(2).attempts.size(), 3u);
-  EXPECT_EQ(ran.records.at(2).from, "r2h2");
-  EXPECT_EQ(runner.words[2], (std::vector<std::string>{"r2", "r2h2", "r2"}));
-  EXPECT_EQ(runner.events, (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2", "start 101", "end 101",
-                                                     "start 2", "end 2", "start 102", "end 102", "start 2", "end 2"}));
+  // A task writes no record of a case until its end: the queue tells it
+  // running meanwhile.
+  for (const bool record_waits : {true, false}) {
+    Study s = study(2, 2);
+    s.file.chain = ChainRule{1, "T", false, 2, "/s/t.inp"};
+    s.file.cases[0].params = "T=300";
+    s.file.cases[1].params = "T=400";
+    s.file.cases[1].words = "r2 r1 r2";
+    s.file.cases[1].start = 0;
+    s.settings.add_case = [&](Case&& added) {
+      s.file.cases.push_back(std::move(added));
+      return s.file.cases.size() - 1;
+    };
+    s.settings.record_waits = record_waits;
+    FakeRunner runner;
+    FakeRecorder recorder(s.file);
+    for (const char* runid : {"r1", "r2h1", "r2h2"}) recorder.status_letters[runid] = 'F';
+    recorder.status_letters["r2"] = '3';
+    const Ran ran = run(s, runner, recorder);
+    EXPECT_EQ(recorder.added, (std::vector<std::string>{"r2h1: T=350: r2h1 r1 r2h1", "r2h2: T=375: r2h2 r2h1 r2h2"}));
+    EXPECT_EQ(ran.outcomes, (std::map<int, Outcome>{{1, Outcome::done}, {2, Outcome::failed}, {101, Outcome::done},
+                                                    {102, Outcome::done}}));
+    EXPECT_EQ(ran.records.at(2).attempts.size(), 3u);
+    EXPECT_EQ(ran.records.at(2).from, "r2h2");
+    // Written as it waited for each added case, then at its end.
+    EXPECT_EQ(recorder.writes.at(2), record_waits ? 3 : 1);
+    EXPECT_EQ(runner.words[2], (std::vector<std::string>{"r2", "r2h2", "r2"}));
+    EXPECT_EQ(runner.events, (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2", "start 101", "end 101",
+                                                       "start 2", "end 2", "start 102", "end 102", "start 2", "end 2"}));
+  }
 }
 
 }  // namespace

@@ -75,37 +75,78 @@ void link_start_cases(CaseFile& file, const std::vector<std::string>& starts,
 }
 
 std::vector<std::size_t> chain_order(const CaseFile& file, const std::vector<std::size_t>& cases) {
+  if (!has_chains(file)) return cases;
   std::vector<char> given(file.cases.size());
   for (const std::size_t i : cases) given[i] = 1;
-  // The cases that start from each one, in the order given.
-  std::unordered_map<std::size_t, std::vector<std::size_t>> next;
+  // The cases that start from each one, in the order given, and the cases
+  // that start from none given, by the first case of their chain.
+  std::unordered_map<std::size_t, std::vector<std::size_t>> next, tops;
+  std::vector<std::size_t> chains;  // their first cases, in the order met
+  const std::vector<std::size_t> first = chain_firsts(file);
   bool any = false;
-  for (const std::size_t i : cases)
+  for (const std::size_t i : cases) {
     if (const std::size_t from = file.cases[i].start; from != kNoStart && given[from]) {
       next[from].push_back(i);
       any = true;
+      continue;
     }
+    std::vector<std::size_t>& top = tops[first[i]];
+    if (top.empty()) chains.push_back(first[i]);
+    any = any || !top.empty();
+    top.push_back(i);
+  }
   if (!any) return cases;
   std::vector<std::size_t> order, path;
   order.reserve(cases.size());
-  for (const std::size_t first : cases) {
-    if (const std::size_t from = file.cases[first].start; from != kNoStart && given[from]) continue;
-    path.assign(1, first);
-    while (!path.empty()) {
-      const std::size_t i = path.back();
-      path.pop_back();
-      order.push_back(i);
-      if (const auto at = next.find(i); at != next.end()) path.insert(path.end(), at->second.rbegin(), at->second.rend());
+  for (const std::size_t chain : chains)
+    for (const std::size_t top : tops[chain]) {
+      path.assign(1, top);
+      while (!path.empty()) {
+        const std::size_t i = path.back();
+        path.pop_back();
+        order.push_back(i);
+        if (const auto at = next.find(i); at != next.end()) path.insert(path.end(), at->second.rbegin(), at->second.rend());
+      }
     }
-  }
   return order;
 }
 
-std::vector<std::size_t> chain_ends(const CaseFile& file) {
-  std::vector<std::size_t> ends(file.cases.size());
-  for (std::size_t i = file.cases.size(); i-- > 0;)
-    ends[i] = i + 1 < file.cases.size() && file.cases[i + 1].start != kNoStart ? ends[i + 1] : i + 1;
+std::vector<std::size_t> chain_firsts(const CaseFile& file) {
+  // Found once along each path of start cases.
+  constexpr std::size_t kUnknown = kNoStart - 1;
+  std::vector<std::size_t> first(file.cases.size(), kUnknown), path;
+  for (std::size_t i = 0; i < file.cases.size(); ++i) {
+    std::size_t at = i;
+    path.clear();
+    while (first[at] == kUnknown && file.cases[at].start != kNoStart) {
+      path.push_back(at);
+      at = file.cases[at].start;
+    }
+    const std::size_t top = first[at] == kUnknown ? at : first[at];
+    first[at] = top;
+    for (const std::size_t p : path) first[p] = top;
+  }
+  return first;
+}
+
+std::vector<std::size_t> chain_ends(const CaseFile& file, std::size_t count) {
+  const std::vector<std::size_t> first = chain_firsts(file);
+  std::vector<std::size_t> ends(count);
+  for (std::size_t i = count; i-- > 0;) ends[i] = i + 1 < count && first[i + 1] == first[i] ? ends[i + 1] : i + 1;
   return ends;
+}
+
+std::vector<std::size_t> chain_fellows(const CaseFile& file, const std::vector<std::size_t>& cases) {
+  const std::vector<std::size_t> first = chain_firsts(file);
+  std::vector<char> given(file.cases.size()), chained(file.cases.size());
+  for (const std::size_t i : cases) {
+    given[i] = 1;
+    chained[first[i]] = 1;
+  }
+  std::vector<std::size_t> fellows;
+  for (std::size_t i = 0; i < file.cases.size(); ++i)
+    if (!given[i] && chained[first[i]]) fellows.push_back(i);
+  return fellows;
 }
 
 bool parse_chain_words(const std::vector<std::string>& words, const std::string& base, ChainRule& rule,

@@ -20,15 +20,26 @@ namespace sweep {
 void link_start_cases(CaseFile& file, const std::vector<std::string>& starts,
                       std::vector<std::pair<int, std::string>>& refused);
 
+// The first case of each case's chain (itself for a case that starts from
+// none), by start cases; a chain of the file holds every case that leads
+// there, the cases that halved steps added with the rest.
+std::vector<std::size_t> chain_firsts(const CaseFile& file);
+
 // The cases given (indexes in file.cases) in an order where each chain's
-// cases stand together, each after the case it starts from, the chains in
-// the order of their first cases: a chain is then claimed whole.
+// cases stand together, each after the case it starts from when that one is
+// given, the chains in the order of their first cases given: a chain is
+// then claimed whole.
 std::vector<std::size_t> chain_order(const CaseFile& file, const std::vector<std::size_t>& cases);
 
-// For each case of such an order (in file.cases), the index after the last
-// case of its chain: a chain begins at each case whose start case is none
-// of the file's.
-std::vector<std::size_t> chain_ends(const CaseFile& file);
+// For each of the first count cases of the file, in such an order, the
+// index after the last case of its chain (chain_firsts, of all the file's
+// cases).
+std::vector<std::size_t> chain_ends(const CaseFile& file, std::size_t count);
+
+// The cases of the file, in its order, that are not among those given but
+// in a chain with one of them (linked by start cases either way): what a
+// chain of the given cases may start from.
+std::vector<std::size_t> chain_fellows(const CaseFile& file, const std::vector<std::size_t>& cases);
 
 // The words of a chain line after "chain": NAME [/nearest] [/halve=K
 // /template=FILE], FILE relative to base unless absolute. False with the

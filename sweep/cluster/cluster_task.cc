@@ -48,20 +48,25 @@ CommandEnd run_cluster_task(const std::vector<std::string>& words) {
     return refused(std::string("Error: usage: ksweep task ") + kSynopsis);
   std::string text;
   CaseFile share;
-  if (!platform::read_small_file(w[1], text) || !parse_share(text, w[0], share))
+  // The submitted cases, then those of their chains that were not, which
+  // they may start from.
+  std::size_t submitted = 0;
+  if (!platform::read_small_file(w[1], text) || !parse_share(text, w[0], share, &submitted))
     return refused("Error: cannot read the share file " + w[1]);
   Submission submission;
   RunSettings& settings = submission.run;
-  Plan plan;
   // The task's block of the share: the cases it runs, or when it claims
-  // them as it goes the number it may expect, which /halt=P% is taken of.
-  const Share block = task_share(share.cases.size(), std::size_t(tasks), std::size_t(task));
-  Claimer claimer{claims_folder(w[1]), std::size_t(task), share.cases.size()};
+  // them as it goes (the whole share, in the order claimed) the number it
+  // may expect, which /halt=P% is taken of.
+  const Share block = task_share(submitted, std::size_t(tasks), std::size_t(task));
+  const Plan plan = options.claim.given ? plan_cases(submitted, {}, Keep::none)
+                                        : plan_cases(submitted, {}, Keep::none, block.first, block.count);
+  Claimer claimer{claims_folder(w[1]), std::size_t(task), submitted};
   bool claims_failed = false;
   std::size_t claimed = 0;
   std::size_t chain_next = 0, chain_end = 0;  // the rest of the chain claimed last
   if (options.claim.given) {
-    claimer.ends = chain_ends(share);
+    claimer.ends = chain_ends(share, submitted);
     settings.take = [&](std::size_t& index) {
       if (chain_next < chain_end) {
         index = chain_next++;
@@ -75,9 +80,13 @@ CommandEnd run_cluster_task(const std::vector<std::string>& words) {
       claimed += chain_end - index;
       return true;
     };
-  } else {
-    plan = plan_cases(share.cases.size(), {}, Keep::none, block.first, block.count);
   }
+  // A case that a halved step adds goes after them all.
+  settings.add_case = [&share](Case&& added) {
+    share.cases.push_back(std::move(added));
+    return share.cases.size() - 1;
+  };
+  const std::size_t before_added = share.cases.size();
   settings.sweep_dir = sweep_folder(w[0]);
   settings.jobs = unsigned(options.jobs.number);
   settings.job = job;
@@ -95,7 +104,7 @@ CommandEnd run_cluster_task(const std::vector<std::string>& words) {
                                 {progress_observer(display, settings.sweep_dir), closing_observer(closing, share)}, ended,
                                 &err);
   clear_progress(display);
-  if (options.claim.given) closing.tally.total = claimed;
+  closing.tally.total = (options.claim.given ? claimed : plan.cases.size()) + share.cases.size() - before_added;
   const std::string message = claims_failed ? "Error: cannot claim a case in " + claimer.dir : "";
   // The halt's reason beside the share file too, for status to tell the
   // cases the task never reached.

@@ -35,42 +35,91 @@ bool for_each_line(const std::string& text, const char* first_line, Take take) {
 
 std::string jobs_folder(const std::string& sweep_dir) { return in_dir(sweep_dir, "jobs"); }
 
+namespace {
+
+// The first word of the lines of a share file that are not its cases.
+constexpr const char* kChainWord = "chain";
+constexpr const char* kChainedWord = "start";  // a case of a chain, not submitted
+
+bool goes_on_past_failures(const ChainRule& rule) { return rule.nearest || rule.halve > 0; }
+
+}  // namespace
+
 std::string share_text(const CaseFile& file, const std::vector<std::size_t>& cases) {
+  const bool chained = goes_on_past_failures(file.chain);
   std::string text = std::string(kShareFirstLine) + "\n";
-  for (const std::size_t i : cases) {
+  if (chained)
+    text += std::string(kChainWord) + "\t" + escape_value(file.chain.name) + "\t" + (file.chain.nearest ? "1" : "0") +
+            "\t" + std::to_string(file.chain.halve) + "\t" + escape_value(file.chain.template_path) + "\n";
+  const auto line_of = [&](std::size_t i) {
     const Case& c = file.cases[i];
     const CaseFolder& folder = file.folders[c.folder];
     text += std::to_string(c.line) + "\t" + escape_value(folder.path) + "\t" + escape_value(folder.shown) + "\t" +
-            escape_value(c.words) + "\n";
-  }
+            escape_value(c.words);
+    if (chained) text += "\t" + escape_value(c.params) + (c.added ? "\t1" : "\t0");
+    text += "\n";
+  };
+  for (const std::size_t i : cases) line_of(i);
+  if (chained)
+    for (const std::size_t i : chain_fellows(file, cases)) {
+      text += std::string(kChainedWord) + "\t";
+      line_of(i);
+    }
   return text;
 }
 
-bool parse_share(const std::string& text, const std::string& case_file_path, CaseFile& share) {
+bool parse_share(const std::string& text, const std::string& case_file_path, CaseFile& share, std::size_t* submitted) {
   share = CaseFile{};
   share.path = case_file_path;
   std::unordered_map<std::string, std::size_t> folder_index;
-  std::vector<std::string> starts;
+  std::vector<Case> fellows;
+  std::vector<std::string> starts, fellow_starts;  // each case's old runid
+  bool chained = false;
   const bool read = for_each_line(text, kShareFirstLine, [&](const std::vector<std::string>& f) {
-    if (f.size() != 4) return false;
+    // The chain line comes before the cases.
+    if (f.size() == 5 && f[0] == kChainWord && !chained && share.cases.empty()) {
+      ChainRule& rule = share.chain;
+      rule.name = f[1];
+      rule.nearest = f[2] == "1";
+      rule.halve = std::atoi(f[3].c_str());
+      rule.template_path = f[4];
+      chained = (rule.nearest || f[2] == "0") && !f[3].empty() && f[3].size() <= 2 &&
+                f[3].find_first_not_of("0123456789") == std::string::npos && rule.halve <= kMostHalvings &&
+                goes_on_past_failures(rule);
+      return chained;
+    }
+    // A case's fields, after the word of a chain's case not submitted.
+    const bool fellow = !f.empty() && f[0] == kChainedWord;
+    const std::size_t o = fellow ? 1 : 0;
+    if (f.size() != o + (chained ? 6u : 4u) || (fellow && !chained)) return false;
     Case c;
-    c.line = std::atoi(f[0].c_str());
-    const auto [at, added] = folder_index.emplace(f[1], share.folders.size());
-    if (added) share.folders.push_back(CaseFolder{f[1], f[2]});
+    c.line = std::atoi(f[o].c_str());
+    const auto [at, added] = folder_index.emplace(f[o + 1], share.folders.size());
+    if (added) share.folders.push_back(CaseFolder{f[o + 1], f[o + 2]});
     c.folder = at->second;
     // The words are kept as one text, as the records keep them.
-    c.words = f[3];
+    c.words = f[o + 3];
     const std::vector<std::string> words = split_words(c.words);
     c.runid = runid_of_words(words);
-    starts.push_back(start_runid_of_words(words));
-    share.cases.push_back(std::move(c));
+    (fellow ? fellow_starts : starts).push_back(start_runid_of_words(words));
+    if (chained) {
+      c.params = f[o + 4];
+      c.added = f[o + 5] == "1";
+    }
+    (fellow ? fellows : share.cases).push_back(std::move(c));
     return true;
   });
+  if (!read) return false;
   // A start case of the share runs in it first; one that is not (done
-  // before) is none of its.
+  // before) is none of its, unless the cases of its chains are wanted.
+  if (submitted) {
+    *submitted = share.cases.size();
+    for (Case& c : fellows) share.cases.push_back(std::move(c));
+    starts.insert(starts.end(), fellow_starts.begin(), fellow_starts.end());
+  }
   std::vector<std::pair<int, std::string>> not_in_share;
-  if (read) link_start_cases(share, starts, not_in_share);
-  return read;
+  link_start_cases(share, starts, not_in_share);
+  return true;
 }
 
 namespace {

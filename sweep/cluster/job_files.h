@@ -16,11 +16,17 @@ std::string jobs_folder(const std::string& sweep_dir);
 
 // The share file: the submitted cases as they were at submission (line,
 // folder, words), so that the tasks run exactly what was submitted even
-// when the case file changes meanwhile.
+// when the case file changes meanwhile. When the file's chains go on past
+// a failure (/nearest, /halve), also its chain line, each case's parameters
+// and whether it was added, and the cases of its chains that are not
+// submitted (done before), which a chain may start from.
 std::string share_text(const CaseFile& file, const std::vector<std::size_t>& cases);
 // The share file's cases as a case file at case_file_path (absolute); false
-// when the text is no share file.
-bool parse_share(const std::string& text, const std::string& case_file_path, CaseFile& share);
+// when the text is no share file. With submitted, the count of its cases
+// goes there and the cases of their chains that were not submitted follow
+// them in share.cases, each case linked to its start case among them all.
+bool parse_share(const std::string& text, const std::string& case_file_path, CaseFile& share,
+                 std::size_t* submitted = nullptr);
 
 // The claims folder of a submission whose tasks claim their cases (see
 // claim.h): beside its share file, <stamp>.claims for <stamp>.share.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sweep/start_cases.h"
 #include "tests/harness/harness.h"
 
 namespace sweep {
@@ -32,6 +33,48 @@ TEST(JobFiles, ShareFileKeepsTheSubmittedCasesAsTheyWere) {
   }
   EXPECT_FALSE(parse_share("ksweep record\t1\n", "/s/study.txt", share));
   EXPECT_FALSE(parse_share("ksweep share\t1\n1\t/s\n", "/s/study.txt", share));
+}
+
+// A study whose chains go on past failures: the share keeps what a task
+// needs to halve a step or start from the nearest case, also for a chain
+// resubmitted part way. Here chain a of a1 (done) a2 (failed) and the case
+// a2h1 that halved a2's step (failed), and chain b, are in the file; a2 and
+// a2h1 are submitted again.
+TEST(JobFiles, ShareFileKeepsTheChainsOfItsCases) {
+  CaseFile file;
+  file.path = "/s/study.txt";
+  file.folders = {{"/s", "."}};
+  file.chain = ChainRule{1, "T", true, 2, "/s/t.inp"};
+  file.cases = {{2, 0, "a1", "a1", "T=300"},
+                {3, 0, "a2", "a2 a1 a2", "T=400", 0},
+                {4, 0, "b1", "b1", "T=300"},
+                {2, 0, "a2h1", "a2h1 a1 a2h1", "T=350", 0, true}};
+  const std::vector<std::size_t> submitted_cases = chain_order(file, {1, 3});
+  EXPECT_EQ(submitted_cases, (std::vector<std::size_t>{1, 3}));
+  const std::string text = share_text(file, submitted_cases);
+  CaseFile share;
+  std::size_t submitted = 0;
+  ASSERT_TRUE(parse_share(text, file.path, share, &submitted));
+  EXPECT_EQ(submitted, 2u);
+  EXPECT_EQ(share.chain.name, "T");
+  EXPECT_TRUE(share.chain.nearest);
+  EXPECT_EQ(share.chain.halve, 2);
+  EXPECT_EQ(share.chain.template_path, "/s/t.inp");
+  // The submitted cases, then a1 of their chain, not b1; each linked to
+  // its start, a2 and a2h1 one chain (claimed whole).
+  std::vector<std::string> cases;
+  for (const Case& c : share.cases)
+    cases.push_back(c.runid + " " + c.params + (c.added ? " added" : "") + " from " +
+                    (c.start == kNoStart ? "-" : share.cases[c.start].runid));
+  EXPECT_EQ(cases, (std::vector<std::string>{"a2 T=400 from a1", "a2h1 T=350 added from a1", "a1 T=300 from -"}));
+  EXPECT_EQ(chain_ends(share, submitted), (std::vector<std::size_t>{2, 2}));
+  // Status reads the submitted cases alone.
+  ASSERT_TRUE(parse_share(text, file.path, share));
+  EXPECT_EQ(share.cases.size(), 2u);
+  EXPECT_EQ(share_text(share, {0, 1}), text.substr(0, text.find("start\t")));
+  // A chain line that does nothing, or after the cases, is no share's.
+  for (const char* bad : {"chain\tT\t0\t0\t\n", "chain\tT\t1\t21\t\n", "2\t/s\t.\ta1\nchain\tT\t1\t0\t\n"})
+    EXPECT_FALSE(parse_share(std::string("ksweep share\t1\n") + bad, file.path, share)) << bad;
 }
 
 TEST(JobFiles, JobsAreReadBackOldestFirst) {

@@ -64,6 +64,7 @@ CommandEnd run_command(const std::vector<std::string>& words) {
     file.cases.push_back(std::move(added));
     return file.cases.size() - 1;
   };
+  settings.record_waits = true;
 
   // What is done stays done: only the rest runs, unless /all. The stop of
   // an earlier run tells no more of the cases it left.

@@ -98,7 +98,16 @@ CommandEnd submit_command(const std::vector<std::string>& words) {
     });
     return finished(page.failed ? kExitNotAllDone : kExitAllDone);
   }
-  ClosingTally closing = closing_of(file, submitted.states, plan.cases);
+  // The cases that halved steps added on the cluster are in the file of
+  // added cases by now: told with the others.
+  std::vector<std::size_t> ran = plan.cases;
+  if (CaseFile after; file.chain.halve > 0 && read_case_file(file.path, after, &err) &&
+                      after.cases.size() > file.cases.size() && read_views(after, states, &err)) {
+    for (std::size_t i = file.cases.size(); i < after.cases.size(); ++i) ran.push_back(i);
+    file = std::move(after);
+    submitted.states = std::move(states);
+  }
+  ClosingTally closing = closing_of(file, submitted.states, ran);
   print_summary(stdout, file, closing.not_done, closing.tally);
   write_last_page(page, file, [&] { return std::move(submitted.states); });
   return finished(page.failed ? kExitNotAllDone : exit_status_of(closing.tally));

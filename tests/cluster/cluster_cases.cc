@@ -231,6 +231,26 @@ TEST_P(OnACluster, EachChainRunsInOneTaskInOrder) {
   for (const auto& [chain, tasks] : tasks_of_chain) EXPECT_EQ(tasks.size(), 1u) << chain;
 }
 
+// A chain's failed step halved by its task, and halved further by a second
+// submission that goes on from the cases of the first.
+TEST_P(OnACluster, HalvedSteps) {
+  cluster_study::check_halved_chains(dir, [&](std::vector<std::string> args) { return ksweep(args); });
+}
+
+// /nearest on the cluster: past a case made to fail, its chain goes on
+// from the nearest done case before it.
+TEST_P(OnACluster, Nearest) {
+  harness::write_file(in_study("cooler.inp"), "standin: converge {T} 30 300\nstandin: {FAIL}\n");
+  harness::write_file(in_study("t.csv"),
+                      "T,FAIL\n300,print -\n310,print -\n320,cod KORCOD=16\\nKORRTYP=2\\n\n330,print -\n340,print -\n");
+  ASSERT_EQ(ksweep({"grid", "cooler.inp", "t.csv", "/chain=T/nearest", "/out=study.txt"}).status, 0);
+  const harness::ProcessResult ran = ksweep({"submit", "study.txt", "/wait"});
+  EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
+  EXPECT_EQ(cluster_study::chain_rows(dir),
+            (std::vector<std::string>{"cooler_001 done  ", "cooler_002 done cooler_001 ", "cooler_003 failed cooler_002 ",
+                                      "cooler_004 done cooler_002 ", "cooler_005 done cooler_004 "}));
+}
+
 // The stand-ins stamp their start and end: one case per task, so never
 // more cases at once than /limit lets tasks run, and that many reached.
 TEST_P(OnACluster, LimitHolds) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tests/harness/sweep_study.h"
 
 namespace {
@@ -183,6 +184,60 @@ TEST_F(Chain, AKilledRunResumesEachChain) {
   EXPECT_EQ(next.status, 0) << next.out << next.err;
   EXPECT_EQ(harness::lines_of(next.out)[0], "2 of 5 cases done before, 3 to run");
   for (const auto& [runid, shown_case] : shown("resume")) EXPECT_EQ(shown_case[0], "done") << runid;
+}
+
+// A run killed while a failed case waits for the case added to halve its
+// step: the failed case keeps the record of its attempt (not a case that
+// never ran), and the next run runs the added case and then the step from
+// it.
+TEST_F(Chain, AKilledRunKeepsTheAttemptOfACaseWaitingForItsAddedCase) {
+  grid("wait", std::string("standin: write {T}.began x\nstandin: await {T}.go\n") + kConverge,
+       {"T=300,350", "/chain=T", "/halve=1"});
+  for (const char* t : {"300", "350"}) put(join("wait", std::string(t) + ".go"), "");
+  Background killed;
+  ASSERT_TRUE(killed.start(site.run, {"run", join("wait", "study.txt")}));
+  for (int waited = 0; waited < 600 && !has(join("wait", "325.began")); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(has(join("wait", "325.began")));
+  platform::kill_child(killed.child);
+  ASSERT_TRUE(killed.wait(60));
+  const auto stopped = shown("wait");
+  EXPECT_EQ(stopped.at("cooler_002"),
+            (std::vector<std::string>{"failed", "cooler_001",
+                                      "status 3: completion code 16 is an error code (run type 2)"}));
+  EXPECT_EQ(stopped.at("cooler_002h1")[0], "not run");
+  put(join("wait", "325.go"), "");
+  for (int waited = 0; waited < 600 && sweep_study::lock_held(in_run(join("wait", "cooler_002h1.lck"))); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const harness::ProcessResult next = ksweep({"run", join("wait", "study.txt")});
+  EXPECT_EQ(next.status, 0) << next.out << next.err;
+  EXPECT_EQ(harness::lines_of(next.out)[0], "1 of 3 cases done before, 2 to run");
+  EXPECT_EQ(shown("wait").at("cooler_002"), (std::vector<std::string>{"done", "cooler_002h1", ""}));
+}
+
+// The tasks of a cluster add cases to one file at once: a case is added
+// while no one else holds that file's lock (here the test does), after what
+// is there, a last line left without its end ended first.
+TEST_F(Chain, AnAddedCaseWaitsForTheLockOfTheFileOfAddedCases) {
+  grid("lock", kConverge, {"T=300,350", "/chain=T", "/halve=1"});
+  const int held = platform::file_open(in_run(join("lock", "study.txt.added")), platform::OpenMode::read_write_create);
+  ASSERT_GE(held, 0);
+  ASSERT_TRUE(platform::file_lock(held));
+  const std::string note = "# held";
+  ASSERT_EQ(platform::file_write(held, note.data(), note.size()), static_cast<long long>(note.size()));
+  Background run;
+  ASSERT_TRUE(run.start(site.run, {"run", join("lock", "study.txt")}));
+  // The step failed and the added case's input is written: its line waits.
+  for (int waited = 0; waited < 600 && !has(join("lock", "cooler_002h1.inp")); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(has(join("lock", "cooler_002h1.inp")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(read(join("lock", "study.txt.added")), note);
+  platform::file_close(held);
+  ASSERT_TRUE(run.wait(60));
+  EXPECT_EQ(run.end.exit_status, 0) << read("ksweep.out");
+  EXPECT_EQ(read(join("lock", "study.txt.added")), note + "\nparam T=325\nkorva cooler_002h1 cooler_001 cooler_002h1\n");
+  EXPECT_EQ(status(join("lock", "study.txt")).at("./cooler_002h1").at("line"), "3");
 }
 
 // A failed step is tried again from cases added halfway, up to /halve

@@ -4,12 +4,14 @@
 // the environment of the test Grid Engine cell.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -176,6 +178,56 @@ inline bool use_gridengine_cell() {
     setenv(line.substr(0, equals).c_str(), line.substr(equals + 1, end - equals - 1).c_str(), 1);
   }
   return true;
+}
+
+// Each case of dir/study.txt as status shows it, "runid outcome from
+// added", in runid order; with added_lines, the lines of the added cases
+// there, in order.
+inline std::vector<std::string> chain_rows(const std::string& dir, std::vector<int>* added_lines = nullptr) {
+  std::vector<std::string> shown;
+  if (added_lines) added_lines->clear();
+  for (auto& [name, r] : status_of(dir, "study.txt")) {
+    shown.push_back(r["runid"] + " " + r["outcome"] + " " + r["from"] + " " + r["added"]);
+    if (added_lines && r["added"] == "yes") added_lines->push_back(std::stoi(r["line"]));
+  }
+  if (added_lines) std::sort(added_lines->begin(), added_lines->end());
+  return shown;
+}
+
+// A continuation study whose steps are halved on a cluster: two chains
+// (P=1,2) of one step from a cold start at 300 to 400, which the stand-in
+// engine converges only within 30 of its start (grid T=300,400 /chain=T
+// /halve=1). Submitted (ksweep: the cluster's, in dir), each step fails, and
+// so does the case added halfway (350). With /halve=3 and submitted again,
+// the tasks go on from the cases of the first submission (the chains' start
+// cases are not submitted again, nor the first added case's), and add cases
+// to the one file of added cases at the same time: their blocks neither mix
+// nor share a line.
+inline void check_halved_chains(const std::string& dir,
+                                const std::function<harness::ProcessResult(std::vector<std::string>)>& ksweep) {
+  harness::write_file(join(dir, "cooler.inp"), "TITLE P={P}\nstandin: converge {T} 30 300\n");
+  const harness::ProcessResult grid =
+      ksweep({"grid", "cooler.inp", "P=1,2", "T=300,400", "/chain=T", "/halve=1", "/out=study.txt"});
+  ASSERT_EQ(grid.status, 0) << grid.err;
+  std::vector<int> added_lines;
+  const auto rows = [&] { return chain_rows(dir, &added_lines); };
+  const harness::ProcessResult first = ksweep({"submit", "study.txt", "/wait"});
+  EXPECT_EQ(first.status, 1) << first.out << first.err;
+  EXPECT_EQ(rows(), (std::vector<std::string>{"cooler_001 done  ", "cooler_002 failed cooler_001 ",
+                                              "cooler_002h1 failed cooler_001 yes", "cooler_003 done  ",
+                                              "cooler_004 failed cooler_003 ", "cooler_004h1 failed cooler_003 yes"}));
+  std::string text = harness::read_file(join(dir, "study.txt"));
+  text.replace(text.find("/halve=1"), 8, "/halve=3");
+  harness::write_file(join(dir, "study.txt"), text);
+  const harness::ProcessResult second = ksweep({"submit", "study.txt", "/wait"});
+  EXPECT_EQ(second.status, 0) << second.out << second.err;
+  EXPECT_NE(second.out.find("10 cases: 10 done"), std::string::npos) << second.out;
+  EXPECT_EQ(rows(), (std::vector<std::string>{
+                        "cooler_001 done  ", "cooler_002 done cooler_002h3 ", "cooler_002h1 done cooler_002h2 yes",
+                        "cooler_002h2 done cooler_001 yes", "cooler_002h3 done cooler_002h1 yes", "cooler_003 done  ",
+                        "cooler_004 done cooler_004h3 ", "cooler_004h1 done cooler_004h2 yes",
+                        "cooler_004h2 done cooler_003 yes", "cooler_004h3 done cooler_004h1 yes"}));
+  EXPECT_EQ(added_lines, (std::vector<int>{2, 4, 6, 8, 10, 12}));
 }
 
 }  // namespace cluster_study
