@@ -19,6 +19,10 @@ namespace sweep {
 
 namespace {
 
+// What a case's place in the words of its file can reach.
+constexpr std::size_t kMostWords = 0xFFFFFFFFu;
+constexpr const char* kTooManyWords = "the korva lines of the case file hold more than 4 GiB";
+
 std::string line_error(int line, const std::string& message) {
   return "line " + std::to_string(line) + ": " + message;
 }
@@ -168,11 +172,13 @@ std::string_view plain_first_word(std::string_view line, std::size_t first) {
 // threads at once. no_input[first + i] marks a line that names no input.
 // starts[first + i] is the old runid the case starts from; starts stays
 // empty until a case names one, so that a million cases that start from
-// none hold no name each.
+// none hold no name each. A line past the words a file can hold is
+// refused.
 void make_cases(const std::vector<std::string_view>& lines, std::size_t first, CaseFile& file,
-                std::vector<std::string>& starts, std::vector<char>& no_input) {
+                std::vector<std::string>& starts, std::vector<char>& no_input,
+                std::vector<std::pair<int, std::string>>& refused) {
   no_input.resize(first + lines.size());  // not vector<bool>: threads write neighbours
-  std::vector<std::string> batch_starts(lines.size());
+  std::vector<std::string> batch_starts(lines.size()), batch_words(lines.size());
   read_in_parallel(lines.size(), [&](std::size_t from, std::size_t to) {
     std::string line, command;  // each thread's own
     std::vector<std::string> words;
@@ -183,11 +189,14 @@ void make_cases(const std::vector<std::string_view>& lines, std::size_t first, C
       if (no_input[first + i]) continue;
       Case& c = file.cases[first + i];
       c.runid = runid_of_words(words);
-      c.words = join_words(words);
+      batch_words[i] = join_words(words);
       batch_starts[i] = start_runid_of_words(words);
     }
   });
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    Case& c = file.cases[first + i];
+    if (!no_input[first + i] && !set_words(file, c, batch_words[i]))
+      refused.emplace_back(c.line, kTooManyWords);
     if (batch_starts[i].empty()) continue;
     if (starts.size() < first + lines.size()) starts.resize(first + lines.size());
     starts[first + i] = std::move(batch_starts[i]);
@@ -205,6 +214,8 @@ void parse_case_text(std::string text, const std::string& base, CaseFile& file, 
   file.folders.assign(1, CaseFolder{base, "."});
   file.cases.clear();
   file.values.clear();
+  file.words.clear();
+  std::vector<std::pair<int, std::string>> refused;  // line, message
   // The text of each korva line of the batch not yet split,
   // file.cases[split + i] of korva_lines[i].
   std::vector<std::string_view> korva_lines;
@@ -212,14 +223,13 @@ void parse_case_text(std::string text, const std::string& base, CaseFile& file, 
   std::vector<std::string> starts;
   std::vector<char> no_input;
   const auto split_batch = [&] {
-    make_cases(korva_lines, split, file, starts, no_input);
+    make_cases(korva_lines, split, file, starts, no_input, refused);
     split += korva_lines.size();
     korva_lines.clear();
   };
   const std::size_t lines = std::size_t(std::count(text.begin(), text.end(), '\n')) + 1;
   korva_lines.reserve(std::min(lines, kKorvaLineBatch));
   file.cases.reserve(lines);
-  std::vector<std::pair<int, std::string>> refused;  // line, message
   const auto refuse = [&refused](int line, std::string message) { refused.emplace_back(line, std::move(message)); };
   // By the folder itself, however it is spelt (a link, a letter case).
   std::unordered_map<std::string, std::size_t> folder_index{{folder_identity(base), 0}};
@@ -330,6 +340,26 @@ void parse_case_text(std::string text, const std::string& base, CaseFile& file, 
   check_value_names(file, errors);
 }
 
+std::string words_of(const CaseFile& file, const Case& c) { return file.words.substr(c.words_at, c.words_size); }
+
+bool words_fit(const CaseFile& file, const std::string& words) {
+  return words.size() <= kMostWords - file.words.size();
+}
+
+bool set_words(CaseFile& file, Case& c, const std::string& words) {
+  if (!words_fit(file, words)) return false;
+  c.words_at = std::uint32_t(file.words.size());
+  c.words_size = std::uint32_t(words.size());
+  file.words += words;
+  return true;
+}
+
+std::size_t append_case(CaseFile& file, AddedCase&& added) {
+  set_words(file, added.c, added.words);
+  file.cases.push_back(std::move(added.c));
+  return file.cases.size() - 1;
+}
+
 std::string added_cases_file(const std::string& case_file_path) { return case_file_path + ".added"; }
 
 namespace {
@@ -350,6 +380,7 @@ void merge_added(CaseFile& file, const std::string& text, const std::string& bas
     if (is_new) file.folders.push_back(folder);
     c.folder = at->second;
     c.added = true;
+    if (!set_words(file, c, words_of(added, c))) errors.push_back(line_error(c.line, kTooManyWords));
     file.cases.push_back(std::move(c));
   }
   if (added_starts.empty()) return;

@@ -30,9 +30,12 @@ struct Case {
   std::uint32_t folder = 0;   // index in CaseFile::folders (4 bytes: a million cases are held)
   std::string runid;       // the runid korva will use
   // The words after korva, each quoted as korva's children are and joined
-  // by blanks (join_words); split_words gives them as korva receives them.
-  // One string in place of a list keeps a million cases small.
-  std::string words;
+  // by blanks (join_words), in CaseFile::words (words_of gives them;
+  // split_words then gives them as korva receives them). One text for
+  // every case's words keeps a million cases small: a string each took 32
+  // bytes and a block of its own.
+  std::uint32_t words_at = 0;
+  std::uint32_t words_size = 0;
   // The parameters of the param lines before it, as parameters_text gives
   // them ("T=300 P=1"; parameters_of reads them): a text in place of a list
   // keeps a million cases small.
@@ -70,7 +73,26 @@ struct CaseFile {
   // What follows "# design " on a comment line before the first case: the
   // design and ranges a sampled study was made by ("" for none).
   std::string design = {};
+  std::string words = {};  // the words of every case, one after another (words_of)
 };
+
+// The words of c, a case of file.
+std::string words_of(const CaseFile& file, const Case& c);
+// True when file can keep words more: its words stay within the 4 GiB
+// that a case can find them in.
+bool words_fit(const CaseFile& file, const std::string& words);
+// Makes words c's words, kept in file; false (nothing kept) when they do
+// not fit.
+bool set_words(CaseFile& file, Case& c, const std::string& words);
+
+// A case that a halved step adds, with its words until its file keeps them.
+struct AddedCase {
+  Case c;
+  std::string words;
+};
+// Appends the case to file, which keeps its words (they fit: words_fit);
+// its index in file.cases.
+std::size_t append_case(CaseFile& file, AddedCase&& added);
 
 // The file of the cases that halved steps added: <casefile>.added, a case
 // file of cd, param and korva lines that ksweep appends to and reads after

@@ -75,7 +75,7 @@ void write_cases(CaseFileOut& out, const CaseFile& file, const std::vector<const
     for (const ValueLine& v : file.values) lines.push_back(value_line_text(v));
     write_value_lines(out, lines);
   }
-  for (const CaseView* v : views) write_case(out, file.folders[v->c->folder].path, v->params, v->c->words);
+  for (const CaseView* v : views) write_case(out, file.folders[v->c->folder].path, v->params, words_of(file, *v->c));
 }
 
 bool close_case_file_out(CaseFileOut& out, bool keep, std::string* err) {

@@ -92,7 +92,7 @@ TEST(CaseFile, GrammarAndRefusals) {
       EXPECT_EQ(got.line, row.cases[i].line) << row.text;
       EXPECT_EQ(file.folders[got.folder].shown, row.cases[i].folder) << row.text;
       EXPECT_EQ(got.runid, row.cases[i].runid) << row.text;
-      EXPECT_EQ(got.words, row.cases[i].words) << row.text;
+      EXPECT_EQ(words_of(file, got), row.cases[i].words) << row.text;
     }
   }
 }
@@ -151,7 +151,7 @@ TEST(CaseFile, LargeFileKeepsEveryCaseInItsPlace) {
     ASSERT_EQ(c.line, want[i].line) << i;
     EXPECT_EQ(file.folders[c.folder].shown, want[i].folder) << i;
     EXPECT_EQ(c.runid, want[i].runid) << i;
-    EXPECT_EQ(c.words, want[i].words) << i;
+    EXPECT_EQ(words_of(file, c), want[i].words) << i;
     EXPECT_EQ(c.params, want[i].params) << i;
   }
 }

@@ -51,10 +51,10 @@ class CaseRecorder {
   virtual Record end(const Case& c, const AttemptEnd& end) = 0;
   // Writes the record of c after its last attempt; false when it cannot.
   virtual bool write(const Case& c, const Record& record) = 0;
-  // Writes the input of c, a case a halved step adds, from the chain's
-  // template, and appends c to the file of added cases, setting its line
+  // Writes the input of a case a halved step adds, from the chain's
+  // template, and appends it to the file of added cases, setting its line
   // there; false when either cannot be written.
-  virtual bool add(Case& c) = 0;
+  virtual bool add(AddedCase& added) = 0;
 };
 
 // The record of an attempt from what its end left (left: from the run's

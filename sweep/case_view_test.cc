@@ -20,7 +20,7 @@ CaseFile study_of(int cases) {
   file.folders = {CaseFolder{"/nowhere", "."}, CaseFolder{"/nowhere/Hot", "Hot"}};
   for (int i = 0; i < cases; ++i) {
     const std::string runid = "c" + std::to_string(i);
-    file.cases.push_back(Case{i + 10, 1, runid, runid + " /batch", "T=" + std::to_string(300 + i)});
+    append_case(file, {Case{.line = i + 10, .folder = 1, .runid = runid, .params = "T=" + std::to_string(300 + i)}, runid + " /batch"});
   }
   return file;
 }
@@ -41,7 +41,7 @@ TEST(CaseView, JudgedForTheCaseAsItIsNow) {
   const CaseFile file = study_of(1);
   const Case& c = file.cases[0];
   const std::string not_reached = "the sweep stopped: 3 cases ended not done (/halt=3)";
-  const std::string missing_input = input_digest("/nowhere/Hot", split_words(c.words));
+  const std::string missing_input = input_digest("/nowhere/Hot", split_words(words_of(file, c)));
   struct Row {
     const char* name;
     bool found;
@@ -77,7 +77,7 @@ TEST(CaseView, JudgedForTheCaseAsItIsNow) {
     EXPECT_EQ(r.why, row.why) << row.name;
     // The case as the file has it now, whatever the record said of it.
     EXPECT_EQ(r.line, c.line) << row.name;
-    EXPECT_EQ(r.words, c.words) << row.name;
+    EXPECT_EQ(r.words, words_of(file, c)) << row.name;
     EXPECT_EQ(r.folder, "Hot") << row.name;
     // Nothing of a run that no longer tells of the case.
     EXPECT_EQ(r.code, r.outcome == row.outcome ? "1" : "") << row.name;

@@ -66,13 +66,15 @@ std::string added_input_name(const ChainRule& rule, const std::string& runid) {
   return runid + (dot == std::string::npos || dot == 0 ? "" : name.substr(dot));
 }
 
-bool halfway_case(const CaseFile& file, std::size_t failed, std::size_t from, std::size_t step, int number, Case& added) {
+bool halfway_case(const CaseFile& file, std::size_t failed, std::size_t from, std::size_t step, int number,
+                  AddedCase& to_add) {
   const Case& f = file.cases[failed];
   double low = 0, high = 0;
-  const std::vector<std::string> words = split_words(f.words);
+  const std::vector<std::string> words = split_words(words_of(file, f));
   if (start_runid_of_words(words).empty() || !value_of(file, f, high) || !value_of(file, file.cases[from], low))
     return false;
-  added = Case{};
+  to_add = AddedCase{};
+  Case& added = to_add.c;
   added.folder = f.folder;
   added.runid = file.cases[step].runid + "h" + std::to_string(number);
   added.start = from;
@@ -85,7 +87,7 @@ bool halfway_case(const CaseFile& file, std::size_t failed, std::size_t from, st
   std::vector<std::string> line{input_word(added_input_name(file.chain, added.runid)), file.cases[from].runid,
                                 added.runid};
   for (std::size_t i = 3; i < words.size(); ++i) line.push_back(words[i]);
-  added.words = join_words(line);
+  to_add.words = join_words(line);
   return true;
 }
 

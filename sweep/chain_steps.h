@@ -32,7 +32,8 @@ std::string step_runid(const std::string& added_runid);
 // folder, its parameters and words the failed case's with the value and
 // the runids changed, starting from from. False when the values are no
 // numbers.
-bool halfway_case(const CaseFile& file, std::size_t failed, std::size_t from, std::size_t step, int number, Case& added);
+bool halfway_case(const CaseFile& file, std::size_t failed, std::size_t from, std::size_t step, int number,
+                  AddedCase& added);
 
 // The name of the input of an added case: its runid and the extension of
 // the chain's template.

@@ -120,7 +120,7 @@ bool halve_step(ChainWaits& waits, const CaseFile& file, std::size_t index, cons
   const auto of_step = waits.step_of.find(index);
   const std::size_t step = of_step == waits.step_of.end() ? index : of_step->second;
   const std::size_t from = chosen_start(waits, index) != kNoStart ? chosen_start(waits, index) : file.cases[index].start;
-  Case added;
+  AddedCase added;
   const std::vector<std::size_t>& earlier = waits.added_for[step_key(file.cases[step].folder, file.cases[step].runid)];
   std::size_t at = 0;
   if (from == kNoStart || !is_done(waits, from) || waits.halvings[step] >= file.chain.halve ||

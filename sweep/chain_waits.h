@@ -67,7 +67,7 @@ void case_ended(ChainWaits& waits, const CaseFile& file, std::size_t index, Outc
 
 // Writes an added case (its input and its line) and appends it to the
 // file's cases, giving its index there; false when it cannot be written.
-using AddCase = std::function<bool(Case& added, std::size_t& at)>;
+using AddCase = std::function<bool(AddedCase& added, std::size_t& at)>;
 
 // The case index failed so (record, of its last attempt): when its start
 // is done and its step has halvings left, a case halfway is added and made

@@ -24,10 +24,10 @@ std::string changed_text(const std::vector<std::string>& names) {
 
 void judge_record(const CaseFile& file, const Case& c, Record& record) {
   Record now = case_record(file, c);
-  if (record.outcome != Outcome::not_run && record.words != c.words)
+  if (record.outcome != Outcome::not_run && record.words != now.words)
     now.why = "its words changed since it ran";
   else if (record.outcome != Outcome::not_run && !record.digest.empty())
-    now.why = changed_text(changed_inputs(file.folders[c.folder].path, split_words(c.words), record.digest));
+    now.why = changed_text(changed_inputs(file.folders[c.folder].path, split_words(now.words), record.digest));
   if (!now.why.empty()) {
     now.outcome = Outcome::changed;
     record = std::move(now);

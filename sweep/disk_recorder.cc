@@ -110,7 +110,7 @@ class DiskRecorder : public CaseRecorder {
 
   bool start(const Case& c, AttemptStart& start) override {
     const std::string key = case_key(file_, c);
-    start.words = split_words(c.words);
+    start.words = split_words(words_of(file_, c));
     start.folder = file_.folders[c.folder].path;
     start.digest = input_digest(start.folder, start.words);
     // Output that korva sends to its log leaves its file empty: a file of
@@ -140,7 +140,8 @@ class DiskRecorder : public CaseRecorder {
     return write_record(dir_, case_key(file_, c), record);
   }
 
-  bool add(Case& c) override {
+  bool add(AddedCase& added) override {
+    Case& c = added.c;
     std::string text, err;
     Template input;
     if (!platform::read_small_file(file_.chain.template_path, text) || !parse_template(text, input, &err)) return false;
@@ -166,7 +167,7 @@ class DiskRecorder : public CaseRecorder {
     std::string block = !lines.empty() && lines.back() != '\n' ? "\n" : "";
     c.line = int(std::count(lines.begin(), lines.end(), '\n')) + int(block.size()) + (folder.shown == "." ? 2 : 3);
     if (folder.shown != ".") block += "cd " + quote_argument(folder.shown) + "\n";
-    block += "param " + c.params + "\nkorva " + c.words + "\n";
+    block += "param " + c.params + "\nkorva " + added.words + "\n";
     if (folder.shown != ".") block += "cd " + quote_argument(back_to_base(file_, folder)) + "\n";
     written = written && platform::file_seek(fd, 0, SEEK_END) >= 0 &&
               platform::file_write(fd, block.data(), block.size()) == static_cast<long long>(block.size());

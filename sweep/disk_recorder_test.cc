@@ -25,7 +25,7 @@ Sweep sweep_of(const std::vector<std::string>& words) {
   harness::make_dir(s.sweep);
   s.file.path = harness::join(s.dir, "study.txt");
   s.file.folders = {{s.dir, "."}};
-  s.file.cases = {Case{1, 0, runid_of_words(words), join_words(words)}};
+  append_case(s.file, {Case{1, 0, runid_of_words(words)}, join_words(words)});
   return s;
 }
 
@@ -132,7 +132,7 @@ TEST(DiskRecorder, RecordsAnAttempt) {
 // left once the recorder is done.
 TEST(DiskRecorder, ErrorFilesOnlyWhenWritten) {
   Sweep s = sweep_of({"a.inp"});
-  s.file.cases.push_back(Case{2, 0, "b", "b.inp"});
+  append_case(s.file, {Case{2, 0, "b"}, "b.inp"});
   const Case& a = s.file.cases[0];
   const Case& b = s.file.cases[1];
   const std::string a_err = harness::join(s.sweep, case_file_name(case_key(s.file, a), ".err"));
@@ -180,8 +180,8 @@ TEST(DiskRecorder, ErrorFilesOnlyWhenWritten) {
 // such case; none of them left once the recorder is done.
 TEST(DiskRecorder, OutputOfALoggedRunOnlyWhenWritten) {
   Sweep s = sweep_of({"a.inp", "/batch"});
-  s.file.cases.push_back(Case{2, 0, "b", "b.inp /LOG"});
-  s.file.cases.push_back(Case{3, 0, "c", "c.inp /ucost=batch"});
+  append_case(s.file, {Case{2, 0, "b"}, "b.inp /LOG"});
+  append_case(s.file, {Case{3, 0, "c"}, "c.inp /ucost=batch"});
   const Case* cases[] = {&s.file.cases[0], &s.file.cases[1], &s.file.cases[2]};
   const auto out_of = [&](const Case& c) { return case_file_name(case_key(s.file, c), ".out"); };
   {
@@ -201,16 +201,17 @@ TEST(DiskRecorder, OutputOfALoggedRunOnlyWhenWritten) {
     std::string before;
     for (const auto& attempt : attempts) {
       const Case& c = *cases[attempt.c];
+      const std::string words = words_of(s.file, c);
       AttemptStart start;
       ASSERT_TRUE(recorder->start(c, start));
       const std::string named = harness::join(s.sweep, out_of(c));
-      EXPECT_EQ(start.out == named, attempt.own) << c.words << ": " << start.out;
-      EXPECT_EQ(start.out == before, attempt.same_file) << c.words << " " << attempt.out;
+      EXPECT_EQ(start.out == named, attempt.own) << words << ": " << start.out;
+      EXPECT_EQ(start.out == before, attempt.same_file) << words << " " << attempt.out;
       before = start.out;
       harness::write_file(start.out, attempt.out);
       const Record r = recorder->end(c, ended(0));
-      EXPECT_EQ(r.out, *attempt.out ? out_of(c) : "") << c.words << " " << attempt.out;
-      EXPECT_EQ(harness::exists(named), *attempt.out != 0) << c.words << " " << attempt.out;
+      EXPECT_EQ(r.out, *attempt.out ? out_of(c) : "") << words << " " << attempt.out;
+      EXPECT_EQ(harness::exists(named), *attempt.out != 0) << words << " " << attempt.out;
       if (*attempt.out) {
         EXPECT_EQ(harness::read_file(named), attempt.out);
       }

@@ -91,7 +91,7 @@ Record case_record(const CaseFile& file, const Case& c) {
   Record r;
   r.folder = file.folders[c.folder].shown;
   r.runid = c.runid;
-  r.words = c.words;
+  r.words = words_of(file, c);
   r.line = c.line;
   return r;
 }

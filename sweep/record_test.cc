@@ -76,7 +76,7 @@ TEST(Record, LetterCaseOfNamesWhereTheFileSystemPassesItOver) {
   CaseFile file;
   file.path = harness::join(base, "study.txt");
   file.folders = {CaseFolder{base, "."}, CaseFolder{harness::join(base, "Studies"), "Studies"}};
-  file.cases = {Case{1, 1, "C1", {"C1"}}};
+  append_case(file, {Case{1, 1, "C1"}, "C1"});
   const std::string dir = sweep_folder(file.path);
   ASSERT_TRUE(platform::make_directory(dir));
   Record done;
@@ -101,7 +101,7 @@ TEST(Record, LargeStudyReadABlockAtATime) {
   const std::size_t cases = kRecordBlock + 10;
   for (std::size_t i = 0; i < cases; ++i) {
     const std::string runid = "c" + std::to_string(i);
-    file.cases.push_back(Case{int(i) + 1, 0, runid, {runid}});
+    append_case(file, {Case{int(i) + 1, 0, runid}, runid});
   }
   const std::string dir = sweep_folder(file.path);
   ASSERT_TRUE(platform::make_directory(dir));
@@ -143,7 +143,7 @@ TEST(Record, DoneRecordsReadOnSeveralThreadsStayDone) {
   const std::size_t cases = 20000;
   for (std::size_t i = 0; i < cases; ++i) {
     const std::string runid = "c" + std::to_string(i);
-    file.cases.push_back(Case{int(i) + 1, 0, runid, join_words({runid, "/batch", "title " + runid})});
+    append_case(file, {Case{int(i) + 1, 0, runid}, join_words({runid, "/batch", "title " + runid})});
   }
   const std::string dir = sweep_folder(file.path);
   ASSERT_TRUE(platform::make_directory(dir));
@@ -195,7 +195,7 @@ TEST(Record, EachEndKeptToTheMillisecond) {
   CaseFile file;
   file.path = "study.txt";
   file.folders = {CaseFolder{"/s", "."}};
-  file.cases = {Case{1, 0, "r", {"r"}}};
+  append_case(file, {Case{1, 0, "r"}, "r"});
   Classified done;
   done.outcome = Outcome::done;
   double at = 1767163200.0006;
@@ -243,8 +243,7 @@ TEST(Record, ARecordTellsOfTheCaseAsItIsNow) {
       {"none", Outcome::not_run, nullptr, false, false, Outcome::not_run, ""},
   };
   for (const auto& t : table) {
-    const Case c{int(file.cases.size()) + 1, 0, t.runid, t.runid};
-    file.cases.push_back(c);
+    const Case& c = file.cases[append_case(file, {Case{int(file.cases.size()) + 1, 0, t.runid}, t.runid})];
     const std::string input = harness::join(base, std::string(t.runid) + ".inp");
     harness::write_file(input, "T = 300\n");
     if (t.recorded == Outcome::not_run) continue;
@@ -254,7 +253,7 @@ TEST(Record, ARecordTellsOfTheCaseAsItIsNow) {
     r.code = "1";
     r.start = 1700000000;
     r.why = t.recorded == Outcome::done ? "" : "failed before";
-    if (t.digest) r.digest = input_digest(base, split_words(c.words));
+    if (t.digest) r.digest = input_digest(base, split_words(words_of(file, c)));
     ASSERT_TRUE(write_record(dir, case_key(file, c), r));
     if (t.input_changed) harness::write_file(input, "T = 301\n");
   }
@@ -269,7 +268,7 @@ TEST(Record, ARecordTellsOfTheCaseAsItIsNow) {
     const Record& r = records[i];
     EXPECT_EQ(outcome_name(r.outcome), std::string(outcome_name(table[i].shown))) << table[i].runid;
     EXPECT_EQ(r.why, table[i].why) << table[i].runid;
-    EXPECT_EQ(r.words, file.cases[i].words) << table[i].runid;
+    EXPECT_EQ(r.words, words_of(file, file.cases[i])) << table[i].runid;
     const bool kept = r.outcome == table[i].recorded;
     EXPECT_EQ(r.code, kept && r.outcome != Outcome::not_run ? "1" : "") << table[i].runid;
     EXPECT_EQ(r.start, kept && r.outcome != Outcome::not_run ? 1700000000 : 0) << table[i].runid;

@@ -102,8 +102,8 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
   const NotRun not_run = [&](std::size_t index, Record& record) { tell(file.cases[index], record); };
   // A case a halved step adds is written by the recorder and appended to
   // the file's cases by the settings.
-  const AddCase add = [&](Case& added, std::size_t& at) {
-    if (!recorder.add(added)) return false;
+  const AddCase add = [&](AddedCase& added, std::size_t& at) {
+    if (!words_fit(file, added.words) || !recorder.add(added)) return false;
     at = settings.add_case(std::move(added));
     ++progress.tally.total;
     return true;

@@ -76,7 +76,7 @@ struct RunSettings {
   // When set, a case that a halved step adds (the file's chain line) is
   // appended to the case file's cases by it, which gives its index there;
   // without it no step is halved.
-  std::function<std::size_t(Case&& added)> add_case;
+  std::function<std::size_t(AddedCase&& added)> add_case;
   // The record of a failed case is written as it waits for the case added
   // to halve its step too, so that a run killed meanwhile leaves it failed
   // rather than unrecorded. Not in a task: a record of its job would tell

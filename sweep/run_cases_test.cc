@@ -181,7 +181,7 @@ class FakeRecorder : public CaseRecorder {
   std::map<int, std::size_t> readied;  // attempts, by line
 
   bool start(const Case& c, AttemptStart& start) override {
-    start.words = split_words(c.words);
+    start.words = split_words(words_of(file_, c));
     start.folder = file_.folders[c.folder].path;
     start.digest = "attempt " + std::to_string(++readied[c.line]);
     return no_folder.count(c.line) == 0;
@@ -200,9 +200,9 @@ class FakeRecorder : public CaseRecorder {
   }
 
   std::vector<std::string> added;  // the cases a halved step added: runid, parameters and words
-  bool add(Case& c) override {
-    added.push_back(c.runid + ": " + c.params + ": " + c.words);
-    c.line = 100 + int(added.size());
+  bool add(AddedCase& a) override {
+    added.push_back(a.c.runid + ": " + a.c.params + ": " + a.words);
+    a.c.line = 100 + int(added.size());
     return true;
   }
 
@@ -236,7 +236,7 @@ Study study(int n, unsigned jobs) {
   s.file.path = "/s/study.txt";
   s.file.folders = {{"/s", "."}};
   for (int i = 1; i <= n; ++i) {
-    s.file.cases.push_back(Case{i, 0, "r" + std::to_string(i), "r" + std::to_string(i)});
+    append_case(s.file, {Case{i, 0, "r" + std::to_string(i)}, "r" + std::to_string(i)});
     s.plan.push_back(std::size_t(i - 1));
   }
   s.settings.sweep_dir = "/s/study.txt.sweep";
@@ -309,7 +309,7 @@ TEST(RunCases, AtMostJobsAtOnceAndEveryCaseToldOnce) {
 // attempt's start, with every attempt.
 TEST(RunCases, EachAttemptIsReadiedOnce) {
   Study s = study(1, 1);
-  s.file.cases[0].words = join_words({"my input.inp", "/runid=r1"});
+  set_words(s.file, s.file.cases[0], join_words({"my input.inp", "/runid=r1"}));
   s.settings.retry.retries = 3;
   FakeRunner runner;
   runner.scripts[1] = Script{1, 2, 1, true, {2, 0}};  // busy twice, then done
@@ -325,7 +325,7 @@ TEST(RunCases, EachAttemptIsReadiedOnce) {
   EXPECT_EQ(r.digest, "attempt 3");
   ASSERT_EQ(r.attempts.size(), 3u);
   EXPECT_EQ(r.attempts[0].outcome, Outcome::busy);
-  EXPECT_EQ(r.words, s.file.cases[0].words);
+  EXPECT_EQ(r.words, words_of(s.file, s.file.cases[0]));
 }
 
 // A case whose attempts the recorder cannot ready is not started, korva
@@ -660,12 +660,9 @@ TEST(RunCases, AHalvedStepAddsCasesHalfway) {
     s.file.chain = ChainRule{1, "T", false, 2, "/s/t.inp"};
     s.file.cases[0].params = "T=300";
     s.file.cases[1].params = "T=400";
-    s.file.cases[1].words = "r2 r1 r2";
+    set_words(s.file, s.file.cases[1], "r2 r1 r2");
     s.file.cases[1].start = 0;
-    s.settings.add_case = [&](Case&& added) {
-      s.file.cases.push_back(std::move(added));
-      return s.file.cases.size() - 1;
-    };
+    s.settings.add_case = [&](AddedCase&& added) { return append_case(s.file, std::move(added)); };
     s.settings.record_waits = record_waits;
     FakeRunner runner;
     FakeRecorder recorder(s.file);

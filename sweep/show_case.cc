@@ -71,7 +71,7 @@ void print_case(std::FILE* out, const CaseFile& file, CaseView view) {
   const Record& r = view.record;
   const CaseFolder& folder = file.folders[c.folder];
   const std::string sweep_dir = sweep_folder(file.path);
-  std::fprintf(out, "line %d: korva %s\n", c.line, c.words.c_str());
+  std::fprintf(out, "line %d: korva %s\n", c.line, words_of(file, c).c_str());
   std::fprintf(out, "folder: %s\n", folder.shown.c_str());
   if (!view.params.empty()) std::fprintf(out, "parameters: %s\n", view.params.c_str());
   if (c.added) std::fprintf(out, "added by a halved step, in %s\n", added_cases_file(file.path).c_str());

@@ -84,7 +84,7 @@ TEST(Summary, SharedWhysAreGrouped) {
   const auto add = [&](std::size_t n, Outcome outcome, const std::string& why) {
     for (std::size_t i = 0; i < n; ++i) {
       const int line = int(file.cases.size()) + 1;
-      file.cases.push_back(Case{line, 0, "r" + std::to_string(line), "r" + std::to_string(line)});
+      append_case(file, {Case{line, 0, "r" + std::to_string(line)}, "r" + std::to_string(line)});
       Record r;
       r.outcome = outcome;
       r.why = why;

@@ -63,7 +63,7 @@ std::string task_named(Scheduler& scheduler, long long job, std::size_t task) {
 // A case and its words as one text, the same for the case file's and a
 // share file's copy of a case.
 std::string submitted_key(const CaseFile& file, const Case& c) {
-  return case_key(file, c) + '\n' + c.words;
+  return case_key(file, c) + '\n' + words_of(file, c);
 }
 
 }  // namespace

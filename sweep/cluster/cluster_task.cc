@@ -82,10 +82,7 @@ CommandEnd run_cluster_task(const std::vector<std::string>& words) {
     };
   }
   // A case that a halved step adds goes after them all.
-  settings.add_case = [&share](Case&& added) {
-    share.cases.push_back(std::move(added));
-    return share.cases.size() - 1;
-  };
+  settings.add_case = [&share](AddedCase&& added) { return append_case(share, std::move(added)); };
   const std::size_t before_added = share.cases.size();
   settings.sweep_dir = sweep_folder(w[0]);
   settings.jobs = unsigned(options.jobs.number);

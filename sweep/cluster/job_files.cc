@@ -55,7 +55,7 @@ std::string share_text(const CaseFile& file, const std::vector<std::size_t>& cas
     const Case& c = file.cases[i];
     const CaseFolder& folder = file.folders[c.folder];
     text += std::to_string(c.line) + "\t" + escape_value(folder.path) + "\t" + escape_value(folder.shown) + "\t" +
-            escape_value(c.words);
+            escape_value(words_of(file, c));
     if (chained) text += "\t" + escape_value(c.params) + (c.added ? "\t1" : "\t0");
     text += "\n";
   };
@@ -98,8 +98,8 @@ bool parse_share(const std::string& text, const std::string& case_file_path, Cas
     if (added) share.folders.push_back(CaseFolder{f[o + 1], f[o + 2]});
     c.folder = at->second;
     // The words are kept as one text, as the records keep them.
-    c.words = f[o + 3];
-    const std::vector<std::string> words = split_words(c.words);
+    if (!set_words(share, c, f[o + 3])) return false;
+    const std::vector<std::string> words = split_words(f[o + 3]);
     c.runid = runid_of_words(words);
     (fellow ? fellow_starts : starts).push_back(start_runid_of_words(words));
     if (chained) {

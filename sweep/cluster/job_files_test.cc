@@ -14,9 +14,9 @@ TEST(JobFiles, ShareFileKeepsTheSubmittedCasesAsTheyWere) {
   CaseFile file;
   file.path = "/s/study.txt";
   file.folders = {{"/s", "."}, {"/s/odd\tdir\\x", "odd\tdir\\x"}};
-  file.cases = {{1, 0, "a", join_words({"a", "/batch"})},
-                {3, 1, "r &%x%", join_words({"in", "r &%x%", "/qsub=a\"b"})},
-                {4, 1, "c", "c"}};
+  append_case(file, {Case{1, 0, "a"}, join_words({"a", "/batch"})});
+  append_case(file, {Case{3, 1, "r &%x%"}, join_words({"in", "r &%x%", "/qsub=a\"b"})});
+  append_case(file, {Case{4, 1, "c"}, "c"});
   CaseFile share;
   ASSERT_TRUE(parse_share(share_text(file, {1, 2}), "/s/study.txt", share));
   EXPECT_EQ(share.path, "/s/study.txt");
@@ -29,7 +29,7 @@ TEST(JobFiles, ShareFileKeepsTheSubmittedCasesAsTheyWere) {
     EXPECT_EQ(share.cases[i].line, want.line);
     EXPECT_EQ(share.cases[i].folder, 0u);
     EXPECT_EQ(share.cases[i].runid, want.runid);  // as korva derives it from the words
-    EXPECT_EQ(share.cases[i].words, want.words);
+    EXPECT_EQ(words_of(share, share.cases[i]), words_of(file, want));
   }
   EXPECT_FALSE(parse_share("ksweep record\t1\n", "/s/study.txt", share));
   EXPECT_FALSE(parse_share("ksweep share\t1\n1\t/s\n", "/s/study.txt", share));
@@ -45,10 +45,11 @@ TEST(JobFiles, ShareFileKeepsTheChainsOfItsCases) {
   file.path = "/s/study.txt";
   file.folders = {{"/s", "."}};
   file.chain = ChainRule{1, "T", true, 2, "/s/t.inp"};
-  file.cases = {{2, 0, "a1", "a1", "T=300"},
-                {3, 0, "a2", "a2 a1 a2", "T=400", 0},
-                {4, 0, "b1", "b1", "T=300"},
-                {2, 0, "a2h1", "a2h1 a1 a2h1", "T=350", 0, true}};
+  append_case(file, {Case{.line = 2, .folder = 0, .runid = "a1", .params = "T=300"}, "a1"});
+  append_case(file, {Case{.line = 3, .folder = 0, .runid = "a2", .params = "T=400", .start = 0}, "a2 a1 a2"});
+  append_case(file, {Case{.line = 4, .folder = 0, .runid = "b1", .params = "T=300"}, "b1"});
+  append_case(file, {Case{.line = 2, .folder = 0, .runid = "a2h1", .params = "T=350", .start = 0, .added = true},
+                     "a2h1 a1 a2h1"});
   const std::vector<std::size_t> submitted_cases = chain_order(file, {1, 3});
   EXPECT_EQ(submitted_cases, (std::vector<std::size_t>{1, 3}));
   const std::string text = share_text(file, submitted_cases);

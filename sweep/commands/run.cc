@@ -60,10 +60,7 @@ CommandEnd run_command(const std::vector<std::string>& words) {
   settings.retry = retry_policy(options);
   settings.halt = halt_rule(options);
   settings.file_cases = file.cases.size();
-  settings.add_case = [&file](Case&& added) {
-    file.cases.push_back(std::move(added));
-    return file.cases.size() - 1;
-  };
+  settings.add_case = [&file](AddedCase&& added) { return append_case(file, std::move(added)); };
   settings.record_waits = true;
 
   // What is done stays done: only the rest runs, unless /all. The stop of

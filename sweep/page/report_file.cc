@@ -65,7 +65,7 @@ std::string file_url(const std::string& page_folder, const std::string& path) {
 NamedValues run_file_links(const std::string& page_folder, const CaseFile& file, const Case& c) {
   const std::string folder = file.folders[c.folder].path;
   const std::string run = in_dir(folder, c.runid);
-  const std::vector<std::string> read = files_read(folder, split_words(c.words));
+  const std::vector<std::string> read = files_read(folder, split_words(words_of(file, c)));
   const std::string log = platform::file_status_ok(run + ".log") ? run + ".log" : run + ".log2";
   NamedValues links;
   for (const auto& [label, path] : {std::pair<const char*, std::string>{"log", log},
