@@ -61,4 +61,14 @@ PageSettings page_settings(const OptionValue& path, const Options& options) {
 
 int exit_status_of(const Tally& tally) { return all_done(tally) ? kExitAllDone : kExitNotAllDone; }
 
+void study_args(const Options& options, StudyArgs& args) {
+  args.template_path = options.words[0];
+  args.into = options.into.text;
+  args.out = options.out.text;
+  args.has_runid = options.runid.given;
+  args.runid = options.runid.text;
+  args.folder_per_case = options.folder_per_case.given;
+  args.korva_words = options.passed;
+}
+
 }  // namespace sweep
