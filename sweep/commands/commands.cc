@@ -1,5 +1,6 @@
 #include "sweep/commands/commands.h"
 
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "sweep/backend.h"
 #include "sweep/paths.h"
@@ -69,6 +70,12 @@ void study_args(const Options& options, StudyArgs& args) {
   args.runid = options.runid.text;
   args.folder_per_case = options.folder_per_case.given;
   args.korva_words = options.passed;
+}
+
+CommandEnd study_end(bool made) {
+  CommandEnd end = finished(made ? kExitAllDone : kExitNotAllDone);
+  end.interrupt = platform::noted_interrupt();
+  return end;
 }
 
 }  // namespace sweep

@@ -56,7 +56,7 @@ CommandEnd grid_command(const std::vector<std::string>& words) {
   }
   args.halve = int(options.halve.number);
   if (args.halve > 0 && args.chain.empty()) return refused("Error: /halve goes with /chain=NAME");
-  return finished(make_grid(args) ? kExitAllDone : kExitNotAllDone);
+  return study_end(make_grid(args));
 }
 
 }  // namespace

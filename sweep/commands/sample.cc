@@ -62,7 +62,7 @@ CommandEnd sample_command(const std::vector<std::string>& words) {
   args.seed = std::uint64_t(options.seed.number);
   args.levels = options.levels.given ? int(options.levels.number) : 0;
   args.digits = options.digits.given ? int(options.digits.number) : 0;
-  return finished(make_sample(args) ? kExitAllDone : kExitNotAllDone);
+  return study_end(make_sample(args));
 }
 
 }  // namespace

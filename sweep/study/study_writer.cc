@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text_compare.h"
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "sweep/case_file.h"
 #include "sweep/case_file_out.h"
@@ -65,6 +66,7 @@ bool write_inputs(const Study& study, const Places& places) {
   std::mutex told;
   bool written = true;
   read_in_parallel(study.count, [&](std::size_t from, std::size_t to) {
+    if (platform::noted_interrupt()) return;  // at the next share of cases
     for (std::size_t k = from; k < to; ++k) {
       const StudyCase c = study.case_of(k);
       const std::string folder = case_folder(places, k);
@@ -123,7 +125,7 @@ void write_study_cases(CaseFileOut& out, const Study& study, const Places& place
   if (!study.design_line.empty()) write_value_lines(out, {study.design_line});
   constexpr std::size_t kWindow = std::size_t(1) << 16;
   std::vector<std::string> params(std::min(kWindow, study.count)), lines(params.size());
-  for (std::size_t from = 0; from < study.count; from += kWindow) {
+  for (std::size_t from = 0; from < study.count && !platform::noted_interrupt(); from += kWindow) {
     const std::size_t to = std::min(study.count, from + kWindow);
     read_in_parallel(to - from, [&](std::size_t first, std::size_t last) {
       for (std::size_t i = first; i < last; ++i) {
@@ -167,12 +169,17 @@ bool write_study(const StudyArgs& args, const Study& study) {
     if (!err.empty()) std::fprintf(stderr, "%s\n", err.c_str());
     return false;
   };
+  // An interrupt stops the study at the next share of cases: the inputs
+  // written are whole, and the case file of /out is left as it was, its
+  // copy aside removed.
+  platform::take_interrupts(false);
   if (!place_cases(study, places) || !check_start_folders(study, places) || !value_lines_of(args.out, values) || !(open_case_file_out(args.out, out, &err) || say()))
     return false;
   if (!study.chain_line.empty()) values.push_back(study.chain_line);
   const bool written = write_inputs(study, places);
   if (written) write_study_cases(out, study, places, values, args.korva_words);
-  return (close_case_file_out(out, written, &err) || say()) && written;
+  const bool whole = written && !platform::noted_interrupt();
+  return (close_case_file_out(out, whole, &err) || say()) && whole;
 }
 
 }  // namespace sweep

@@ -4,15 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "tests/harness/site.h"
 #include "tests/harness/sweep_study.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -215,5 +224,37 @@ TEST_F(Grid, TablesListsAndAGridMadeAgain) {
   std::sort(after.begin(), after.end());
   EXPECT_EQ(harness::list_dir(site.run), after);
 }
+
+#ifndef _WIN32
+// An interrupt while grid writes its inputs stops it: the case file of
+// /out is left as it was, no copy of it aside, and ksweep ends as
+// interrupted. The first input is a pipe that grid reads (it compares what
+// an input holds before writing it): grid waits there, the case file's copy
+// open aside, until the interrupt has come.
+TEST_F(Grid, AnInterruptLeavesTheCaseFileAsItWas) {
+  put("t.inp", "T={T}\n");
+  put("study.txt", "value duty rep Duty:\n");
+  ASSERT_EQ(::mkfifo(in_run("t_001.inp").c_str(), 0644), 0);
+  sweep_study::Background grid;
+  ASSERT_TRUE(grid.start(site.run, {"grid", "t.inp", "T=1,2,3", "/out=study.txt"}));
+  const auto aside = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : harness::list_dir(site.run))
+      if (name.starts_with("study.txt.")) names.push_back(name);
+    return names;
+  };
+  for (int waited = 0; waited < 600 && aside().empty(); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(aside().size(), 1u);
+  ASSERT_TRUE(platform::interrupt_child(grid.child, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Lets grid read the pipe, when it is still there to read it.
+  if (const int fd = ::open(in_run("t_001.inp").c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+  ASSERT_TRUE(grid.wait(60));
+  EXPECT_EQ(platform::interrupt_of(grid.end), SIGINT) << grid.end.exit_status << " " << grid.end.signal;
+  EXPECT_EQ(read("study.txt"), "value duty rep Duty:\n");
+  EXPECT_EQ(aside(), std::vector<std::string>{});
+}
+#endif
 
 }  // namespace
