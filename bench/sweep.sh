@@ -24,7 +24,8 @@
 #              region: its time and peak memory
 #   sample     ksweep sample of 1 000 000 cases (sobol, six ranges of every
 #              kind): its time and peak memory, writing the inputs and again
-#              over them unchanged
+#              over them unchanged, against bench/grid_floor.c writing the
+#              same files into the same folders with as many threads
 # "bench/sweep.sh --quick" runs tiny sizes once (the CI check);
 # "bench/sweep.sh --large" the grid, the large studies and sample alone;
 # "bench/sweep.sh --dispatch" the dispatch alone.
@@ -177,7 +178,7 @@ grid_words() {  # n
   echo "grid t.inp T=1:$(($1 / p)):1 P=1:$p:1 /into=cases /batch /out=study.txt"
 }
 threads=$(( $(nproc) < 16 ? $(nproc) : 16 ))  # grid writes on a thread per processor, at most 16
-cc -O2 -pthread -o "$dir/grid_floor" "$root/bench/grid_floor.c"
+cc -O2 -pthread -o "$dir/grid_floor" "$root/bench/grid_floor.c" -lm
 
 echo "== grid of $huge cases ($threads threads), against a C program writing the same files into the same folders"
 fits $((huge * 8)) || { echo "bench: the grid's files would fill the disk" >&2; exit 1; }
@@ -191,7 +192,7 @@ set -- $(timed "$ksweep" $(grid_words "$huge"))
 g_s=$1 g_kib=$2
 most=$(most_entries cases)
 sync
-set -- $(timed "$dir/grid_floor" floor "$huge" "$threads")
+set -- $(timed "$dir/grid_floor" grid floor "$huge" "$threads")
 f_s=$1
 printf 'ksweep grid   %6.2f s, peak %4d MiB, most entries in a folder %s   grid / floor %s   (target <= 1.5, < 256 MiB)\n' \
   "$g_s" "$(mib "$g_kib")" "$most" "$(ratio "$g_s" "$f_s")"
@@ -238,19 +239,30 @@ for n in "$many" "$huge"; do
   cd "$work"
   rm -rf "$work/large$n"
 done
-echo "== ksweep sample of $huge cases (sobol, six ranges)"
+echo "== ksweep sample of $huge cases (sobol, six ranges; $threads threads), against a C program writing the same files into the same folders"
+fits $((huge * 8)) || { echo "bench: the sample's files would fill the disk" >&2; exit 1; }
 mkdir -p "$work/sample"
 cd "$work/sample"
 printf 'x1={x1}\nx2={x2}\nx3={x3}\nx4={x4}\nx5={x5}\nx6={x6}\n' > t.inp
 set -- sample t.inp x1=0:1 x2=-3.14159:3.14159 x3=1:100/log x4=1:10/int x5=water,oil,steam x6=0:1e-3 \
   /design=sobol "/n=$huge" /out=study.txt
 for pass in new unchanged; do
+  sync
   /usr/bin/time -f '%e %M' -o time.txt "$ksweep" "$@" || { echo "bench: ksweep sample failed" >&2; exit 1; }
   read -r seconds kib < time.txt
-  printf 'ksweep sample  %8.2f s   peak %4d MiB   (inputs %s)\n' "$seconds" $((kib / 1024)) "$pass"
+  [ "$pass" = new ] && s_s=$seconds
+  printf 'ksweep sample  %6.2f s, peak %4d MiB (inputs %s)\n' "$seconds" $((kib / 1024)) "$pass"
 done
 [ "$(grep -c '^korva ' study.txt)" = "$huge" ] || { echo "bench: ksweep sample wrote too few cases" >&2; exit 1; }
+most=$(most_entries .)
 cd "$work"
+rm -rf "$work/sample"
+mkdir -p "$work/sample"
+sync
+set -- $(timed "$dir/grid_floor" sample "$work/sample" "$huge" "$threads")
+f_s=$1
+printf 'most entries in a folder %s   sample / floor %s   (target <= 1.5, < 256 MiB)\n' "$most" "$(ratio "$s_s" "$f_s")"
+printf 'floor          %6.2f s\n' "$f_s"
 rm -rf "$work/sample"
 echo "== ksweep sensitivity of $many cases of 10 parameters (random)"
 mkdir -p "$work/sens/top/xeq"

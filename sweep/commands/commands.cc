@@ -1,5 +1,6 @@
 #include "sweep/commands/commands.h"
 
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "sweep/backend.h"
 #include "sweep/paths.h"
@@ -60,5 +61,21 @@ PageSettings page_settings(const OptionValue& path, const Options& options) {
 }
 
 int exit_status_of(const Tally& tally) { return all_done(tally) ? kExitAllDone : kExitNotAllDone; }
+
+void study_args(const Options& options, StudyArgs& args) {
+  args.template_path = options.words[0];
+  args.into = options.into.text;
+  args.out = options.out.text;
+  args.has_runid = options.runid.given;
+  args.runid = options.runid.text;
+  args.folder_per_case = options.folder_per_case.given;
+  args.korva_words = options.passed;
+}
+
+CommandEnd study_end(bool made) {
+  CommandEnd end = finished(made ? kExitAllDone : kExitNotAllDone);
+  end.interrupt = platform::noted_interrupt();
+  return end;
+}
 
 }  // namespace sweep

@@ -13,6 +13,7 @@
 #include "sweep/options.h"
 #include "sweep/page/report_file.h"
 #include "sweep/record.h"
+#include "sweep/study/study.h"
 
 namespace sweep {
 
@@ -63,5 +64,12 @@ bool korva_beside(std::string& korva, std::string* err);
 PageSettings page_settings(const OptionValue& path, const Options& options);
 
 int exit_status_of(const Tally& tally);
+
+// What grid and sample share of a study: the template (the first of
+// options.words), /into, /out, /runid, /folder-per-case and the korva words.
+void study_args(const Options& options, StudyArgs& args);
+// How grid and sample end: every input and the case file written (made), or
+// not; an interrupt that stopped them ends ksweep as one.
+CommandEnd study_end(bool made);
 
 }  // namespace sweep

@@ -47,14 +47,8 @@ CommandEnd grid_command(const std::vector<std::string>& words) {
   if (options.words.size() < 2)
     return refused("Error: no parameters given (NAME=v1,v2, NAME=FROM:TO:STEP or a table file)");
   GridArgs args;
-  args.template_path = options.words[0];
+  study_args(options, args);
   args.parameters.assign(options.words.begin() + 1, options.words.end());
-  args.into = options.into.text;
-  args.out = options.out.text;
-  args.has_runid = options.runid.given;
-  args.runid = options.runid.text;
-  args.folder_per_case = options.folder_per_case.given;
-  args.korva_words = options.passed;
   args.chain = options.chain.text;
   if (constexpr std::string_view kNearest = "/nearest"; args.chain.ends_with(kNearest)) {
     args.chain.resize(args.chain.size() - kNearest.size());
@@ -62,7 +56,7 @@ CommandEnd grid_command(const std::vector<std::string>& words) {
   }
   args.halve = int(options.halve.number);
   if (args.halve > 0 && args.chain.empty()) return refused("Error: /halve goes with /chain=NAME");
-  return finished(make_grid(args) ? kExitAllDone : kExitNotAllDone);
+  return study_end(make_grid(args));
 }
 
 }  // namespace

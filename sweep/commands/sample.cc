@@ -31,7 +31,11 @@ constexpr OptionRule kOptions[] = {
      .needs = "/digits needs a whole number from 1 to 17", .value_name = "D",
      .help = "significant digits of the values (default: as many as\nread the value back exactly)"},
     {.name = "/into", .form = ValueForm::any_text, .field = &Options::into, .value_name = "FOLDER",
-     .help = "where the inputs go (default: the template's folder)"},
+     .help = "where the inputs go (default: the template's folder);\n"
+             "a folder of more than 1000 cases keeps the first 1000 and\n"
+             "holds the later ones in subfolders 0001, 0002..."},
+    {.name = "/folder-per-case", .form = ValueForm::flag, .field = &Options::folder_per_case,
+     .help = "puts each case in a folder of its own, named after its runid"},
     {.name = "/runid", .form = ValueForm::any_text, .field = &Options::runid, .value_name = "PATTERN",
      .help = "the runids, with placeholders (default: the template's\nname and the case number)"},
     {.name = "/out", .form = ValueForm::any_text, .field = &Options::out, .value_name = "FILE",
@@ -49,7 +53,7 @@ CommandEnd sample_command(const std::vector<std::string>& words) {
   if (options.words.size() < 2)
     return refused("Error: no ranges given (NAME=LOW:HIGH, NAME=LOW:HIGH/log, NAME=LOW:HIGH/int or NAME=a,b,c)");
   SampleArgs args;
-  args.template_path = options.words[0];
+  study_args(options, args);
   args.ranges.assign(options.words.begin() + 1, options.words.end());
   args.design = options.design.text;
   args.has_n = options.n.given;
@@ -58,12 +62,7 @@ CommandEnd sample_command(const std::vector<std::string>& words) {
   args.seed = std::uint64_t(options.seed.number);
   args.levels = options.levels.given ? int(options.levels.number) : 0;
   args.digits = options.digits.given ? int(options.digits.number) : 0;
-  args.into = options.into.text;
-  args.out = options.out.text;
-  args.has_runid = options.runid.given;
-  args.runid = options.runid.text;
-  args.korva_words = options.passed;
-  return finished(make_sample(args) ? kExitAllDone : kExitNotAllDone);
+  return study_end(make_sample(args));
 }
 
 }  // namespace

@@ -196,40 +196,60 @@ bool place_cases(const Study& study, Places& places) {
   FolderIndex known;
   std::unordered_map<std::string, std::size_t> taken;   // folder and lower-case runid -> case
   std::unordered_map<std::string, std::size_t> groups;  // folder and group -> its first case
+  // A case's values are made only where its place depends on them: a study
+  // of a million cases numbered in one folder is placed without them. A
+  // refusal makes them again to show them.
+  const auto has_placeholder = [](const Template& t) {
+    for (const TemplatePiece& piece : t.pieces)
+      if (!piece.name.empty()) return true;
+    return false;
+  };
+  const bool by_values = (study.has_pattern && has_placeholder(study.pattern)) || has_placeholder(study.into);
+  const auto shown = [&study](std::size_t k) { return parameters_text(study.case_of(k).params); };
+  StudyCase c;
   for (std::size_t k = 0; k < study.count; ++k) {
-    const StudyCase c = study.case_of(k);
+    if (by_values) c = study.case_of(k);
     if (!place_case(study, k, c, places, known)) return false;
     std::string& runid = places.runids[k];
     runid = study.has_pattern ? fill_template(study.pattern, c.values) : numbered(study.stem, k + 1, study.grows ? 0 : study.count);
     if (const std::string fault = runid_fault(runid); !fault.empty()) {
       std::fprintf(stderr, "Error: %s: case %zu (%s) gets the runid %s, which korva refuses: %s\n", where.c_str(), k + 1,
-                   parameters_text(c.params).c_str(), quote_argument(runid).c_str(), fault.c_str());
+                   shown(k).c_str(), quote_argument(runid).c_str(), fault.c_str());
       return false;
     }
     // A runid korva takes may still be no folder name (CON on Windows).
     if (const std::string fault = study.folder_per_case ? folder_name_fault(runid) : ""; !fault.empty()) {
-      std::fprintf(stderr, "Error: /folder-per-case: case %zu (%s): the runid %s\n", k + 1, parameters_text(c.params).c_str(),
-                   fault.c_str());
+      std::fprintf(stderr, "Error: /folder-per-case: case %zu (%s): the runid %s\n", k + 1, shown(k).c_str(), fault.c_str());
       return false;
     }
+    // Numbered runids differ from each other: those of a pattern may not.
+    const std::string group = study.group_of ? study.group_of(k) : "";
+    if (!study.has_pattern && group.empty()) continue;
     const std::string folder_key = std::to_string(places.folder_of[k]) + '\n';
-    const auto [at, added] = taken.emplace(folder_key + lower(runid), k);
-    if (!added) {
-      // Where cases have folders of their values, say which.
-      const std::string folder = study.into.pieces.size() == 1 ? "" : " in the folder " + fill_template(study.into, c.values);
-      std::fprintf(stderr, "Error: %s: cases %zu (%s) and %zu (%s) both get the runid %s%s\n", where.c_str(),
-                   at->second + 1, parameters_text(study.case_of(at->second).params).c_str(), k + 1,
-                   parameters_text(c.params).c_str(), runid.c_str(), folder.c_str());
-      return false;
+    if (study.has_pattern) {
+      const auto [at, added] = taken.emplace(folder_key + lower(runid), k);
+      if (!added) {
+        // Where cases have folders of their values, say which.
+        const std::string folder = study.into.pieces.size() == 1 ? "" : " in the folder " + fill_template(study.into, c.values);
+        std::fprintf(stderr, "Error: %s: cases %zu (%s) and %zu (%s) both get the runid %s%s\n", where.c_str(),
+                     at->second + 1, shown(at->second).c_str(), k + 1, shown(k).c_str(), runid.c_str(), folder.c_str());
+        return false;
+      }
     }
-    if (c.group.empty()) continue;
-    if (const auto [first, opened] = groups.emplace(folder_key + c.group, k); !opened) places.joins.emplace(k, first->second);
+    if (group.empty()) continue;
+    if (const auto [first, opened] = groups.emplace(folder_key + group, k); !opened) places.joins.emplace(k, first->second);
   }
   split_folders(places, study.grows);
   places.per_case = study.folder_per_case;
+  // Only an input of the template's name or /out's can be either.
+  const std::string template_name = study.template_path.substr(name_start(study.template_path));
+  const std::string out_name = study.out_path.substr(name_start(study.out_path));
   for (std::size_t k = 0; k < study.count; ++k) {
+    const std::string name = places.runids[k] + study.extension;
     std::string path;
-    if (!platform::absolute_path(input_path(study, places, k), path)) continue;
+    if ((!same_name(name, template_name) && !same_name(name, out_name)) ||
+        !platform::absolute_path(input_path(study, places, k), path))
+      continue;
     if (same_name(path, study.template_path)) {
       std::fprintf(stderr, "Error: %s: the input of case %zu would be the template itself\n", where.c_str(), k + 1);
       return false;

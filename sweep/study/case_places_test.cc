@@ -19,10 +19,10 @@ Study study_of(std::size_t count, const std::map<std::size_t, std::string>& grou
   study.template_path = in_dir("elsewhere", "t.inp");
   study.into.pieces.assign(1, TemplatePiece{"g", "", 0, 0});
   study.count = count;
-  study.case_of = [groups](std::size_t k) {
-    StudyCase c;
-    if (const auto at = groups.find(k); at != groups.end()) c.group = at->second;
-    return c;
+  study.case_of = [](std::size_t) { return StudyCase{}; };
+  study.group_of = [groups](std::size_t k) {
+    const auto at = groups.find(k);
+    return at == groups.end() ? std::string() : at->second;
   };
   return study;
 }

@@ -3,7 +3,7 @@
 // in twice the dimensions, as the reference estimators take them), and for
 // each range i the point A with coordinate i from B. A block is k + 2
 // cases, marked B:A, B:B and B:AB1 ... B:ABk (B the block from 1).
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "sweep/study/sample_designs.h"
@@ -18,21 +18,11 @@ bool saltelli_design(const DesignSize& size, Design& design, std::string* err) {
   }
   if (!count_cases("saltelli", size.n, d + 2, size.most, design.count, err)) return false;
   const auto points = sobol_points(2 * d);
-  // The cases of a block are written one after another: its base point is
-  // kept between them.
-  struct Base {
-    std::size_t block = std::size_t(-1);
-    std::vector<double> ab;
-  };
-  const auto base = std::make_shared<Base>();
-  base->ab.resize(2 * d);
-  design.point = [points, base, d](std::size_t k, DesignPoint& p) {
+  design.point = [points, d](std::size_t k, DesignPoint& p) {
     const std::size_t block = k / (d + 2), which = k % (d + 2);
-    if (base->block != block) {
-      points(block, base->ab.data());
-      base->block = block;
-    }
-    const double* a = base->ab.data();
+    std::vector<double> ab(2 * d);
+    points(block, ab.data());
+    const double* a = ab.data();
     const double* b = a + d;
     const std::string number = std::to_string(block + 1);
     if (which == 1) {

@@ -149,11 +149,7 @@ bool make_grid(const GridArgs& args) {
     study.start_of = [stride, rows](std::size_t k) { return (k / stride) % rows == 0 ? kNoStudyStart : k - stride; };
     // A chain is one group: its cases share a folder however many the
     // study has, as korva finds a start case's files beside the case.
-    study.case_of = [&sources, stride, rows](std::size_t k) {
-      StudyCase c = grid_case(sources, k);
-      c.group = std::to_string(k / (stride * rows) * stride + k % stride);
-      return c;
-    };
+    study.group_of = [stride, rows](std::size_t k) { return std::to_string(k / (stride * rows) * stride + k % stride); };
     if (args.nearest || args.halve > 0) study.chain_line = chain_line(args, study);
   }
   return write_study(args, study);

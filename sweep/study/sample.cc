@@ -184,7 +184,8 @@ bool make_sample(const SampleArgs& args) {
                  word_value(earlier, "n").c_str(), args.out.c_str());
 
   study.count = design.count;
-  study.case_of = [&ranges, &design, digits = args.digits, point = DesignPoint{}](std::size_t k) mutable {
+  study.case_of = [&ranges, &design, digits = args.digits](std::size_t k) {
+    DesignPoint point;
     design.point(k, point);
     StudyCase c;
     for (std::size_t j = 0; j < ranges.size(); ++j) {

@@ -33,6 +33,8 @@ struct DesignPoint {
 struct Design {
   std::size_t count = 0;
   int levels = 0;  // as the design line shows it; 0 for none
+  // Point k, made from k alone: asked from several threads at once, in any
+  // order.
   std::function<void(std::size_t k, DesignPoint& point)> point;
 };
 
@@ -46,7 +48,8 @@ bool saltelli_design(const DesignSize& size, Design& design, std::string* err);
 
 // Point k (from 0) of the Sobol sequence in dimensions, into u: the
 // sequence of the Joe-Kuo direction numbers, from its second point on (the
-// first lies at the corner of every lower bound).
+// first lies at the corner of every lower bound); from several threads at
+// once.
 std::function<void(std::size_t k, double* u)> sobol_points(std::size_t dimensions);
 // The most dimensions those direction numbers reach.
 std::size_t sobol_most_dimensions();

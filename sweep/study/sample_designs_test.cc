@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/random/sobol.hpp>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sweep/study/sample_ranges.h"
@@ -132,6 +134,47 @@ TEST(SampleDesigns, SeedsAndLargerDesigns) {
     for (std::size_t k = 0; k < ps.size(); ++k) {
       EXPECT_EQ(ps[k].u, pl[k].u) << k;
       EXPECT_EQ(ps[k].mark, pl[k].mark) << k;
+    }
+  }
+}
+
+// A study's inputs are written on several threads, each asking for the
+// points of its cases: every design gives point k from k alone, the same
+// asked in order or out of order from several threads at once. A Sobol
+// point is the engine's own: the points the engine gives one after
+// another (from the sequence's second on), and those it gives seeded far
+// along.
+TEST(SampleDesigns, PointsFromTheirNumberAlone) {
+  for (auto* make : {random_design, lhs_design, sobol_design, oat_design, morris_design, saltelli_design}) {
+    Design design;
+    std::string err;
+    ASSERT_TRUE(make(size_of(400, 5), design, &err)) << err;
+    const std::vector<DesignPoint> want = points_of(design);
+    std::vector<DesignPoint> got(design.count);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 4; ++t)
+      threads.emplace_back([&design, &got, t] {
+        for (std::size_t k = design.count; k-- > 0;)
+          if (k % 4 == t) design.point(k, got[k]);
+      });
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(got[k].u, want[k].u) << k;
+      EXPECT_EQ(got[k].mark, want[k].mark) << k;
+    }
+  }
+  for (const std::size_t d : {std::size_t(1), std::size_t(6), std::size_t(300)}) {
+    boost::random::sobol_engine<std::uint32_t, 32> engine(d);
+    const auto points = sobol_points(d);
+    std::vector<double> u(d);
+    for (std::size_t k = 0; k < 3000; ++k) {
+      points(k, u.data());
+      for (std::size_t j = 0; j < d; ++j) ASSERT_EQ(u[j], double(engine()) * 0x1p-32) << d << " " << k << " " << j;
+    }
+    for (const std::uint32_t k : {999999u, 1u << 20, 4294967000u}) {
+      engine.seed(k);
+      points(k, u.data());
+      for (std::size_t j = 0; j < d; ++j) ASSERT_EQ(u[j], double(engine()) * 0x1p-32) << d << " " << k << " " << j;
     }
   }
 }

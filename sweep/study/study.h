@@ -35,14 +35,11 @@ struct StudyArgs {
 // or kNoStart.
 constexpr std::size_t kNoStudyStart = ~std::size_t(0);
 
-// One case: its values by name, its parameters in the order its param line
-// gives them, and its group: the cases of one group (a key not empty) in
-// one /into folder share the subfolder of the first of them, so that a case
-// finds the files another of its group leaves.
+// One case: its values by name, and its parameters in the order its param
+// line gives them.
 struct StudyCase {
   std::map<std::string, std::string> values;
   Parameters params;
-  std::string group;
 };
 
 // The template, the patterns and where things go, as read and checked.
@@ -69,9 +66,14 @@ struct Study {
   std::string design_line;
   bool folder_per_case = false;
   // The values of case k (0 <= k < count), made when asked: a study of a
-  // million cases is not held as a million maps. Asked by one thread at a
-  // time (the writer's threads take turns), so a maker may keep state.
+  // million cases is not held as a million maps. Asked from several
+  // threads at once (the writer's), so made from k alone.
   std::function<StudyCase(std::size_t)> case_of;
+  // The group of case k, or none (null) for a study without groups: the
+  // cases of one group (a key not empty) in one /into folder share the
+  // subfolder of the first of them, so that a case finds the files another
+  // of its group leaves.
+  std::function<std::string(std::size_t)> group_of = nullptr;
   // The case that case k starts from, or kNoStudyStart; none for a study of
   // independent cases. A case and its start case share a folder, where
   // korva finds the start's problem definition.

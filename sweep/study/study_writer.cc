@@ -1,4 +1,5 @@
 // Writing a study: its folders, its inputs and its case file.
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "common/text_compare.h"
+#include "platform/child.h"
 #include "platform/platform.h"
 #include "sweep/case_file.h"
 #include "sweep/case_file_out.h"
@@ -61,17 +63,12 @@ bool write_inputs(const Study& study, const Places& places) {
       return false;
     }
   }
-  std::mutex told, asked;
+  std::mutex told;
   bool written = true;
   read_in_parallel(study.count, [&](std::size_t from, std::size_t to) {
+    if (platform::noted_interrupt()) return;  // at the next share of cases
     for (std::size_t k = from; k < to; ++k) {
-      // A maker of cases may keep state between cases (a Sobol engine):
-      // one thread at a time asks it; the writing is what goes side by side.
-      StudyCase c;
-      {
-        const std::lock_guard<std::mutex> hold(asked);
-        c = study.case_of(k);
-      }
+      const StudyCase c = study.case_of(k);
       const std::string folder = case_folder(places, k);
       // A case's own folder is new where the folder it is in is.
       const bool new_folder = made[places.folder_of[k]];
@@ -119,19 +116,31 @@ bool value_lines_of(const std::string& path, std::vector<std::string>& lines) {
 
 // The case file, as list writes one: the value lines kept, and a param and
 // a korva line for each case, after a cd where its folder is not the one
-// of the case before.
+// of the case before. The lines of a window of cases are made on several
+// threads (a case's values made again, its words quoted), then written in
+// order: a study of a million cases is not held as a million lines.
 void write_study_cases(CaseFileOut& out, const Study& study, const Places& places, const std::vector<std::string>& values,
                       const std::vector<std::string>& korva_words) {
   write_value_lines(out, values);
   if (!study.design_line.empty()) write_value_lines(out, {study.design_line});
-  for (std::size_t k = 0; k < study.count; ++k) {
-    std::vector<std::string> line{input_word(places.runids[k] + study.extension)};
-    if (const std::size_t from = study.start_of ? study.start_of(k) : kNoStudyStart; from != kNoStudyStart) {
-      line.push_back(places.runids[from]);
-      line.push_back(places.runids[k]);
-    }
-    line.insert(line.end(), korva_words.begin(), korva_words.end());
-    write_case(out, case_folder(places, k), parameters_text(study.case_of(k).params), join_words(line));
+  constexpr std::size_t kWindow = std::size_t(1) << 16;
+  std::vector<std::string> params(std::min(kWindow, study.count)), lines(params.size());
+  for (std::size_t from = 0; from < study.count && !platform::noted_interrupt(); from += kWindow) {
+    const std::size_t to = std::min(study.count, from + kWindow);
+    read_in_parallel(to - from, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        const std::size_t k = from + i;
+        std::vector<std::string> line{input_word(places.runids[k] + study.extension)};
+        if (const std::size_t start = study.start_of ? study.start_of(k) : kNoStudyStart; start != kNoStudyStart) {
+          line.push_back(places.runids[start]);
+          line.push_back(places.runids[k]);
+        }
+        line.insert(line.end(), korva_words.begin(), korva_words.end());
+        lines[i] = join_words(line);
+        params[i] = parameters_text(study.case_of(k).params);
+      }
+    });
+    for (std::size_t k = from; k < to; ++k) write_case(out, case_folder(places, k), params[k - from], lines[k - from]);
   }
 }
 
@@ -160,12 +169,17 @@ bool write_study(const StudyArgs& args, const Study& study) {
     if (!err.empty()) std::fprintf(stderr, "%s\n", err.c_str());
     return false;
   };
+  // An interrupt stops the study at the next share of cases: the inputs
+  // written are whole, and the case file of /out is left as it was, its
+  // copy aside removed.
+  platform::take_interrupts(false);
   if (!place_cases(study, places) || !check_start_folders(study, places) || !value_lines_of(args.out, values) || !(open_case_file_out(args.out, out, &err) || say()))
     return false;
   if (!study.chain_line.empty()) values.push_back(study.chain_line);
   const bool written = write_inputs(study, places);
   if (written) write_study_cases(out, study, places, values, args.korva_words);
-  return (close_case_file_out(out, written, &err) || say()) && written;
+  const bool whole = written && !platform::noted_interrupt();
+  return (close_case_file_out(out, whole, &err) || say()) && whole;
 }
 
 }  // namespace sweep

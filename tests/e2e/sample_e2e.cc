@@ -202,6 +202,32 @@ TEST_F(Sample, EachInputHoldsItsOwnValues) {
   EXPECT_EQ(checked, 3000u);
 }
 
+// /folder-per-case: each sampled case in a folder named after its runid,
+// where it runs with no other case's files beside its own, and its report
+// answers from its own values.
+TEST_F(Sample, ACaseInAFolderOfItsOwnRunsThere) {
+  put("t.inp", "standin: cod KORCOD=1\\nKORRTYP=2\\n\nstandin: product Duty: {a} 2\n");
+  ASSERT_EQ(ksweep({"sample", "t.inp", "a=1:100/int", "/design=sobol", "/n=3", "/folder-per-case", "/into=cases",
+                    "/out=study.txt"})
+                .status,
+            0);
+  const std::vector<Written> cases = cases_of(read("study.txt"));
+  ASSERT_EQ(cases.size(), 3u);
+  const harness::ProcessResult run = ksweep({"run", "study.txt"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  for (const Written& c : cases) {
+    const std::string folder = in_run(join("cases", c.korva));
+    const std::vector<std::string> files = harness::list_dir(folder);
+    EXPECT_GT(files.size(), 1u) << c.korva;
+    for (const std::string& file : files)  // engine.args: the stand-in's
+      EXPECT_TRUE(file == "engine.args" || file.starts_with(c.korva + ".")) << c.korva << " " << file;
+    const std::string duty = std::to_string(2 * std::stoi(c.values.at("a")));
+    EXPECT_NE(harness::read_file(join(folder, c.korva + ".rep")).find("Duty: " + duty + "\n"), std::string::npos)
+        << c.korva;
+  }
+  EXPECT_EQ(harness::list_dir(in_run("cases")).size(), 3u);
+}
+
 // The param lines of each design: the ranges in their order, then the mark
 // of a structured design, and the design line before the first case.
 TEST_F(Sample, DesignLinesAndMarks) {

@@ -1,7 +1,7 @@
 // Helpers of the tests that run ksweep on a study: the rows of its
-// tab-separated status, whether a korva still holds a run lock, ksweep
-// started in the background, and the fixture of the tests that run it on a
-// site.
+// tab-separated status and of a CSV table, whether a korva still holds a
+// run lock, ksweep started in the background, and the fixtures of the
+// tests that run it on a site.
 #pragma once
 
 #include <map>
@@ -121,5 +121,35 @@ class SweepSite : public SiteTest {
     return tsv_rows(ksweep(args).out);
   }
 };
+
+// ksweep run in the site's run folder: the fixture of grid's tests.
+class GridSite : public SiteTest {
+ protected:
+  harness::ProcessResult ksweep(const std::vector<std::string>& args) const {
+    return harness::run_program(harness::ksweep_exe(), args, site.run);
+  }
+};
+
+// The rows of a CSV whose fields hold no comma, quote or line end, by
+// column name.
+inline std::vector<sweep_study::Row> csv_rows(const std::string& text) {
+  std::vector<sweep_study::Row> rows;
+  std::vector<std::string> header;
+  for (std::string line : harness::lines_of(text)) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
+      fields.push_back(line.substr(from, comma - from));
+    fields.push_back(line.substr(from));
+    if (header.empty()) {
+      header = fields;
+      continue;
+    }
+    sweep_study::Row row;
+    for (std::size_t i = 0; i < header.size() && i < fields.size(); ++i) row[header[i]] = fields[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
 
 }  // namespace sweep_study
