@@ -13,6 +13,7 @@ namespace {
 
 // How often the progress is told while nothing ends.
 constexpr double kTickSeconds = 0.25;
+constexpr double kOutsideInterruptHold = 1;
 
 struct Slot {
   std::size_t id = 0;     // the runner's
@@ -136,6 +137,11 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     }
   };
 
+  // After a case that an interrupt from outside ended, nothing starts for a
+  // moment: a scheduler's cancel reaches the cases' engines and this
+  // process nearly together, and under load this process's own interrupt
+  // can come a little after a case's end has freed its slot.
+  double hold_until = 0;
   // start_error: the system's message when korva could not be started.
   const auto finish = [&](Slot& slot, CaseEnd end, double wall, double now, const std::string& start_error) {
     const Case& c = file.cases[slot.index];
@@ -147,6 +153,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     attempt.wall = wall;
     attempt.digest = std::move(slot.digest);
     attempt.from_outside = end.started && !slot.interrupted && platform::interrupt_of(end.end) != 0;
+    if (attempt.from_outside) hold_until = now + kOutsideInterruptHold;
     attempt.timeout = settings.timeout;
     if (slot.killed_at >= 0) attempt.ended_after = slot.killed_at - slot.asked_at;
     attempt.start_error = start_error;
@@ -204,7 +211,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     // free their slots, and this process nearly together.
     if (!stopping() && runner.interrupt_waiting()) interrupted(runner.now());
     // A retry that is due first, then the next case of the plan.
-    while (!stopping() && slots.size() < jobs) {
+    while (!stopping() && slots.size() < jobs && runner.now() >= hold_until) {
       const double now = runner.now();
       const auto due = std::min_element(waiting.begin(), waiting.end(),
                                         [](const Waiting& a, const Waiting& b) { return a.due < b.due; });
@@ -225,7 +232,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
       }
     }
     // The last case to take was none, or was not run.
-    if (slots.empty() && waiting.empty()) continue;
+    if (slots.empty() && waiting.empty() && runner.now() >= hold_until) continue;
     progress.running = slots.size();
 
     std::size_t id = 0;
@@ -235,6 +242,7 @@ RunEnd run_cases(const CaseFile& file, const std::vector<std::size_t>& plan, con
     for (const Slot& slot : slots) wait = std::min(wait, slot_due(slot, settings.timeout) - before);
     if (!stopping())
       for (const Waiting& w : waiting) wait = std::min(wait, w.due - before);
+    if (!stopping() && hold_until > before) wait = std::min(wait, hold_until - before);
     const CaseRunner::Waited waited = runner.wait(std::max(0.0, wait), id, end);
     const double now = runner.now();
 

@@ -384,6 +384,20 @@ TEST(RunCases, AnInterruptWithAnEndStartsNothing) {
   EXPECT_EQ(ran.outcomes.at(1), Outcome::no_status);  // its own end's: the fake engine leaves no status
 }
 
+// Nor a case ended from outside just before the interrupt reaches the
+// sweep (a scheduler's cancel reaching a case's engine first): for a
+// moment after such an end nothing starts.
+TEST(RunCases, AnInterruptJustAfterAnEndFromOutsideStartsNothing) {
+  Study s = study(3, 1);
+  FakeRunner runner;
+  for (int line = 1; line <= 3; ++line) runner.scripts[line] = Script{10, 0, 1};
+  runner.scripts[1].exit_status = kFromOutside;
+  runner.interrupts = {{10.5, SIGTERM}};
+  const Ran ran = run(s, runner);
+  EXPECT_EQ(ran.interrupt, SIGTERM);
+  EXPECT_EQ(runner.count_of_kind("start"), 1u);
+}
+
 // A case whose korva ended by an interrupt that the sweep did not pass on
 // (its engine killed itself so, or someone ended that korva alone) is that
 // case's outcome: retried as the list says, and the other cases go on.

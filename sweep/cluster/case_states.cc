@@ -114,7 +114,16 @@ bool read_sweep_state(const CaseFile& file, std::span<const CaseView> views, Sub
     const SubmittedJob& job = *at->second.job;
     // Recorded by its task, or run on this machine since (a whole second
     // later: the submission is kept in whole seconds).
-    if (r.outcome != Outcome::not_run && (r.job == job.id || (r.job == 0 && r.start >= double(job.submitted + 1))))
+    const auto ran_since = [&job](const Record& record) {
+      return record.outcome != Outcome::not_run &&
+             (record.job == job.id || (record.job == 0 && record.start >= double(job.submitted + 1)));
+    };
+    if (ran_since(r)) continue;
+    // A record whose inputs changed since no longer tells of its run, nor
+    // of the job it ran in: its file does. Had that job run it, its task
+    // may linger in the queue without the case waiting for it.
+    if (Record raw; r.outcome == Outcome::changed && read_record(dir, case_key(file, file.cases[i]), raw) &&
+                    ran_since(raw))
       continue;
     awaited.push_back(Awaited{i, &job, at->second.scheduler, at->second.task});
     std::vector<long long>& ids = asked[at->second.scheduler];
