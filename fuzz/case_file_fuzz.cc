@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sweep::parse_case_text(text, base, file, errors);
   int last_line = 0;
   for (const sweep::Case& c : file.cases) {
-    const std::vector<std::string> words = sweep::split_words(c.words);
+    const std::string joined = sweep::words_of(file, c);
+    const std::vector<std::string> words = sweep::split_words(joined);
     if (words.empty() || c.folder >= file.folders.size() || c.line <= last_line) __builtin_trap();
-    if (sweep::join_words(words) != c.words) __builtin_trap();
+    if (sweep::join_words(words) != joined) __builtin_trap();
     if (sweep::runid_of_words(words) != c.runid) __builtin_trap();
     last_line = c.line;
   }
